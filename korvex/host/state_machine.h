@@ -1,0 +1,119 @@
+#pragma once
+// A state machine on a scene object: variables, declared events, states with ordered actions,
+// transitions and global transitions. It is a component, so the engine's frame loop drives it.
+// Event rules and frame order are written down in docs/runtime.md.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvex/host/component.h"
+#include "korvex/host/raycast_hit.h"
+#include "korvex/host/state.h"
+#include "korvex/host/variable.h"
+
+namespace korvex {
+
+/// Sent by the runtime when every action of the active state has finished.
+inline constexpr std::string_view kFinishedEvent = "FINISHED";
+
+class StateMachine final : public Component {
+public:
+    static constexpr std::string_view kClassName = "StateMachine";
+    /// Transitions taken in one call before the machine stops for the frame (a loop guard).
+    static constexpr int kMaxTransitionsPerCall = 1000;
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+
+    // Building. Done before the machine starts (the loader and tests build machines this way).
+    /// Throws std::invalid_argument for a duplicate name.
+    Variable& add_variable(Variable variable);
+    Variable* find_variable(std::string_view name);
+    const Variable* find_variable(std::string_view name) const;
+    const std::deque<Variable>& variables() const { return variables_; }
+
+    void declare_event(std::string name);
+    bool has_event(std::string_view name) const;
+    const std::vector<std::string>& events() const { return events_; }
+
+    /// Throws std::invalid_argument for a duplicate name. The first state added is the start state
+    /// unless set_start_state says otherwise.
+    State& add_state(std::string name);
+    State* find_state(std::string_view name) const;
+    const std::vector<std::unique_ptr<State>>& states() const { return states_; }
+    void set_start_state(State& state) { start_ = &state; }
+    State* start_state() const { return start_; }
+
+    /// Appends an action to the state; it was reset when it was created.
+    Action& add_action(State& state, std::unique_ptr<Action> action);
+    template <class T>
+    T& add_action(State& state) {
+        auto a = std::make_unique<T>();
+        a->class_name_ = T::kClassName;
+        a->on_reset();
+        return static_cast<T&>(add_action(state, std::move(a)));
+    }
+    void add_transition(State& from, std::string event, State& to);
+    void add_global_transition(std::string event, State& to);
+    const std::vector<Transition>& global_transitions() const { return global_; }
+
+    // Running.
+    bool started() const { return running_; }
+    State* active_state() const { return active_; }
+    /// Sends an event. Inside one of this machine's hooks it takes effect when the hook returns
+    /// and only the first matching event of the hook counts; otherwise it is handled at once.
+    void send_event(std::string_view event);
+    /// The shared event data that came with the last event this machine handled.
+    Vector3 event_data() const { return event_data_; }
+    RaycastHit& last_raycast_hit() { return last_hit_; }
+
+    /// Object name and machine name, e.g. "Player.Main", for log lines.
+    std::string label() const;
+
+    // Component hooks.
+    void on_start() override;
+    void on_update() override;
+    void on_late_update() override;
+    void on_fixed_update() override;
+    void on_disabled() override;
+    Component& clone_onto(GameObject& target) const override;
+
+private:
+    friend class Action;
+    enum class Hook { Preprocess, Enter, FixedStep, Update, LateUpdate, Exit };
+    static std::string_view hook_name(Hook hook);
+
+    const Transition* transition_for(std::string_view event) const;
+    /// Makes the event's transition pending unless one already is; false when nothing changes.
+    bool queue_event(std::string_view event);
+    /// Runs one hook of one action inside the machine's hook scope, catching host failures.
+    void invoke(Action& action, Hook hook);
+    void run_pass(Hook hook);
+    void enter_state(State& state);
+    void exit_state();
+    /// Takes pending transitions and the FINISHED event until the machine is quiet.
+    void settle();
+    void trace_event(std::string_view event, std::string_view outcome) const;
+
+    std::string name_;
+    std::deque<Variable> variables_;  // deque: parameters hold pointers into it
+    std::vector<std::string> events_;
+    std::vector<std::unique_ptr<State>> states_;
+    std::vector<Transition> global_;
+    State* start_ = nullptr;
+
+    State* active_ = nullptr;
+    bool running_ = false;
+    bool finished_sent_ = false;
+    int hook_depth_ = 0;
+    const Transition* pending_ = nullptr;
+    std::string pending_event_;
+    Vector3 event_data_;
+    RaycastHit last_hit_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,177 @@
+#include "korvex/host/world.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "korvex/host/state_machine.h"
+
+namespace korvex {
+
+World::World(const Registry& registry, WorldSettings settings)
+    : registry_(&registry), settings_(settings), clock_(std::make_unique<SystemClock>()), scene_(*this) {
+    routines_.set_failure_handler([this](const void*, const std::string& context, std::exception_ptr failure) {
+        report_unhandled(context, failure);
+    });
+}
+
+World::~World() = default;
+
+std::string World::component_context(const Component& c, std::string_view hook) {
+    std::string s(hook);
+    s += " hook of ";
+    s += c.class_name().empty() ? std::string_view("component") : c.class_name();
+    s += " on \"";
+    s += c.game_object().name();
+    s += '"';
+    return s;
+}
+
+void World::report_unhandled(std::string_view where, std::exception_ptr failure) {
+    std::string what;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown exception";
+    }
+    std::string line = "unhandled exception in ";
+    line += where;
+    line += ": ";
+    line += what;
+    log_.exception(line);
+}
+
+template <class F>
+void World::for_each_live_component(F&& f) {
+    // Index loops: hooks may create objects (they join next frame) or add components.
+    const auto& objects = scene_.objects();
+    const std::size_t count = objects.size();
+    for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
+        GameObject* g = objects[i];
+        if (!g->active_in_hierarchy()) continue;
+        const auto& comps = g->components();
+        for (std::size_t k = 0; k < comps.size(); ++k) {
+            Component& c = *comps[k];
+            if (c.live_ && c.started_) f(c);
+            if (!g->active_in_hierarchy()) break;
+        }
+    }
+}
+
+void World::step() {
+    // 1. Input script entries for this frame.
+    for (auto& cue : cues_)
+        if (cue.frame == frame_ && cue.apply) cue.apply(*this);
+
+    // 2. Start hooks of components that have not had their first frame.
+    {
+        const auto& objects = scene_.objects();
+        const std::size_t count = objects.size();
+        for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
+            GameObject* g = objects[i];
+            if (!g->active_in_hierarchy()) continue;
+            for (std::size_t k = 0; k < g->components().size(); ++k) {
+                Component& c = *g->components()[k];
+                if (c.live_ && !c.started_) {
+                    c.started_ = true;
+                    call_hook(c, "start", [&] { c.on_start(); });
+                }
+            }
+        }
+    }
+
+    // 3. Fixed steps.
+    fixed_accumulator_ += static_cast<double>(settings_.delta_time);
+    const double fixed = static_cast<double>(settings_.fixed_delta_time);
+    int steps = 0;
+    while (fixed > 0.0 && fixed_accumulator_ + 1e-9 >= fixed) {
+        fixed_accumulator_ -= fixed;
+        if (steps++ >= settings_.max_fixed_steps_per_frame) continue;
+        if (physics_) physics_->step(settings_.fixed_delta_time);
+        for_each_live_component([&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
+    }
+
+    // 4. Per-frame hooks.
+    for_each_live_component([&](Component& c) { call_hook(c, "per-frame", [&] { c.on_update(); }); });
+
+    // 5. Routines.
+    routines_.run(time_);
+
+    // 6. Late hooks, then the interface pass.
+    for_each_live_component([&](Component& c) { call_hook(c, "late", [&] { c.on_late_update(); }); });
+    for_each_live_component([&](Component& c) { call_hook(c, "interface", [&] { c.on_gui(); }); });
+
+    // 7. Pollers (copied: a poller may remove itself).
+    if (!pollers_.empty()) {
+        const std::vector<FramePoller*> pollers = pollers_;
+        for (FramePoller* p : pollers) {
+            try {
+                p->poll();
+            } catch (...) {
+                report_unhandled("frame poller", std::current_exception());
+            }
+        }
+    }
+
+    // 8. Deferred destroys; the frame ends.
+    scene_.flush_destroyed();
+    input_.end_frame();
+    ++frame_;
+    time_ = static_cast<double>(frame_) * static_cast<double>(settings_.delta_time);
+}
+
+void World::run(std::uint64_t frames) {
+    for (std::uint64_t i = 0; i < frames && !quit_requested_; ++i) step();
+}
+
+std::vector<StateMachine*> World::machines() const {
+    std::vector<StateMachine*> out;
+    for (GameObject* g : scene_.objects())
+        for (const auto& c : g->components())
+            if (auto* m = dynamic_cast<StateMachine*>(c.get())) out.push_back(m);
+    return out;
+}
+
+void World::broadcast(std::string_view event) {
+    // Machines are collected first: handling an event may create or destroy objects.
+    std::vector<ObjectRef> owners;
+    std::vector<StateMachine*> machines;
+    for (StateMachine* m : this->machines())
+        if (m->is_active_and_enabled() && m->started()) {
+            owners.emplace_back(&m->game_object());
+            machines.push_back(m);
+        }
+    for (std::size_t i = 0; i < machines.size(); ++i)
+        if (owners[i].present() && !owners[i]->destroy_pending()) machines[i]->send_event(event);
+}
+
+bool World::send_event_to(GameObject& object, std::string_view event, std::string_view machine) {
+    for (StateMachine* m : object.get_components<StateMachine>()) {
+        if (!machine.empty() && m->name() != machine) continue;
+        if (!m->is_active_and_enabled() || !m->started()) continue;
+        m->send_event(event);
+        return true;
+    }
+    return false;
+}
+
+void World::notify_pause(bool paused) {
+    for_each_live_component([&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
+}
+
+void World::notify_focus(bool focused) {
+    for_each_live_component([&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
+}
+
+void World::notify_quit() {
+    for_each_live_component([&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
+    quit_requested_ = true;
+}
+
+void World::add_poller(FramePoller* poller) { pollers_.push_back(poller); }
+void World::remove_poller(FramePoller* poller) { std::erase(pollers_, poller); }
+
+void World::add_cue(FrameCue cue) { cues_.push_back(std::move(cue)); }
+
+}  // namespace korvex

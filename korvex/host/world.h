@@ -1,0 +1,157 @@
+#pragma once
+// The headless engine: the scene, frame time, services and the frame loop. Frame order:
+//   1. input script for this frame    5. routines
+//   2. start hooks of new components  6. late hooks, then the interface pass
+//   3. fixed steps (physics, hooks)   7. frame pollers (web requests)
+//   4. per-frame hooks                8. deferred destroys; time advances
+// See docs/runtime.md.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvex/host/action_log.h"
+#include "korvex/host/clock.h"
+#include "korvex/host/input.h"
+#include "korvex/host/log.h"
+#include "korvex/host/registry.h"
+#include "korvex/host/routine_scheduler.h"
+#include "korvex/host/scene.h"
+#include "korvex/host/trace.h"
+
+namespace korvex {
+
+class StateMachine;
+
+struct WorldSettings {
+    /// Frame time step in seconds; fixed so that headless runs are deterministic.
+    float delta_time = 1.0f / 60.0f;
+    /// Physics and fixed-step hooks run at this step, as often as frame time allows.
+    float fixed_delta_time = 0.02f;
+    /// At most this many fixed steps per frame (the rest of the time is dropped).
+    int max_fixed_steps_per_frame = 8;
+};
+
+/// Polled once per frame on the main thread, after the late hooks (web requests, device services).
+class FramePoller {
+public:
+    virtual ~FramePoller() = default;
+    virtual void poll() = 0;
+};
+
+/// A step of the physics world, run before each fixed-step pass.
+class PhysicsStepper {
+public:
+    virtual ~PhysicsStepper() = default;
+    virtual void step(float dt) = 0;
+};
+
+/// Something scheduled for a frame: input-script entries and the like.
+struct FrameCue {
+    std::uint64_t frame;
+    std::function<void(World&)> apply;
+};
+
+class World {
+public:
+    explicit World(const Registry& registry, WorldSettings settings = {});
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    const Registry& registry() const { return *registry_; }
+    Scene& scene() { return scene_; }
+    Log& log() { return log_; }
+    ActionLog& action_log() { return action_log_; }
+    Input& input() { return input_; }
+    RoutineScheduler& routines() { return routines_; }
+    const Clock& clock() const { return *clock_; }
+    void set_clock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
+
+    const WorldSettings& settings() const { return settings_; }
+    void set_settings(WorldSettings settings) { settings_ = settings; }
+    /// Frames completed so far; the frame being run during a step.
+    std::uint64_t frame() const { return frame_; }
+    /// Frame time in seconds at the start of the current frame.
+    double time() const { return time_; }
+    float delta_time() const { return settings_.delta_time; }
+    float fixed_delta_time() const { return settings_.fixed_delta_time; }
+
+    /// Runs one frame.
+    void step();
+    /// Runs `frames` frames, stopping early when a quit was requested.
+    void run(std::uint64_t frames);
+    /// Set by the application's quit notification; the runner stops after the frame.
+    bool quit_requested() const { return quit_requested_; }
+
+    // Events.
+    /// Every running state machine handles the event, in scene order.
+    void broadcast(std::string_view event);
+    /// The first running machine on `object` (or the one named `machine`) handles the event;
+    /// false when there is none.
+    bool send_event_to(GameObject& object, std::string_view event, std::string_view machine = {});
+    /// The shared event data slot; a receiving machine copies it when it handles its next event.
+    Vector3& event_data() { return event_data_; }
+    /// Every state machine of live objects, in scene order.
+    std::vector<StateMachine*> machines() const;
+
+    // Application notifications, delivered to every component of active objects.
+    void notify_pause(bool paused);
+    void notify_focus(bool focused);
+    void notify_quit();
+
+    // Hooks for services.
+    void add_poller(FramePoller* poller);
+    void remove_poller(FramePoller* poller);
+    void set_physics(PhysicsStepper* physics) { physics_ = physics; }
+    void add_cue(FrameCue cue);
+    void set_trace(TraceSink* sink) { trace_ = sink; }
+    TraceSink* trace() const { return trace_; }
+    void emit(TraceRecord record) const {
+        if (!trace_) return;
+        record.frame = frame_;
+        record.time = time_;
+        trace_->record(record);
+    }
+
+    /// Logs a failure caught at a hook boundary as an unhandled exception line.
+    void report_unhandled(std::string_view where, std::exception_ptr failure);
+    /// Runs a component hook, catching and reporting what it throws.
+    template <class F>
+    void call_hook(Component& c, std::string_view hook, F&& f) {
+        try {
+            f();
+        } catch (...) {
+            report_unhandled(component_context(c, hook), std::current_exception());
+        }
+    }
+    static std::string component_context(const Component& c, std::string_view hook);
+
+private:
+    template <class F>
+    void for_each_live_component(F&& f);
+
+    const Registry* registry_;
+    WorldSettings settings_;
+    Log log_;
+    ActionLog action_log_;
+    Input input_;
+    RoutineScheduler routines_;
+    std::unique_ptr<Clock> clock_;
+    Scene scene_;  // after the services its components use, so it is destroyed first
+    std::vector<FramePoller*> pollers_;
+    std::vector<FrameCue> cues_;
+    PhysicsStepper* physics_ = nullptr;
+    TraceSink* trace_ = nullptr;
+    Vector3 event_data_;
+    std::uint64_t frame_ = 0;
+    double time_ = 0.0;
+    double fixed_accumulator_ = 0.0;
+    bool quit_requested_ = false;
+};
+
+}  // namespace korvex
