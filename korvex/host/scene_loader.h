@@ -1,0 +1,34 @@
+#pragma once
+// Loads scene files (JSON, versioned; see docs/scene-format.md) into a world: settings, materials,
+// objects with transforms, components and children, state machines, and the input script.
+
+#include <filesystem>
+#include <string_view>
+
+#include "korvex/host/diagnostic.h"
+
+namespace korvex {
+
+class World;
+
+struct LoadOptions {
+    /// Run the creation and enabled hooks once everything is built (off for validation).
+    bool awaken = true;
+};
+
+struct LoadResult {
+    /// Every error found; empty when the scene was built.
+    Diagnostics errors;
+    bool ok() const { return errors.empty(); }
+};
+
+/// Reads and builds `file` into `world`. On any error nothing is built and every error is reported.
+/// A missing or unreadable file is one error naming the file.
+LoadResult load_scene_file(const std::filesystem::path& file, World& world, LoadOptions options = {});
+/// Same, from text; `file_label` names the source in messages.
+LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world,
+                           LoadOptions options = {});
+/// Checks a file without running anything: every error, not only the first.
+Diagnostics validate_scene_file(const std::filesystem::path& file, const class Registry& registry);
+
+}  // namespace korvex
