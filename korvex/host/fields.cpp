@@ -19,7 +19,9 @@ std::string describe_shape(const FieldInfo& field) {
         std::string operator()(EnumParam*) const {
             return f.enum_type ? "enum " + f.enum_type->name : std::string("enum");
         }
-        std::string operator()(ArrayParam*) const { return std::string(kind_name(f.array_element)) + "[]"; }
+        std::string operator()(ArrayParam*) const {
+            return f.any_element ? std::string("array") : std::string(kind_name(f.array_element)) + "[]";
+        }
         std::string operator()(EventParam*) const { return "event"; }
         std::string operator()(OwnerParam*) const { return "owner_or_game_object"; }
         std::string operator()(std::vector<TextParam>*) const { return "list of text"; }

@@ -45,6 +45,8 @@ struct FieldInfo {
     Kind array_element = Kind::Int;
     /// One line for the catalog.
     std::string_view help;
+    /// For ArrayParam: arrays of any element kind are accepted.
+    bool any_element = false;
 };
 
 /// Options of one declaration.
@@ -52,6 +54,8 @@ struct FieldOptions {
     bool required = false;
     std::string_view help = {};
     const EnumType* enum_type = nullptr;
+    /// For ArrayParam: accept arrays of any element kind.
+    bool any_element = false;
 };
 
 /// Collects declarations. Names are the declared names (as scene files spell them).
@@ -59,7 +63,7 @@ class Fields {
 public:
     template <class T>
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
-        FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help};
+        FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help, options.any_element};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;

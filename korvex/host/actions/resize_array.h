@@ -1,0 +1,27 @@
+#pragma once
+// Resizes an array variable and commits the change; new elements take the element kind's reset value.
+
+#include "korvex/host/action.h"
+
+namespace korvex {
+
+class ResizeArray final : public Action {
+public:
+    static constexpr std::string_view kClassName = "ResizeArray";
+
+    ArrayParam array;
+    IntParam newSize;
+
+    void describe(Fields& f) override {
+        f.add("array", array, {.required = true, .help = "array variable to resize", .any_element = true});
+        f.add("newSize", newSize, {.required = true, .help = "number of elements, 0 or more"});
+    }
+    void on_reset() override {
+        array.set_none();
+        newSize = IntParam(0);
+    }
+    /// A negative size is a host failure: the hook stops there and the action stays unfinished.
+    void on_enter() override;
+};
+
+}  // namespace korvex
