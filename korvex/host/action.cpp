@@ -42,7 +42,9 @@ void Action::log_error(std::string_view text) const { add_line(*this, LogLevel::
 
 RoutineId Action::start_routine(Routine routine) {
     std::string context = "routine of [" + machine_->label() + "] " + state_->name() + " / " + std::string(class_name_);
-    return world().routines().start(std::move(routine), machine_, std::move(context), world().time());
+    // Owned by the machine as a component, so that deactivating its object ends the routine.
+    const Component* owner = machine_;
+    return world().routines().start(std::move(routine), owner, std::move(context), world().time());
 }
 
 GameObject* Action::resolve(const OwnerParam& object) const {

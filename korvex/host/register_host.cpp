@@ -1,12 +1,46 @@
 #include "korvex/host/register_host.h"
 
+#include "korvex/host/actions/add_to_float.h"
+#include "korvex/host/actions/add_to_int.h"
+#include "korvex/host/actions/compare_bool.h"
+#include "korvex/host/actions/compare_float.h"
+#include "korvex/host/actions/compare_int.h"
+#include "korvex/host/actions/compare_text.h"
+#include "korvex/host/actions/send_event.h"
+#include "korvex/host/actions/set_bool_value.h"
+#include "korvex/host/actions/set_color_value.h"
+#include "korvex/host/actions/set_float_value.h"
 #include "korvex/host/actions/set_int_value.h"
+#include "korvex/host/actions/set_text_value.h"
+#include "korvex/host/actions/set_vector_value.h"
+#include "korvex/host/actions/wait.h"
+#include "korvex/host/actions/write_log.h"
 #include "korvex/host/registry.h"
 
 namespace korvex {
 
 void register_host(Registry& registry) {
     registry.add_action<SetIntValue>("Variables", "Sets an int variable to a value, once or every frame.");
+    registry.add_action<SetFloatValue>("Variables", "Sets a float variable to a value, once or every frame.");
+    registry.add_action<SetBoolValue>("Variables", "Sets a bool variable to a value, once or every frame.");
+    registry.add_action<SetTextValue>("Variables", "Sets a text variable to a value, once or every frame.");
+    registry.add_action<SetVectorValue>("Variables", "Sets a vector variable to a value, once or every frame.");
+    registry.add_action<SetColorValue>("Variables", "Sets a colour variable to a value, once or every frame.");
+    registry.add_action<AddToInt>("Variables", "Adds an amount to an int variable, once or every frame.");
+    registry.add_action<AddToFloat>("Variables",
+                                    "Adds an amount (or an amount per second) to a float variable, once or every frame.");
+
+    registry.add_action<CompareInt>("Logic", "Compares two ints and sends an equal, less or greater event.");
+    registry.add_action<CompareFloat>("Logic",
+                                      "Compares two floats within a tolerance and sends an equal, less or greater event.");
+    registry.add_action<CompareText>("Logic", "Compares two texts and sends an equal or not-equal event.");
+    registry.add_action<CompareBool>("Logic", "Tests a bool and sends a true or false event.");
+
+    registry.add_action<SendEvent>("Events",
+                                   "Sends an event to this machine, another object's machine or every machine, "
+                                   "optionally after a delay.");
+    registry.add_action<Wait>("Time", "Waits a number of seconds of frame time, then sends an event and finishes.");
+    registry.add_action<WriteLog>("Debug", "Writes a line at info, warning or error level into the action log.");
 }
 
 }  // namespace korvex

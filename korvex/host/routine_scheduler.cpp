@@ -12,6 +12,8 @@ constexpr double kTimeTolerance = 1e-6;
 void RoutineScheduler::arm(Entry& e, double now) {
     auto& p = e.routine.promise();
     if (p.wait == WaitKind::Seconds) p.wake_time = now + static_cast<double>(p.wait_seconds);
+    // A frame wait begun before this frame's pass (in a start or per-frame hook) must not end in it.
+    if (p.wait == WaitKind::Frame) p.wake_time = now;
 }
 
 bool RoutineScheduler::step(Entry& e, double now) {
@@ -57,8 +59,8 @@ void RoutineScheduler::run(double now) {
         auto& p = e.routine.promise();
         bool ready = false;
         switch (p.wait) {
-            case WaitKind::None:
-            case WaitKind::Frame: ready = true; break;
+            case WaitKind::None: ready = true; break;
+            case WaitKind::Frame: ready = now > p.wake_time; break;
             case WaitKind::Seconds: ready = now + kTimeTolerance >= p.wake_time; break;
             case WaitKind::Request: ready = p.request == nullptr || p.request->is_done(); break;
         }

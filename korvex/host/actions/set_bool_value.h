@@ -1,0 +1,33 @@
+#pragma once
+// Sets a bool variable to a value, once or every frame.
+
+#include "korvex/host/action.h"
+
+namespace korvex {
+
+class SetBoolValue final : public Action {
+public:
+    static constexpr std::string_view kClassName = "SetBoolValue";
+
+    BoolParam boolVariable;
+    BoolParam boolValue;
+    bool everyFrame = false;
+
+    void describe(Fields& f) override {
+        f.add("boolVariable", boolVariable, {.required = true, .help = "bool variable to set"});
+        f.add("boolValue", boolValue, {.required = true, .help = "value to store"});
+        f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
+    }
+    void on_reset() override {
+        boolVariable.set_none();
+        boolValue = BoolParam(false);
+        everyFrame = false;
+    }
+    void on_enter() override {
+        boolVariable.set(boolValue.value());
+        if (!everyFrame) finish();
+    }
+    void on_update() override { boolVariable.set(boolValue.value()); }
+};
+
+}  // namespace korvex

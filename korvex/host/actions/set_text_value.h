@@ -1,0 +1,33 @@
+#pragma once
+// Sets a text variable to a value, once or every frame.
+
+#include "korvex/host/action.h"
+
+namespace korvex {
+
+class SetTextValue final : public Action {
+public:
+    static constexpr std::string_view kClassName = "SetTextValue";
+
+    TextParam textVariable;
+    TextParam textValue;
+    bool everyFrame = false;
+
+    void describe(Fields& f) override {
+        f.add("textVariable", textVariable, {.required = true, .help = "text variable to set"});
+        f.add("textValue", textValue, {.required = true, .help = "value to store"});
+        f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
+    }
+    void on_reset() override {
+        textVariable.set_none();
+        textValue = TextParam(Text::empty_text());
+        everyFrame = false;
+    }
+    void on_enter() override {
+        textVariable.set(textValue.value());
+        if (!everyFrame) finish();
+    }
+    void on_update() override { textVariable.set(textValue.value()); }
+};
+
+}  // namespace korvex

@@ -1,0 +1,52 @@
+#pragma once
+// The catalog of registered classes: every action and component with its category, help and
+// declared fields (shape, required flag, reset value), as JSON, as a text listing and as Markdown.
+// Everything is read from the classes' own declarations.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvex {
+
+class Registry;
+
+struct CatalogField {
+    std::string name;
+    /// As describe_shape gives it, e.g. "int", "event", "bool constant".
+    std::string shape;
+    bool required = false;
+    std::string help;
+    /// The reset value as compact JSON text: null for none, e.g. "0", "false", "[0,0,0]", "\"owner\"".
+    std::string reset_json;
+    /// The reset value for people: "none", "0", "(0, 0, 0)", "owner".
+    std::string reset_text;
+    /// Enumeration members in declaration order (enum fields only).
+    std::vector<std::string> members;
+};
+
+struct CatalogEntry {
+    std::string name;
+    /// "action" or "component".
+    std::string kind;
+    std::string category;
+    std::string help;
+    std::vector<CatalogField> fields;
+};
+
+/// Every registered action, then every component, each sorted by name.
+std::vector<CatalogEntry> catalog_entries(const Registry& registry);
+/// One class by its registered name; nullopt when no such class (suggesting a name is the caller's).
+std::optional<CatalogEntry> catalog_entry(const Registry& registry, std::string_view name);
+
+/// A JSON array of entries (or one entry as an object), two-space indented, ending in a newline.
+std::string catalog_json(const std::vector<CatalogEntry>& entries);
+std::string catalog_json(const CatalogEntry& entry);
+/// A readable listing: a header line per class, then one aligned line per field.
+std::string catalog_text(const std::vector<CatalogEntry>& entries);
+std::string catalog_text(const CatalogEntry& entry);
+/// The page docs/actions.md: classes grouped by category, one table of fields each.
+std::string catalog_markdown(const std::vector<CatalogEntry>& entries);
+
+}  // namespace korvex

@@ -1,0 +1,253 @@
+// The state-machine runtime's rules: events inside hooks, FINISHED, global transitions, events
+// between machines, shared event data, hook opt-ins, the loop guard and failures in hooks.
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "host/runtime_support.h"
+#include "korvex/host/actions/set_int_value.h"
+
+namespace korvex::test {
+namespace {
+
+using testing::ElementsAre;
+
+using StateMachineTest = RuntimeTest;
+
+TEST_F(StateMachineTest, EventInsideAHookTakesEffectWhenItReturnsAndTheFirstMatchWins) {
+    StateMachine& m = machine();
+    State& a = m.add_state("A");
+    State& b = m.add_state("B");
+    State& c = m.add_state("C");
+    probe(m, a, "p0", [](Probe& p) {
+        p.send("NOPE");  // no transition: ignored, so the next one can still win
+        p.send("GO");
+        p.send("ALSO");  // a match, but GO came first
+        p.note("still in " + p.machine().active_state()->name());
+    }).exit = [](Probe& p) { p.send("ALSO"); };  // a transition is under way: changes nothing
+    probe(m, a, "p1");                           // after the sender: never entered, never exited
+    probe(m, b, "p2");
+    m.add_transition(a, "GO", b);
+    m.add_transition(a, "ALSO", c);
+
+    world_.step();
+
+    EXPECT_EQ(state_of(m), "B");
+    EXPECT_THAT(journal_, ElementsAre("p0:preprocess", "p1:preprocess", "p2:preprocess", "p0:enter", "p0:still in A",
+                                      "p0:exit", "p2:enter", "p2:update"));
+    EXPECT_THAT(trace_.lines, ElementsAre("Obj.M enter A", "Obj.M event NOPE ignored", "Obj.M event GO taken",
+                                          "Obj.M event ALSO superseded", "Obj.M event ALSO superseded",
+                                          "Obj.M A -GO-> B", "Obj.M enter B"));
+
+    // Outside any hook an event is handled at once; one without a transition changes nothing.
+    m.send_event("UNKNOWN");
+    EXPECT_EQ(state_of(m), "B");
+    EXPECT_EQ(trace_.lines.back(), "Obj.M event UNKNOWN ignored");
+}
+
+TEST_F(StateMachineTest, FinishedWhenEveryActionIsDoneIncludingAStateWithoutActions) {
+    StateMachine& m = machine();
+    State& a = m.add_state("A");
+    State& empty = m.add_state("Empty");
+    State& c = m.add_state("C");
+    probe(m, a, "quick", [](Probe& p) { p.done(); });
+    int updates = 0;
+    probe(m, a, "slow").update = [&](Probe& p) {
+        if (++updates == 2) p.done();
+    };
+    probe(m, c, "last", [](Probe& p) { p.done(); });
+    m.add_transition(a, "FINISHED", empty);
+    m.add_transition(empty, "FINISHED", c);  // an empty state is finished as soon as it is entered
+
+    world_.step();
+    EXPECT_EQ(state_of(m), "A");  // one action still running
+    world_.step();
+    EXPECT_EQ(state_of(m), "C");
+    // C has no FINISHED transition: the event is ignored, once, not again every frame.
+    world_.run(3);
+    EXPECT_EQ(std::count(trace_.lines.begin(), trace_.lines.end(), "Obj.M event FINISHED ignored"), 1);
+    EXPECT_THAT(std::vector<std::string>(trace_.lines.begin() + 1, trace_.lines.end()),
+                ElementsAre("Obj.M event FINISHED taken", "Obj.M A -FINISHED-> Empty", "Obj.M enter Empty",
+                            "Obj.M event FINISHED taken", "Obj.M Empty -FINISHED-> C", "Obj.M enter C",
+                            "Obj.M event FINISHED ignored"));
+    EXPECT_EQ(trace_.frames[1], 1u);
+}
+
+TEST_F(StateMachineTest, GlobalTransitionsApplyWhereTheStateHasNoOwn) {
+    StateMachine& m = machine();
+    State& a = m.add_state("A");
+    State& b = m.add_state("B");
+    State& alarm = m.add_state("Alarm");
+    m.add_transition(a, "ALARM", b);
+    m.add_global_transition("ALARM", alarm);
+    world_.step();
+
+    m.send_event("ALARM");
+    EXPECT_EQ(state_of(m), "B");  // A's own transition is preferred
+    m.send_event("ALARM");
+    EXPECT_EQ(state_of(m), "Alarm");  // B has none: the global one
+    m.send_event("ALARM");
+    EXPECT_EQ(state_of(m), "Alarm");  // a global transition may re-enter its state
+    EXPECT_EQ(std::count(trace_.lines.begin(), trace_.lines.end(), "Obj.M enter Alarm"), 2);
+}
+
+// A component that broadcasts and notes what the machines did before the call returned.
+class Broadcaster final : public Component {
+public:
+    static constexpr std::string_view kClassName = "Broadcaster";
+    std::vector<StateMachine*> watched;
+    std::vector<std::string> seen;
+    void on_update() override {
+        world().event_data() = {1, 2, 3};
+        world().broadcast("PING");
+        for (StateMachine* m : watched) seen.push_back(m->active_state()->name());
+    }
+};
+
+TEST_F(StateMachineTest, BroadcastAndSendToAnObjectsMachine) {
+    auto build = [&](GameObject& g, std::string name) -> StateMachine& {
+        StateMachine& m = machine(g, std::move(name));
+        State& idle = m.add_state("Idle");
+        State& hit = m.add_state("Hit");
+        m.add_transition(idle, "PING", hit);
+        m.add_transition(hit, "BACK", idle);
+        probe(m, hit, m.label(), [](Probe& p) {
+            const Vector3 d = p.machine().event_data();
+            p.note("data " + std::to_string(static_cast<int>(d.x + d.y + d.z)));
+        });
+        return m;
+    };
+    GameObject& x = world_.scene().create("X");
+    StateMachine& xm = build(x, "M");
+    StateMachine& xn = build(x, "N");
+    StateMachine& ym = build(world_.scene().create("Y"), "M");
+    GameObject& z = world_.scene().create("Z");
+    StateMachine& zm = build(z, "M");
+    z.set_active(false);
+    GameObject& plain = world_.scene().create("Plain");
+    world_.step();
+
+    // To one object: the named machine, or the first one.
+    world_.event_data() = {0, 0, 4};
+    EXPECT_TRUE(world_.send_event_to(x, "PING", "N"));
+    EXPECT_EQ(state_of(xm), "Idle");
+    EXPECT_EQ(state_of(xn), "Hit");
+    EXPECT_EQ(xn.event_data(), Vector3(0, 0, 4));
+    world_.event_data() = {9, 9, 9};
+    EXPECT_EQ(xn.event_data(), Vector3(0, 0, 4));  // copied when handled, not a live view
+    EXPECT_TRUE(world_.send_event_to(x, "BACK"));  // the first machine: M, which has no BACK in Idle
+    EXPECT_EQ(state_of(xn), "Hit");
+    EXPECT_FALSE(world_.send_event_to(z, "PING"));  // inactive
+    EXPECT_FALSE(world_.send_event_to(plain, "PING"));
+    EXPECT_FALSE(world_.send_event_to(x, "PING", "Missing"));
+
+    // A broadcast from a component is handled by each running machine before the call returns.
+    auto& caster = world_.scene().create("Caster").add_component<Broadcaster>();
+    caster.watched = {&xm, &ym};
+    journal_.clear();
+    world_.step();
+    EXPECT_THAT(caster.seen, ElementsAre("Hit", "Hit"));
+    EXPECT_EQ(state_of(xn), "Hit");  // already there: PING ignored
+    EXPECT_EQ(zm.active_state(), nullptr);  // never started
+    // The shared event data reaches the entered state's actions; machines whose per-frame pass came
+    // before the broadcaster's hook enter Hit after it and get no per-frame hook in this frame.
+    EXPECT_THAT(journal_, ElementsAre("X.N:update", "X.M:enter", "X.M:data 6", "Y.M:enter", "Y.M:data 6"));
+}
+
+TEST_F(StateMachineTest, PreprocessOptsIntoFixedStepAndLateHooks) {
+    StateMachine& m = machine();
+    State& a = m.add_state("A");
+    State& b = m.add_state("B");
+    probe(m, a, "fixed").wants_fixed = true;
+    probe(m, a, "late").wants_late = true;
+    probe(m, a, "plain");
+    probe(m, a, "doneLate", [](Probe& p) { p.done(); }).wants_late = true;  // finished: no more hooks
+    probe(m, b, "other");
+
+    // 1/60 s frames and 0.02 s fixed steps: no fixed step in frame 0, one in each of frames 1 and 2.
+    world_.run(3);
+    auto count = [&](const std::string& line) { return std::count(journal_.begin(), journal_.end(), line); };
+    EXPECT_EQ(count("fixed:fixed"), 2);
+    EXPECT_EQ(count("late:late"), 3);
+    EXPECT_EQ(count("plain:fixed") + count("plain:late") + count("late:fixed") + count("doneLate:late"), 0);
+    EXPECT_EQ(count("plain:update"), 3);
+    // Preprocess runs once for every action of every state, before the first enter.
+    EXPECT_THAT(std::vector<std::string>(journal_.begin(), journal_.begin() + 6),
+                ElementsAre("fixed:preprocess", "late:preprocess", "plain:preprocess", "doneLate:preprocess",
+                            "other:preprocess", "fixed:enter"));
+}
+
+TEST_F(StateMachineTest, LoopGuardStopsAStateThatReentersItselfEndlessly) {
+    struct Case {
+        const char* name;
+        bool with_action;  // an action re-sends AGAIN on every entry; otherwise an empty state
+        const char* event;
+    };
+    for (const Case& c : {Case{"event loop", true, "AGAIN"}, Case{"FINISHED loop", false, "FINISHED"}}) {
+        SCOPED_TRACE(c.name);
+        World world(registry_);
+        auto log = std::make_shared<CaptureSink>();
+        world.log().add_sink(log);
+        auto& m = world.scene().create("Looper").add_component<StateMachine>();
+        m.set_name("M");
+        State& a = m.add_state("A");
+        if (c.with_action) probe(m, a, "again", [](Probe& p) { p.send("AGAIN"); });
+        m.add_transition(a, c.event, a);
+
+        world.step();
+        EXPECT_TRUE(log->contains(LogLevel::Error, "[Looper.M] more than 1000 transitions"));
+        EXPECT_TRUE(log->contains(LogLevel::Error, "stopped at state \"A\""));
+        world.step();  // the frame loop goes on
+        EXPECT_EQ(world.frame(), 2u);
+        EXPECT_EQ(state_of(m), "A");
+    }
+}
+
+// A component whose per-frame hook throws.
+class Thrower final : public Component {
+public:
+    static constexpr std::string_view kClassName = "Thrower";
+    void on_update() override { throw std::runtime_error("component failure"); }
+};
+
+TEST_F(StateMachineTest, ExceptionInAHookIsLoggedWithItsContextAndTheLoopGoesOn) {
+    StateMachine& m = machine("Player", "Main");
+    State& a = m.add_state("A");
+    State& b = m.add_state("B");
+    Probe& failing = probe(m, a, "failing", [](Probe&) { throw std::runtime_error("disk full"); });
+    int updates = 0;
+    failing.update = [&](Probe&) {
+        ++updates;
+        throw std::out_of_range("bad index");
+    };
+    probe(m, a, "after", [](Probe& p) { p.done(); });  // later actions still run
+    m.add_transition(a, "FINISHED", b);
+
+    StateMachine& other = machine("Counter", "Main");
+    Variable& ticks = other.add_variable(Variable("ticks", Kind::Int));
+    auto& set = other.add_action<SetIntValue>(other.add_state("Run"));
+    set.intVariable.bind(&ticks);
+    set.intValue = IntParam(1);
+    set.everyFrame = true;
+    world_.scene().find("Counter")->add_component<Thrower>();
+
+    world_.run(3);
+    EXPECT_TRUE(log_->contains(LogLevel::Exception,
+                               "unhandled exception in enter hook of [Player.Main] state \"A\", action 0 Probe: disk full"));
+    EXPECT_TRUE(log_->contains(LogLevel::Exception,
+                               "unhandled exception in per-frame hook of [Player.Main] state \"A\", action 0 Probe: "
+                               "bad index"));
+    EXPECT_TRUE(log_->contains(LogLevel::Exception,
+                               "unhandled exception in per-frame hook of Thrower on \"Counter\": component failure"));
+    EXPECT_EQ(world_.log().count(LogLevel::Exception), 1u + 3u + 3u);
+    EXPECT_FALSE(failing.finished());  // so no FINISHED: the state stays
+    EXPECT_EQ(state_of(m), "A");
+    EXPECT_EQ(updates, 3);  // still called every frame
+    EXPECT_THAT(std::vector<std::string>(journal_.begin(), journal_.begin() + 4),
+                ElementsAre("failing:preprocess", "after:preprocess", "failing:enter", "after:enter"));
+    EXPECT_EQ(ticks.get<int>(), 1);  // other machines and components carry on
+    EXPECT_EQ(world_.frame(), 3u);
+}
+
+}  // namespace
+}  // namespace korvex::test
