@@ -6,6 +6,7 @@
 #include "korvex/host/actions/compare_float.h"
 #include "korvex/host/actions/compare_int.h"
 #include "korvex/host/actions/compare_text.h"
+#include "korvex/host/actions/resize_array.h"
 #include "korvex/host/actions/send_event.h"
 #include "korvex/host/actions/set_bool_value.h"
 #include "korvex/host/actions/set_color_value.h"
@@ -29,6 +30,8 @@ void register_host(Registry& registry) {
     registry.add_action<AddToInt>("Variables", "Adds an amount to an int variable, once or every frame.");
     registry.add_action<AddToFloat>("Variables",
                                     "Adds an amount (or an amount per second) to a float variable, once or every frame.");
+
+    registry.add_action<ResizeArray>("Arrays", "Resizes an array variable and commits the change.");
 
     registry.add_action<CompareInt>("Logic", "Compares two ints and sends an equal, less or greater event.");
     registry.add_action<CompareFloat>("Logic",
