@@ -59,7 +59,7 @@ std::optional<std::string> nearest_name(std::string_view unknown, const std::vec
         const std::size_t prefix = common_prefix(u, k);
         // A long shared prefix catches truncated or extended names ("SetIntt" for "SetIntValue").
         const bool prefix_match = prefix >= 4 && prefix * 4 >= u.size() * 3;
-        const std::size_t limit = std::max<std::size_t>(1, (longer + 1) / 3);
+        const std::size_t limit = (longer + 1) / 3;  // one-letter names get no suggestion
         if (!prefix_match && longer - shorter > limit) continue;
         const std::size_t d = edit_distance(u, k);
         if (d > limit && !prefix_match) continue;

@@ -515,7 +515,8 @@ private:
         if (is_binding(v)) {
             Variable* var = bound_variable(v, path, f, owner);
             if (!var) return false;
-            if (!var->is_array() || var->kind() != kind || (enum_type && var->enum_type() != enum_type)) {
+            const bool kind_ok = f.any_element || (var->kind() == kind && (!enum_type || var->enum_type() == enum_type));
+            if (!var->is_array() || !kind_ok) {
                 wrong_variable(path, *var, f, owner, kind, true, enum_type);
                 return false;
             }

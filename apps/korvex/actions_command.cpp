@@ -1,0 +1,51 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "korvex/host/catalog.h"
+#include "korvex/host/name_suggestion.h"
+#include "korvex/host/registry.h"
+
+namespace korvex::cli {
+
+namespace {
+
+struct ActionsOptions {
+    std::string name;
+    bool json = false;
+};
+
+void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+int list(const ActionsOptions& o, const Registry& registry) {
+    if (o.name.empty()) {
+        const auto entries = catalog_entries(registry);
+        print(o.json ? catalog_json(entries) : catalog_text(entries));
+        return kExitClean;
+    }
+    const auto entry = catalog_entry(registry, o.name);
+    if (!entry) {
+        std::vector<std::string_view> known = registry.action_names();
+        for (std::string_view c : registry.component_names()) known.push_back(c);
+        std::fprintf(stderr, "korvex actions: no action or component named \"%s\"%s\n", o.name.c_str(),
+                     did_you_mean(o.name, known).c_str());
+        return kExitBadInput;
+    }
+    print(o.json ? catalog_json(*entry) : catalog_text(*entry));
+    return kExitClean;
+}
+
+}  // namespace
+
+void add_actions_command(CLI::App& app, const Registry& registry, int& status) {
+    auto o = std::make_shared<ActionsOptions>();
+    auto* cmd = app.add_subcommand(
+        "actions", "List every registered action and component with its category, parameters, kinds, required flags "
+                   "and reset values.");
+    cmd->add_option("NAME", o->name, "Only this action or component");
+    cmd->add_flag("--json", o->json, "Write JSON instead of a text listing");
+    cmd->callback([o, &registry, &status] { status = list(*o, registry); });
+}
+
+}  // namespace korvex::cli

@@ -1,0 +1,24 @@
+#pragma once
+// The runner's subcommands. Each adds itself to the application and, when chosen, runs and leaves
+// its exit status in `status`: 0 clean, 1 an unhandled exception was logged, 2 bad input or usage.
+
+#include <CLI/CLI.hpp>
+
+namespace korvex {
+class Registry;
+}
+
+namespace korvex::cli {
+
+inline constexpr int kExitClean = 0;
+inline constexpr int kExitUnhandled = 1;
+inline constexpr int kExitBadInput = 2;
+
+/// Every subsystem's classes, as the runner offers them.
+void register_everything(Registry& registry);
+
+void add_run_command(CLI::App& app, const Registry& registry, int& status);
+void add_validate_command(CLI::App& app, const Registry& registry, int& status);
+void add_actions_command(CLI::App& app, const Registry& registry, int& status);
+
+}  // namespace korvex::cli

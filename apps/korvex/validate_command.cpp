@@ -1,0 +1,26 @@
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "korvex/host/scene_loader.h"
+
+namespace korvex::cli {
+
+void add_validate_command(CLI::App& app, const Registry& registry, int& status) {
+    auto* cmd = app.add_subcommand("validate", "Check a scene file without running it; reports every error.");
+    auto file = std::make_shared<std::string>();
+    cmd->add_option("FILE", *file, "Scene file (JSON)")->required();
+    cmd->callback([&registry, &status, file] {
+        const Diagnostics errors = validate_scene_file(*file, registry);
+        for (const Diagnostic& d : errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
+        if (errors.empty()) {
+            std::printf("%s: ok\n", file->c_str());
+            status = kExitClean;
+        } else {
+            std::fprintf(stderr, "%s: %zu error%s\n", file->c_str(), errors.size(), errors.size() == 1 ? "" : "s");
+            status = kExitBadInput;
+        }
+    });
+}
+
+}  // namespace korvex::cli

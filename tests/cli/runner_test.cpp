@@ -1,0 +1,139 @@
+// Runs the korvex binary as a user would and checks exit statuses, messages and determinism.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* cli = std::getenv("KORVEX_CLI");
+        ASSERT_TRUE(cli && *cli) << "KORVEX_CLI is not set (ctest sets it to the runner's path)";
+        cli_ = cli;
+        dir_ = fs::temp_directory_path() / ("korvex-runner-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    Result run(const std::string& args) {
+        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        const std::string cmd = "cd '" + dir_.string() + "' && '" + cli_ + "' " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "' </dev/null";
+        const int raw = std::system(cmd.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = read_file(out);
+        r.err = read_file(err);
+        return r;
+    }
+
+    std::string cli_;
+    fs::path dir_;
+};
+
+constexpr const char* kCleanScene = R"({
+  "format": "korvex-scene", "version": 1,
+  "objects": [{"name": "Counter", "machines": [{"name": "Main",
+    "variables": [{"name": "n", "type": "int", "value": 0}],
+    "states": [{"name": "Set", "actions": [{"class": "SetIntValue", "params": {"intVariable": {"var": "n"}, "intValue": 5}}]}]}]}]
+})";
+
+// A host failure in a hook: resizing an array to a negative size.
+constexpr const char* kThrowingScene = R"({
+  "format": "korvex-scene", "version": 1,
+  "objects": [{"name": "Broken", "machines": [{"name": "Main",
+    "variables": [{"name": "items", "type": "int[]", "value": [1, 2]}],
+    "states": [{"name": "Shrink", "actions": [{"class": "ResizeArray", "params": {"array": {"var": "items"}, "newSize": -1}}]}]}]}]
+})";
+
+TEST_F(Runner, ExitStatuses) {
+    write("clean.json", kCleanScene);
+    write("throwing.json", kThrowingScene);
+    write("malformed.json", "{\"format\": \"korvex-scene\",\n \"version\": 1,,}");
+    write("unknown.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M",
+      "states": [{"name": "S", "actions": [{"class": "SetIntVlaue"}]}]}]}]})");
+    struct Case {
+        std::string args;
+        int status;
+        std::string stderr_fragment;
+    };
+    const Case cases[] = {
+        {"run clean.json --frames 3", 0, ""},
+        {"run throwing.json --frames 3", 1, "unhandled exception in enter hook of [Broken.Main] state \"Shrink\""},
+        {"run malformed.json", 2, "malformed.json:2:"},
+        {"run unknown.json", 2, "did you mean \"SetIntValue\""},
+        {"run missing.json", 2, "missing.json"},
+        {"validate malformed.json", 2, "malformed.json:2:"},
+        {"validate clean.json", 0, ""},
+        {"run clean.json --dt 0", 2, "--dt"},
+        {"run clean.json --frames 3 --seconds 1", 2, "excludes"},
+        {"run", 2, "FILE"},
+        {"frobnicate", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.stderr_fragment), std::string::npos) << c.args << "\nstderr: " << r.err;
+    }
+}
+
+TEST_F(Runner, HelpEverywhereExitsCleanly) {
+    for (const char* args : {"--help", "run --help", "validate --help", "actions --help"}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out.find("Usage"), std::string::npos) << args << "\n" << r.out;
+    }
+}
+
+TEST_F(Runner, DumpHoldsFinalValues) {
+    write("clean.json", kCleanScene);
+    const Result r = run("run clean.json --frames 2 --dump -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"n\": 5"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"frame\": 2"), std::string::npos) << r.out;
+}
+
+TEST_F(Runner, ExampleRunsAreIdentical) {
+    const std::string example = std::string(KORVEX_SOURCE_DIR) + "/examples/hello.json";
+    const std::string args = "run '" + example + "' --frames 400 --dump dump.json --trace trace.jsonl";
+    const Result first = run(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string dump1 = read_file(dir_ / "dump.json"), trace1 = read_file(dir_ / "trace.jsonl");
+    const Result second = run(args);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_FALSE(trace1.empty());
+    EXPECT_EQ(dump1, read_file(dir_ / "dump.json"));
+    EXPECT_EQ(trace1, read_file(dir_ / "trace.jsonl"));
+    EXPECT_EQ(trace1.find("wall"), std::string::npos);
+}
+
+}  // namespace
