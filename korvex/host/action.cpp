@@ -10,6 +10,21 @@ namespace korvex {
 GameObject& Action::owner() const { return machine_->game_object(); }
 World& Action::world() const { return machine_->world(); }
 
+void Action::finish() {
+    finished_ = true;
+    if (machine_) machine_->action_finished(*this);
+}
+
+void Action::request_fixed_step() {
+    wants_fixed_ = true;
+    if (machine_) machine_->action_requested_pass(*this);
+}
+
+void Action::request_late_update() {
+    wants_late_ = true;
+    if (machine_) machine_->action_requested_pass(*this);
+}
+
 void Action::send_event(const EventParam& event) {
     if (!event.is_none()) machine_->send_event(event.name());
 }

@@ -54,7 +54,7 @@ public:
 
 protected:
     /// Done: the per-frame hooks stop until the state is entered again.
-    void finish() { finished_ = true; }
+    void finish();
     /// Sends the event to this action's machine; none is ignored.
     void send_event(const EventParam& event);
     void send_event(std::string_view event);
@@ -66,8 +66,8 @@ protected:
     RoutineId start_routine(Routine routine);
     /// Resolves an object parameter: the owner or the specified object, or nullptr when none.
     GameObject* resolve(const OwnerParam& object) const;
-    void request_fixed_step() { wants_fixed_ = true; }
-    void request_late_update() { wants_late_ = true; }
+    void request_fixed_step();
+    void request_late_update();
 
 private:
     friend class StateMachine;

@@ -55,6 +55,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component& c = *component;
     components_.push_back(std::move(component));
+    ++scene_->structure_version_;
     if (active_in_hierarchy_) scene_->awaken(c);
     return c;
 }

@@ -40,6 +40,7 @@ GameObject& Scene::create(std::string name, Transform* parent) {
     g.slot_ = index;
     g.generation_ = s.generation;
     order_.push_back(&g);
+    ++structure_version_;
     if (parent) g.transform().set_parent(parent, false);
     return g;
 }
@@ -54,6 +55,7 @@ void Scene::awaken(Component& c) {
     // The creation hook may have disabled the component or deactivated its object.
     if (c.enabled_ && !c.live_ && c.owner_->active_in_hierarchy()) {
         c.live_ = true;
+        w.start_due_ = true;
         w.call_hook(c, "enabled", [&] { c.on_enabled(); });
     }
 }
@@ -127,6 +129,7 @@ void Scene::destroy_now(GameObject& object) {
     object.transform().detach_from_parent();
     order_.erase(std::remove(order_.begin(), order_.end(), &object), order_.end());
     std::erase(pending_destroy_, &object);
+    ++structure_version_;
     const std::uint32_t index = object.slot_;
     Slot& s = slots_[index];
     ++s.generation;

@@ -45,6 +45,8 @@ public:
     /// Live objects in creation order (roots and children alike).
     const std::vector<GameObject*>& objects() const { return order_; }
     std::size_t object_count() const { return order_.size(); }
+    /// Changes whenever an object is created or destroyed or a component is attached.
+    std::uint64_t structure_version() const { return structure_version_; }
 
     /// While loading, added components are not created until finish_loading.
     void begin_loading() { loading_ = true; }
@@ -83,6 +85,7 @@ private:
     std::vector<GameObject*> pending_destroy_;
     std::vector<AssetRef> assets_;
     bool loading_ = false;
+    std::uint64_t structure_version_ = 0;
 };
 
 }  // namespace korvex

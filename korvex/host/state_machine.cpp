@@ -75,6 +75,16 @@ void StateMachine::add_global_transition(std::string event, State& to) {
     global_.push_back(Transition{std::move(event), &to});
 }
 
+void StateMachine::action_finished(const Action& action) {
+    if (&action.state() == active_) check_finished_ = true;
+}
+
+void StateMachine::action_requested_pass(const Action& action) {
+    if (&action.state() != active_) return;
+    pass_fixed_ = pass_fixed_ || action.wants_fixed_;
+    pass_late_ = pass_late_ || action.wants_late_;
+}
+
 std::string StateMachine::label() const {
     std::string l = game_object().name();
     l += '.';
@@ -140,19 +150,27 @@ void StateMachine::invoke(Action& a, Hook hook) {
             case Hook::Exit: a.on_exit(); break;
         }
     } catch (...) {
-        std::string where = std::string(hook_name(hook)) + " hook of [" + label() + "] state \"" + a.state().name() +
-                            "\", action " + std::to_string(a.index()) + " " + std::string(a.class_name());
-        world().report_unhandled(where, std::current_exception());
+        report_failure(a, hook, std::current_exception());
     }
     --hook_depth_;
+}
+
+void StateMachine::report_failure(const Action& a, Hook hook, std::exception_ptr failure) const {
+    std::string where = std::string(hook_name(hook)) + " hook of [" + label() + "] state \"" + a.state().name() +
+                        "\", action " + std::to_string(a.index()) + " " + std::string(a.class_name());
+    world().report_unhandled(where, std::move(failure));
 }
 
 void StateMachine::enter_state(State& s) {
     active_ = &s;
     finished_sent_ = false;
+    check_finished_ = true;
+    pass_fixed_ = pass_late_ = false;
     for (const auto& a : s.actions_) {
         a->entered_ = false;
         a->finished_ = false;
+        pass_fixed_ = pass_fixed_ || a->wants_fixed_;
+        pass_late_ = pass_late_ || a->wants_late_;
     }
     if (world().trace()) {
         TraceRecord r;
@@ -213,11 +231,14 @@ void StateMachine::settle() {
             enter_state(*t->target);
             continue;
         }
-        if (active_ && !finished_sent_ &&
-            std::all_of(active_->actions_.begin(), active_->actions_.end(),
-                        [](const auto& a) { return a->entered_ && a->finished_; })) {
-            finished_sent_ = true;
-            if (queue_event(kFinishedEvent)) continue;
+        // The action list is only read again after an action finished or a state was entered.
+        if (active_ && !finished_sent_ && check_finished_) {
+            check_finished_ = false;
+            if (std::all_of(active_->actions_.begin(), active_->actions_.end(),
+                            [](const auto& a) { return a->entered_ && a->finished_; })) {
+                finished_sent_ = true;
+                if (queue_event(kFinishedEvent)) continue;
+            }
         }
         return;
     }
@@ -235,15 +256,18 @@ void StateMachine::on_start() {
 void StateMachine::run_pass(Hook hook) {
     State* s = active_;
     if (!s || !running_) return;
-    for (const auto& a : s->actions_) {
-        Action& action = *a;
-        if (!action.entered_ || action.finished_) continue;
-        if (hook == Hook::FixedStep && !action.wants_fixed_) continue;
-        if (hook == Hook::LateUpdate && !action.wants_late_) continue;
-        invoke(action, hook);
-        if (pending_ || active_ != s) break;
-    }
-    settle();
+    // Most states have no fixed-step or late action: their list is not walked in those passes.
+    const bool walk = (hook != Hook::FixedStep || pass_fixed_) && (hook != Hook::LateUpdate || pass_late_);
+    if (walk)
+        for (const auto& a : s->actions_) {
+            Action& action = *a;
+            if (!action.entered_ || action.finished_) continue;
+            if (hook == Hook::FixedStep && !action.wants_fixed_) continue;
+            if (hook == Hook::LateUpdate && !action.wants_late_) continue;
+            invoke(action, hook);
+            if (pending_ || active_ != s) break;
+        }
+    if (settle_due()) settle();
 }
 
 void StateMachine::on_update() { run_pass(Hook::Update); }

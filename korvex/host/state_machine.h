@@ -4,6 +4,7 @@
 // Event rules and frame order are written down in docs/runtime.md.
 
 #include <deque>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,17 +88,37 @@ private:
     enum class Hook { Preprocess, Enter, FixedStep, Update, LateUpdate, Exit };
     static std::string_view hook_name(Hook hook);
 
+    /// Called by Action::finish() and the pass requests, so that the frame loop can skip work.
+    void action_finished(const Action& action);
+    void action_requested_pass(const Action& action);
     const Transition* transition_for(std::string_view event) const;
     /// Makes the event's transition pending unless one already is; false when nothing changes.
     bool queue_event(std::string_view event);
     /// Runs one hook of one action inside the machine's hook scope, catching host failures.
     void invoke(Action& action, Hook hook);
+    /// Out of line and cold, so that invoke() stays small on the frame path.
+    [[gnu::cold, gnu::noinline]] void report_failure(const Action& action, Hook hook, std::exception_ptr failure) const;
     void run_pass(Hook hook);
     void enter_state(State& state);
     void exit_state();
     /// Takes pending transitions and the FINISHED event until the machine is quiet.
     void settle();
+    /// False when settle() would find nothing to do: no transition pending and no FINISHED due.
+    bool settle_due() const { return pending_ || (check_finished_ && !finished_sent_); }
     void trace_event(std::string_view event, std::string_view outcome) const;
+
+    // Read by every pass of every frame: kept in the component's first cache line, smallest first
+    // so that the flags fill the base's tail padding.
+    bool running_ = false;
+    bool finished_sent_ = false;
+    /// An action of the active state finished or the state was entered: FINISHED may be due.
+    bool check_finished_ = true;
+    /// Some action of the active state asked for fixed-step / late calls.
+    bool pass_fixed_ = false;
+    bool pass_late_ = false;
+    int hook_depth_ = 0;
+    State* active_ = nullptr;
+    const Transition* pending_ = nullptr;
 
     std::string name_;
     std::deque<Variable> variables_;  // deque: parameters hold pointers into it
@@ -106,11 +127,6 @@ private:
     std::vector<Transition> global_;
     State* start_ = nullptr;
 
-    State* active_ = nullptr;
-    bool running_ = false;
-    bool finished_sent_ = false;
-    int hook_depth_ = 0;
-    const Transition* pending_ = nullptr;
     std::string pending_event_;
     Vector3 event_data_;
     RaycastHit last_hit_;

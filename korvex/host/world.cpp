@@ -42,20 +42,34 @@ void World::report_unhandled(std::string_view where, std::exception_ptr failure)
     log_.exception(line);
 }
 
+void World::rebuild_pass_list() {
+    pass_list_.clear();
+    for (GameObject* g : scene_.objects())
+        for (const auto& c : g->components()) pass_list_.push_back(PassEntry{c.get(), g->slot_, g->generation_});
+    pass_list_version_ = scene_.structure_version();
+}
+
 template <class F>
 void World::for_each_live_component(F&& f) {
-    // Index loops: hooks may create objects (they join next frame) or add components.
-    const auto& objects = scene_.objects();
-    const std::size_t count = objects.size();
-    for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
-        GameObject* g = objects[i];
-        if (!g->active_in_hierarchy()) continue;
-        const auto& comps = g->components();
-        for (std::size_t k = 0; k < comps.size(); ++k) {
-            Component& c = *comps[k];
-            if (c.live_ && c.started_) f(c);
-            if (!g->active_in_hierarchy()) break;
-        }
+    // The passes walk a flat list in scene order instead of every object's component list, so
+    // that a visit reads the component alone. Components attached during a pass are not in the
+    // list, but they have not had their start hook and would be skipped anyway; a component
+    // whose object was destroyed during the pass reads as none. A live component's object is
+    // active: deactivation takes the live flag away from its components before any hook returns.
+    if (pass_depth_ == 0 && pass_list_version_ != scene_.structure_version()) rebuild_pass_list();
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth(pass_depth_);
+    const std::size_t count = pass_list_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const PassEntry e = pass_list_[i];
+        if (!scene_.resolve(e.slot, e.generation)) continue;
+        Component& c = *e.component;
+        if (c.live_ && c.started_) f(c);
     }
 }
 
@@ -64,8 +78,10 @@ void World::step() {
     for (auto& cue : cues_)
         if (cue.frame == frame_ && cue.apply) cue.apply(*this);
 
-    // 2. Start hooks of components that have not had their first frame.
-    {
+    // 2. Start hooks of components that have not had their first frame. Only a component that
+    // went live can need one, so the pass is skipped while none did.
+    if (start_due_) {
+        start_due_ = false;
         const auto& objects = scene_.objects();
         const std::size_t count = objects.size();
         for (std::size_t i = 0; i < count && i < objects.size(); ++i) {

@@ -132,8 +132,16 @@ public:
     static std::string component_context(const Component& c, std::string_view hook);
 
 private:
+    friend class Scene;
+    /// A component and its object, as the frame passes visit them.
+    struct PassEntry {
+        Component* component;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
     template <class F>
     void for_each_live_component(F&& f);
+    void rebuild_pass_list();
 
     const Registry* registry_;
     WorldSettings settings_;
@@ -152,6 +160,13 @@ private:
     double time_ = 0.0;
     double fixed_accumulator_ = 0.0;
     bool quit_requested_ = false;
+    /// A component went live since the start pass last ran, so it may need its start hook.
+    bool start_due_ = true;
+    /// Every component in scene order, as of pass_list_version_ of the scene's structure.
+    std::vector<PassEntry> pass_list_;
+    std::uint64_t pass_list_version_ = ~std::uint64_t{0};
+    /// Passes under way (a hook may run a nested one); the list is only rebuilt outside them.
+    int pass_depth_ = 0;
 };
 
 }  // namespace korvex

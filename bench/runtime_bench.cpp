@@ -1,0 +1,182 @@
+// Overhead of the state-machine runtime per per-frame hook, against calling the same function
+// directly, and heap allocations per frame in steady state.
+//
+// 10,000 objects each carry one state machine whose only state holds one action; the action's
+// per-frame hook calls work() on its own member. The peer calls work() on the same members in a
+// plain loop. Both are timed in the same iterations, so the overhead counter compares like with like.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "korvex/host/state_machine.h"
+#include "korvex/host/world.h"
+
+// Counting allocator: every global new and delete of this program goes through these.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* counted_alloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const auto a = static_cast<std::size_t>(align);
+    const std::size_t rounded = ((size ? size : 1) + a - 1) / a * a;  // aligned_alloc wants a multiple
+    return std::aligned_alloc(a, rounded);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = counted_aligned_alloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    if (void* p = counted_aligned_alloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return counted_aligned_alloc(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return counted_aligned_alloc(size, align);
+}
+// The replacements pair malloc with free themselves; the compiler cannot see that through new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace korvex {
+namespace {
+
+constexpr int kMachines = 10'000;
+
+struct Work {
+    float a = 1.0f;
+    float b = 0.5f;
+};
+
+// A small fixed amount of work: a few multiply-adds that converge, so values stay normal.
+[[gnu::noinline]] void work(Work& w) {
+    w.a = w.a * 0.5f + w.b;
+    w.b = w.b * 0.75f + 0.25f;
+    w.a = w.a * 0.875f + 0.125f;
+}
+
+class WorkAction final : public Action {
+public:
+    static constexpr std::string_view kClassName = "BenchWork";
+    Work state;
+    void on_update() override { work(state); }
+};
+
+// The engine-only peer: the same work from a component's per-frame hook, no state machine.
+class WorkComponent final : public Component {
+public:
+    static constexpr std::string_view kClassName = "BenchWorkComponent";
+    Work state;
+    void on_update() override { work(state); }
+};
+
+enum class Host { StateMachine, Component };
+
+struct Setup {
+    Registry registry;
+    std::unique_ptr<World> world;
+    std::vector<Work*> works;
+
+    Setup(Host host, bool fixed_steps) {
+        WorldSettings settings;
+        if (!fixed_steps) settings.fixed_delta_time = 0.0f;
+        world = std::make_unique<World>(registry, settings);
+        works.reserve(kMachines);
+        for (int i = 0; i < kMachines; ++i) {
+            GameObject& g = world->scene().create("Machine" + std::to_string(i));
+            if (host == Host::Component) {
+                works.push_back(&g.add_component<WorkComponent>().state);
+                continue;
+            }
+            auto& m = g.add_component<StateMachine>();
+            m.set_name("Main");
+            State& run = m.add_state("Run");
+            works.push_back(&m.add_action<WorkAction>(run).state);
+        }
+        // Start hooks run in the first frame; a few more settle every buffer into steady state.
+        for (int i = 0; i < 4; ++i) world->step();
+    }
+};
+
+void run_bench(benchmark::State& state, Host host, bool fixed_steps) {
+    Setup setup(host, fixed_steps);
+    using Clock = std::chrono::steady_clock;
+    double frame_seconds = 0.0;
+    double direct_seconds = 0.0;
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const auto t0 = Clock::now();
+        setup.world->step();
+        const auto t1 = Clock::now();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        for (Work* w : setup.works) work(*w);
+        const auto t2 = Clock::now();
+        const double frame = std::chrono::duration<double>(t1 - t0).count();
+        frame_seconds += frame;
+        direct_seconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(frame);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double hooks = iterations * kMachines;
+    state.counters["frame_ns_per_hook"] = frame_seconds * 1e9 / hooks;
+    state.counters["direct_ns_per_call"] = direct_seconds * 1e9 / hooks;
+    state.counters["overhead_ns_per_hook"] = (frame_seconds - direct_seconds) * 1e9 / hooks;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iterations;
+    benchmark::DoNotOptimize(setup.works.front()->a);
+}
+
+// The whole frame with the default settings: fixed steps, per-frame, late and interface passes.
+void BM_StateMachineFrame(benchmark::State& state) { run_bench(state, Host::StateMachine, true); }
+// Without fixed steps, closer to the cost of the per-frame pass alone.
+void BM_StateMachineFrameNoFixedStep(benchmark::State& state) { run_bench(state, Host::StateMachine, false); }
+// The engine's share: the same hooks from plain components.
+void BM_ComponentFrame(benchmark::State& state) { run_bench(state, Host::Component, true); }
+
+BENCHMARK(BM_StateMachineFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateMachineFrameNoFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComponentFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace korvex
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+// The frame passes when hooks change what the passes walk: the scene's objects and components,
+// and an action finishing between two passes.
+
+#include <algorithm>
+
+#include "host/runtime_support.h"
+
+namespace korvex::test {
+namespace {
+
+/// Counts its per-frame hooks into a counter that outlives it.
+class Counter final : public Component {
+public:
+    static constexpr std::string_view kClassName = "TestCounter";
+    int* updates = nullptr;
+    void on_update() override { ++*updates; }
+};
+
+/// Unloads the scene from its per-frame hook, destroying itself on the way.
+class Unloader final : public Component {
+public:
+    static constexpr std::string_view kClassName = "TestUnloader";
+    void on_update() override { world().scene().unload_all(); }
+};
+
+class FrameLoopTest : public RuntimeTest {
+protected:
+    int count(const std::string& line) const {
+        return static_cast<int>(std::count(journal_.begin(), journal_.end(), line));
+    }
+};
+
+TEST_F(FrameLoopTest, AnActionFinishedByItsRoutineLeavesTheStateInTheLatePassOfThatFrame) {
+    StateMachine& m = machine();
+    State& a = m.add_state("A");
+    State& b = m.add_state("B");
+    m.add_transition(a, "FINISHED", b);
+    probe(m, a, "waiter", [](Probe& p) {
+        p.routine([](Probe& self) -> Routine {
+            co_await next_frame();
+            self.done();  // from the routine pass, outside any hook of the machine
+        }(p));
+    });
+    world_.step();
+    EXPECT_EQ(state_of(m), "A");
+    world_.step();
+    EXPECT_EQ(state_of(m), "B");
+    const auto taken = std::find(trace_.lines.begin(), trace_.lines.end(), "Obj.M A -FINISHED-> B");
+    ASSERT_NE(taken, trace_.lines.end());
+    EXPECT_EQ(trace_.frames[static_cast<std::size_t>(taken - trace_.lines.begin())], 1u);
+    EXPECT_EQ(count("waiter:update"), 2);  // frames 0 and 1: the routine resumes after the per-frame pass
+}
+
+TEST_F(FrameLoopTest, ComponentsAddedDuringAFrameStartInTheNextAndJoinItsPasses) {
+    int updates = 0;
+    GameObject& target = world_.scene().create("Target");
+    StateMachine& m = machine();
+    probe(m, m.add_state("A"), "adder").update = [&](Probe&) {
+        if (world_.frame() == 0) target.add_component<Counter>().updates = &updates;
+    };
+    world_.step();
+    EXPECT_EQ(updates, 0);
+    world_.step();
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(FrameLoopTest, AHookThatUnloadsTheSceneLeavesTheRestOfThePassToTheSurvivors) {
+    world_.scene().create("First").add_component<Unloader>();
+    GameObject& kept = world_.scene().create("Kept");
+    kept.set_keep_alive(true);
+    StateMachine& m = machine(kept);
+    probe(m, m.add_state("A"), "kept");
+    int gone_updates = 0;
+    world_.scene().create("Gone").add_component<Counter>().updates = &gone_updates;
+
+    world_.step();  // the unloader's hook destroys itself and "Gone" in the middle of the pass
+    EXPECT_EQ(count("kept:update"), 1);
+    EXPECT_EQ(gone_updates, 0);
+    EXPECT_EQ(world_.scene().object_count(), 1u);
+    world_.step();
+    EXPECT_EQ(count("kept:update"), 2);
+    EXPECT_EQ(log_->lines.size(), 0u);
+}
+
+}  // namespace
+}  // namespace korvex::test
