@@ -80,7 +80,9 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 namespace korvex {
 namespace {
 
+/// The scene size of the measurement; the benchmarks also run a scene small enough to stay in cache.
 constexpr int kMachines = 10'000;
+constexpr int kCachedMachines = 1'000;
 
 struct Work {
     float a = 1.0f;
@@ -116,12 +118,12 @@ struct Setup {
     std::unique_ptr<World> world;
     std::vector<Work*> works;
 
-    Setup(Host host, bool fixed_steps) {
+    Setup(Host host, bool fixed_steps, int machines) {
         WorldSettings settings;
         if (!fixed_steps) settings.fixed_delta_time = 0.0f;
         world = std::make_unique<World>(registry, settings);
-        works.reserve(kMachines);
-        for (int i = 0; i < kMachines; ++i) {
+        works.reserve(static_cast<std::size_t>(machines));
+        for (int i = 0; i < machines; ++i) {
             GameObject& g = world->scene().create("Machine" + std::to_string(i));
             if (host == Host::Component) {
                 works.push_back(&g.add_component<WorkComponent>().state);
@@ -138,7 +140,8 @@ struct Setup {
 };
 
 void run_bench(benchmark::State& state, Host host, bool fixed_steps) {
-    Setup setup(host, fixed_steps);
+    const int machines = static_cast<int>(state.range(0));
+    Setup setup(host, fixed_steps, machines);
     using Clock = std::chrono::steady_clock;
     double frame_seconds = 0.0;
     double direct_seconds = 0.0;
@@ -157,7 +160,7 @@ void run_bench(benchmark::State& state, Host host, bool fixed_steps) {
         state.SetIterationTime(frame);
     }
     const double iterations = static_cast<double>(state.iterations());
-    const double hooks = iterations * kMachines;
+    const double hooks = iterations * machines;
     state.counters["frame_ns_per_hook"] = frame_seconds * 1e9 / hooks;
     state.counters["direct_ns_per_call"] = direct_seconds * 1e9 / hooks;
     state.counters["overhead_ns_per_hook"] = (frame_seconds - direct_seconds) * 1e9 / hooks;
@@ -172,9 +175,9 @@ void BM_StateMachineFrameNoFixedStep(benchmark::State& state) { run_bench(state,
 // The engine's share: the same hooks from plain components.
 void BM_ComponentFrame(benchmark::State& state) { run_bench(state, Host::Component, true); }
 
-BENCHMARK(BM_StateMachineFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StateMachineFrameNoFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ComponentFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateMachineFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
+BENCHMARK(BM_StateMachineFrameNoFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines);
+BENCHMARK(BM_ComponentFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
 
 }  // namespace
 }  // namespace korvex

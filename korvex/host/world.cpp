@@ -67,7 +67,8 @@ void World::for_each_live_component(F&& f) {
     const std::size_t count = pass_list_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const PassEntry e = pass_list_[i];
-        if (!scene_.resolve(e.slot, e.generation)) continue;
+        // Entries are checked against the slot table only once the scene changed under the list.
+        if (scene_.structure_version() != pass_list_version_ && !scene_.resolve(e.slot, e.generation)) continue;
         Component& c = *e.component;
         if (c.live_ && c.started_) f(c);
     }
