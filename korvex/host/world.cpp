@@ -49,7 +49,7 @@ void World::rebuild_pass_list() {
     pass_list_version_ = scene_.structure_version();
 }
 
-template <class F>
+template <bool Started, class F>
 void World::for_each_live_component(F&& f) {
     // The passes walk a flat list in scene order instead of every object's component list, so
     // that a visit reads the component alone. Components attached during a pass are not in the
@@ -70,7 +70,7 @@ void World::for_each_live_component(F&& f) {
         // Entries are checked against the slot table only once the scene changed under the list.
         if (scene_.structure_version() != pass_list_version_ && !scene_.resolve(e.slot, e.generation)) continue;
         Component& c = *e.component;
-        if (c.live_ && c.started_) f(c);
+        if (c.live_ && c.started_ == Started) f(c);
     }
 }
 
@@ -83,19 +83,10 @@ void World::step() {
     // went live can need one, so the pass is skipped while none did.
     if (start_due_) {
         start_due_ = false;
-        const auto& objects = scene_.objects();
-        const std::size_t count = objects.size();
-        for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
-            GameObject* g = objects[i];
-            if (!g->active_in_hierarchy()) continue;
-            for (std::size_t k = 0; k < g->components().size(); ++k) {
-                Component& c = *g->components()[k];
-                if (c.live_ && !c.started_) {
-                    c.started_ = true;
-                    call_hook(c, "start", [&] { c.on_start(); });
-                }
-            }
-        }
+        for_each_live_component<false>([&](Component& c) {
+            c.started_ = true;
+            call_hook(c, "start", [&] { c.on_start(); });
+        });
     }
 
     // 3. Fixed steps.
@@ -106,18 +97,18 @@ void World::step() {
         fixed_accumulator_ -= fixed;
         if (steps++ >= settings_.max_fixed_steps_per_frame) continue;
         if (physics_) physics_->step(settings_.fixed_delta_time);
-        for_each_live_component([&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
+        for_each_live_component<true>([&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
     }
 
     // 4. Per-frame hooks.
-    for_each_live_component([&](Component& c) { call_hook(c, "per-frame", [&] { c.on_update(); }); });
+    for_each_live_component<true>([&](Component& c) { call_hook(c, "per-frame", [&] { c.on_update(); }); });
 
     // 5. Routines.
     routines_.run(time_);
 
     // 6. Late hooks, then the interface pass.
-    for_each_live_component([&](Component& c) { call_hook(c, "late", [&] { c.on_late_update(); }); });
-    for_each_live_component([&](Component& c) { call_hook(c, "interface", [&] { c.on_gui(); }); });
+    for_each_live_component<true>([&](Component& c) { call_hook(c, "late", [&] { c.on_late_update(); }); });
+    for_each_live_component<true>([&](Component& c) { call_hook(c, "interface", [&] { c.on_gui(); }); });
 
     // 7. Pollers (copied: a poller may remove itself).
     if (!pollers_.empty()) {
@@ -174,15 +165,15 @@ bool World::send_event_to(GameObject& object, std::string_view event, std::strin
 }
 
 void World::notify_pause(bool paused) {
-    for_each_live_component([&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
+    for_each_live_component<true>([&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
 }
 
 void World::notify_focus(bool focused) {
-    for_each_live_component([&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
+    for_each_live_component<true>([&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
 }
 
 void World::notify_quit() {
-    for_each_live_component([&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
+    for_each_live_component<true>([&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
     quit_requested_ = true;
 }
 

@@ -139,7 +139,8 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
-    template <class F>
+    /// Visits live components that have (Started) or have not yet had their start hook.
+    template <bool Started, class F>
     void for_each_live_component(F&& f);
     void rebuild_pass_list();
 

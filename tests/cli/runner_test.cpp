@@ -134,6 +134,10 @@ TEST_F(Runner, ExampleRunsAreIdentical) {
     EXPECT_EQ(dump1, read_file(dir_ / "dump.json"));
     EXPECT_EQ(trace1, read_file(dir_ / "trace.jsonl"));
     EXPECT_EQ(trace1.find("wall"), std::string::npos);
+    // A change in frame order or event rules shows here first.
+    const std::string golden = read_file(std::string(KORVEX_SOURCE_DIR) + "/tests/cli/golden/hello_dump.json");
+    EXPECT_EQ(dump1, golden) << "the example's dump changed; if that is intended, regenerate with:\n  korvex run "
+                                "examples/hello.json --frames 400 --dump tests/cli/golden/hello_dump.json";
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ public:
     void on_update() override { world().scene().unload_all(); }
 };
 
+/// Unloads the scene from its start hook.
+class StartUnloader final : public Component {
+public:
+    static constexpr std::string_view kClassName = "TestStartUnloader";
+    void on_start() override { world().scene().unload_all(); }
+};
+
 class FrameLoopTest : public RuntimeTest {
 protected:
     int count(const std::string& line) const {
@@ -79,6 +86,22 @@ TEST_F(FrameLoopTest, AHookThatUnloadsTheSceneLeavesTheRestOfThePassToTheSurvivo
     EXPECT_EQ(world_.scene().object_count(), 1u);
     world_.step();
     EXPECT_EQ(count("kept:update"), 2);
+    EXPECT_EQ(log_->lines.size(), 0u);
+}
+
+TEST_F(FrameLoopTest, AStartHookThatUnloadsTheSceneLeavesTheSurvivorsStarted) {
+    world_.scene().create("First").add_component<StartUnloader>();
+    int gone_updates = 0;
+    world_.scene().create("Gone").add_component<Counter>().updates = &gone_updates;
+    GameObject& kept = world_.scene().create("Kept");
+    kept.set_keep_alive(true);
+    int kept_updates = 0;
+    kept.add_component<Counter>().updates = &kept_updates;
+
+    world_.step();
+    EXPECT_EQ(world_.scene().object_count(), 1u);
+    EXPECT_EQ(gone_updates, 0);
+    EXPECT_EQ(kept_updates, 1);
     EXPECT_EQ(log_->lines.size(), 0u);
 }
 
