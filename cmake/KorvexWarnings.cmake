@@ -4,4 +4,9 @@ function(korvex_target_options target)
                                            -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
                                            -Wconversion -Wsign-conversion -Wno-sign-conversion
                                            -ffp-contract=off)
+  # GCC 12's optimiser reports string and variant copies inside libstdc++ as overlapping or
+  # uninitialised (false positives, GCC bugs 105329 and 105562); other compilers keep the checks.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+  endif()
 endfunction()
