@@ -881,7 +881,7 @@ private:
             error(key_path(path, "name"), "variable " + quote(*name) + " is declared twice");
             return;
         }
-        Variable& var = m.add_variable(array ? Variable::array(*name, *kind, enum_type) : Variable(*name, *kind, enum_type));
+        Variable& var = m.add_variable(array ? Variable::make_array(*name, *kind, enum_type) : Variable(*name, *kind, enum_type));
         const json* value = member(v, "value");
         if (!value) return;
         const std::string value_path = key_path(path, "value");

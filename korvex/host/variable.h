@@ -14,7 +14,7 @@ public:
         if (kind == Kind::Enum) value_ = EnumValue{enum_type, 0};
     }
     /// An array variable.
-    static Variable array(std::string name, Kind element, const EnumType* enum_type = nullptr) {
+    static Variable make_array(std::string name, Kind element, const EnumType* enum_type = nullptr) {
         Variable v(std::move(name), element, enum_type);
         v.is_array_ = true;
         v.array_ = Array(element, enum_type);
