@@ -110,17 +110,22 @@ void World::step() {
     for_each_live_component<true>([&](Component& c) { call_hook(c, "late", [&] { c.on_late_update(); }); });
     for_each_live_component<true>([&](Component& c) { call_hook(c, "interface", [&] { c.on_gui(); }); });
 
-    // 7. Pollers (copied: a poller may remove itself).
-    if (!pollers_.empty()) {
-        const std::vector<FramePoller*> pollers = pollers_;
-        for (FramePoller* p : pollers) {
-            try {
-                p->poll();
-            } catch (...) {
-                report_unhandled("frame poller", std::current_exception());
-            }
+    // 7. Pollers.
+    // A poller may add or remove pollers: removal only clears the slot while the pass runs, and
+    // pollers added during the pass wait for the next frame.
+    polling_ = true;
+    const std::size_t poller_count = pollers_.size();
+    for (std::size_t i = 0; i < poller_count; ++i) {
+        FramePoller* p = pollers_[i];
+        if (!p) continue;
+        try {
+            p->poll();
+        } catch (...) {
+            report_unhandled("frame poller", std::current_exception());
         }
     }
+    polling_ = false;
+    std::erase(pollers_, nullptr);
 
     // 8. Deferred destroys; the frame ends.
     scene_.flush_destroyed();
@@ -178,7 +183,10 @@ void World::notify_quit() {
 }
 
 void World::add_poller(FramePoller* poller) { pollers_.push_back(poller); }
-void World::remove_poller(FramePoller* poller) { std::erase(pollers_, poller); }
+void World::remove_poller(FramePoller* poller) {
+    if (polling_) std::replace(pollers_.begin(), pollers_.end(), poller, static_cast<FramePoller*>(nullptr));
+    else std::erase(pollers_, poller);
+}
 
 void World::add_cue(FrameCue cue) { cues_.push_back(std::move(cue)); }
 

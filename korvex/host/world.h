@@ -153,6 +153,7 @@ private:
     std::unique_ptr<Clock> clock_;
     Scene scene_;  // after the services its components use, so it is destroyed first
     std::vector<FramePoller*> pollers_;
+    bool polling_ = false;
     std::vector<FrameCue> cues_;
     PhysicsStepper* physics_ = nullptr;
     TraceSink* trace_ = nullptr;

@@ -2,6 +2,7 @@
 // and an action finishing between two passes.
 
 #include <algorithm>
+#include <functional>
 
 #include "host/runtime_support.h"
 
@@ -103,6 +104,32 @@ TEST_F(FrameLoopTest, AStartHookThatUnloadsTheSceneLeavesTheSurvivorsStarted) {
     EXPECT_EQ(gone_updates, 0);
     EXPECT_EQ(kept_updates, 1);
     EXPECT_EQ(log_->lines.size(), 0u);
+}
+
+TEST_F(FrameLoopTest, APollerThatRemovesItselfOrAddsAnotherTakesEffectFromTheNextPoll) {
+    struct Poller final : FramePoller {
+        std::function<void()> on_poll;
+        int polls = 0;
+        void poll() override {
+            ++polls;
+            if (on_poll) on_poll();
+        }
+    } once, later, steady;
+    once.on_poll = [&] {
+        world_.remove_poller(&once);
+        world_.add_poller(&later);
+    };
+    world_.add_poller(&once);
+    world_.add_poller(&steady);
+
+    world_.step();
+    EXPECT_EQ(once.polls, 1);
+    EXPECT_EQ(later.polls, 0);
+    EXPECT_EQ(steady.polls, 1);  // removing a poller mid-pass skips none of the others
+    world_.step();
+    EXPECT_EQ(once.polls, 1);
+    EXPECT_EQ(later.polls, 1);
+    EXPECT_EQ(steady.polls, 2);
 }
 
 }  // namespace
