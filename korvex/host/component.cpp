@@ -25,6 +25,10 @@ void Component::set_enabled(bool enabled) {
     }
 }
 
+void Component::passes_changed() {
+    if (owner_) owner_->scene().structure_changed();
+}
+
 RoutineId Component::start_routine(Routine routine) {
     return world().routines().start(std::move(routine), this, World::component_context(*this, "routine"),
                                     world().time());

@@ -13,6 +13,15 @@ class GameObject;
 class Transform;
 class World;
 
+/// The frame passes whose hooks the world calls; a component outside a pass is not visited in it.
+enum FramePass : unsigned {
+    kFixedStepPass = 1u << 0,
+    kUpdatePass = 1u << 1,
+    kLatePass = 1u << 2,
+    kInterfacePass = 1u << 3,
+    kAllPasses = kFixedStepPass | kUpdatePass | kLatePass | kInterfacePass,
+};
+
 class Component {
 public:
     Component() = default;
@@ -30,6 +39,10 @@ public:
     void set_enabled(bool enabled);
     /// Enabled, and its object active in the hierarchy.
     bool is_active_and_enabled() const;
+
+    /// The passes this component takes part in (FramePass bits); all by default. Start hooks and
+    /// notifications reach every live component whatever this says.
+    virtual unsigned passes() const { return kAllPasses; }
 
     /// Declares the authored fields (public fields and stored private ones).
     virtual void describe(Fields&) {}
@@ -62,6 +75,10 @@ public:
     /// Copies this component onto `target`. The default creates the same registered class and
     /// copies the declared fields; components with state beyond their fields override it.
     virtual Component& clone_onto(GameObject& target) const;
+
+protected:
+    /// Tells the world that passes() now gives another answer.
+    void passes_changed();
 
 private:
     friend class GameObject;

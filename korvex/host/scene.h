@@ -47,6 +47,8 @@ public:
     std::size_t object_count() const { return order_.size(); }
     /// Changes whenever an object is created or destroyed or a component is attached.
     std::uint64_t structure_version() const { return structure_version_; }
+    /// Objects, components or the passes a component takes part in changed.
+    void structure_changed() { ++structure_version_; }
 
     /// While loading, added components are not created until finish_loading.
     void begin_loading() { loading_ = true; }

@@ -76,10 +76,21 @@ void StateMachine::add_global_transition(std::string event, State& to) {
 }
 
 void StateMachine::action_finished(const Action& action) {
-    if (&action.state() == active_) check_finished_ = true;
+    if (&action.state() != active_) return;
+    check_finished_ = true;
+    // Finished outside the machine's hooks (from a routine): FINISHED is handled at once, as any
+    // event sent from outside would be.
+    if (hook_depth_ == 0 && running_) settle();
 }
 
 void StateMachine::action_requested_pass(const Action& action) {
+    const bool any_fixed = any_fixed_ || action.wants_fixed_;
+    const bool any_late = any_late_ || action.wants_late_;
+    if (any_fixed != any_fixed_ || any_late != any_late_) {
+        any_fixed_ = any_fixed;
+        any_late_ = any_late;
+        passes_changed();
+    }
     if (&action.state() != active_) return;
     pass_fixed_ = pass_fixed_ || action.wants_fixed_;
     pass_late_ = pass_late_ || action.wants_late_;

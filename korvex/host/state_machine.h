@@ -76,6 +76,10 @@ public:
     std::string label() const;
 
     // Component hooks.
+    /// The per-frame pass, and the fixed-step and late passes once an action asked for them.
+    unsigned passes() const override {
+        return kUpdatePass | (any_fixed_ ? kFixedStepPass : 0u) | (any_late_ ? kLatePass : 0u);
+    }
     void on_start() override;
     void on_update() override;
     void on_late_update() override;
@@ -116,6 +120,9 @@ private:
     /// Some action of the active state asked for fixed-step / late calls.
     bool pass_fixed_ = false;
     bool pass_late_ = false;
+    /// Some action of any state did: the machine takes part in those frame passes.
+    bool any_fixed_ = false;
+    bool any_late_ = false;
     int hook_depth_ = 0;
     State* active_ = nullptr;
     const Transition* pending_ = nullptr;

@@ -43,19 +43,28 @@ void World::report_unhandled(std::string_view where, std::exception_ptr failure)
 }
 
 void World::rebuild_pass_list() {
-    pass_list_.clear();
+    static constexpr unsigned kListPass[kPassLists] = {kAllPasses, kFixedStepPass, kUpdatePass, kLatePass,
+                                                       kInterfacePass};
+    for (auto& list : pass_lists_) list.clear();
     for (GameObject* g : scene_.objects())
-        for (const auto& c : g->components()) pass_list_.push_back(PassEntry{c.get(), g->slot_, g->generation_});
+        for (const auto& c : g->components()) {
+            const PassEntry e{c.get(), g->slot_, g->generation_};
+            const unsigned passes = c->passes();
+            pass_lists_[kEveryComponent].push_back(e);
+            for (std::size_t l = kFixedStepList; l < kPassLists; ++l)
+                if (passes & kListPass[l]) pass_lists_[l].push_back(e);
+        }
     pass_list_version_ = scene_.structure_version();
 }
 
 template <bool Started, class F>
-void World::for_each_live_component(F&& f) {
-    // The passes walk a flat list in scene order instead of every object's component list, so
-    // that a visit reads the component alone. Components attached during a pass are not in the
-    // list, but they have not had their start hook and would be skipped anyway; a component
-    // whose object was destroyed during the pass reads as none. A live component's object is
-    // active: deactivation takes the live flag away from its components before any hook returns.
+void World::for_each_live_component(PassList which, F&& f) {
+    // The passes walk flat lists in scene order instead of every object's component list, so
+    // that a visit reads the component alone, and a component that takes no part in a pass is not
+    // visited in it. Components attached during a pass are not in the lists, but they have not
+    // had their start hook and would be skipped anyway; a component whose object was destroyed
+    // during the pass reads as none. A live component's object is active: deactivation takes the
+    // live flag away from its components before any hook returns.
     if (pass_depth_ == 0 && pass_list_version_ != scene_.structure_version()) rebuild_pass_list();
     struct Depth {
         int& depth;
@@ -64,9 +73,10 @@ void World::for_each_live_component(F&& f) {
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     } depth(pass_depth_);
-    const std::size_t count = pass_list_.size();
+    const std::vector<PassEntry>& list = pass_lists_[which];
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const PassEntry e = pass_list_[i];
+        const PassEntry e = list[i];
         // Entries are checked against the slot table only once the scene changed under the list.
         if (scene_.structure_version() != pass_list_version_ && !scene_.resolve(e.slot, e.generation)) continue;
         Component& c = *e.component;
@@ -83,7 +93,7 @@ void World::step() {
     // went live can need one, so the pass is skipped while none did.
     if (start_due_) {
         start_due_ = false;
-        for_each_live_component<false>([&](Component& c) {
+        for_each_live_component<false>(kEveryComponent, [&](Component& c) {
             c.started_ = true;
             call_hook(c, "start", [&] { c.on_start(); });
         });
@@ -97,18 +107,18 @@ void World::step() {
         fixed_accumulator_ -= fixed;
         if (steps++ >= settings_.max_fixed_steps_per_frame) continue;
         if (physics_) physics_->step(settings_.fixed_delta_time);
-        for_each_live_component<true>([&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
+        for_each_live_component<true>(kFixedStepList, [&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
     }
 
     // 4. Per-frame hooks.
-    for_each_live_component<true>([&](Component& c) { call_hook(c, "per-frame", [&] { c.on_update(); }); });
+    for_each_live_component<true>(kUpdateList, [&](Component& c) { call_hook(c, "per-frame", [&] { c.on_update(); }); });
 
     // 5. Routines.
     routines_.run(time_);
 
     // 6. Late hooks, then the interface pass.
-    for_each_live_component<true>([&](Component& c) { call_hook(c, "late", [&] { c.on_late_update(); }); });
-    for_each_live_component<true>([&](Component& c) { call_hook(c, "interface", [&] { c.on_gui(); }); });
+    for_each_live_component<true>(kLateList, [&](Component& c) { call_hook(c, "late", [&] { c.on_late_update(); }); });
+    for_each_live_component<true>(kInterfaceList, [&](Component& c) { call_hook(c, "interface", [&] { c.on_gui(); }); });
 
     // 7. Pollers.
     // A poller may add or remove pollers: removal only clears the slot while the pass runs, and
@@ -170,15 +180,15 @@ bool World::send_event_to(GameObject& object, std::string_view event, std::strin
 }
 
 void World::notify_pause(bool paused) {
-    for_each_live_component<true>([&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
+    for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
 }
 
 void World::notify_focus(bool focused) {
-    for_each_live_component<true>([&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
+    for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
 }
 
 void World::notify_quit() {
-    for_each_live_component<true>([&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
+    for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
     quit_requested_ = true;
 }
 

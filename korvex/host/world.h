@@ -139,9 +139,11 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
-    /// Visits live components that have (Started) or have not yet had their start hook.
+    /// The component lists the passes walk: every component, or those taking part in one pass.
+    enum PassList : std::size_t { kEveryComponent, kFixedStepList, kUpdateList, kLateList, kInterfaceList, kPassLists };
+    /// Visits the live components of a list that have (Started) or have not yet had their start hook.
     template <bool Started, class F>
-    void for_each_live_component(F&& f);
+    void for_each_live_component(PassList list, F&& f);
     void rebuild_pass_list();
 
     const Registry* registry_;
@@ -164,8 +166,8 @@ private:
     bool quit_requested_ = false;
     /// A component went live since the start pass last ran, so it may need its start hook.
     bool start_due_ = true;
-    /// Every component in scene order, as of pass_list_version_ of the scene's structure.
-    std::vector<PassEntry> pass_list_;
+    /// Components in scene order, per pass, as of pass_list_version_ of the scene's structure.
+    std::vector<PassEntry> pass_lists_[kPassLists];
     std::uint64_t pass_list_version_ = ~std::uint64_t{0};
     /// Passes under way (a hook may run a nested one); the list is only rebuilt outside them.
     int pass_depth_ = 0;

@@ -24,6 +24,18 @@ public:
     void on_update() override { world().scene().unload_all(); }
 };
 
+/// Takes part in the per-frame pass only.
+class UpdateOnly final : public Component {
+public:
+    static constexpr std::string_view kClassName = "TestUpdateOnly";
+    int updates = 0, lates = 0, fixeds = 0, guis = 0;
+    unsigned passes() const override { return kUpdatePass; }
+    void on_update() override { ++updates; }
+    void on_late_update() override { ++lates; }
+    void on_fixed_update() override { ++fixeds; }
+    void on_gui() override { ++guis; }
+};
+
 /// Unloads the scene from its start hook.
 class StartUnloader final : public Component {
 public:
@@ -38,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(FrameLoopTest, AnActionFinishedByItsRoutineLeavesTheStateInTheLatePassOfThatFrame) {
+TEST_F(FrameLoopTest, AnActionFinishedByItsRoutineLeavesTheStateInThatFrame) {
     StateMachine& m = machine();
     State& a = m.add_state("A");
     State& b = m.add_state("B");
@@ -130,6 +142,21 @@ TEST_F(FrameLoopTest, APollerThatRemovesItselfOrAddsAnotherTakesEffectFromTheNex
     EXPECT_EQ(once.polls, 1);
     EXPECT_EQ(later.polls, 1);
     EXPECT_EQ(steady.polls, 2);
+}
+
+TEST_F(FrameLoopTest, PassesSkipComponentsThatTakeNoPartButReachMachinesWhoseLaterStatesAsked) {
+    auto& quiet = world_.scene().create("Quiet").add_component<UpdateOnly>();
+    StateMachine& m = machine();
+    State& a = m.add_state("A");
+    State& b = m.add_state("B");
+    m.add_transition(a, "FINISHED", b);
+    probe(m, a, "first", [](Probe& p) { p.done(); });
+    probe(m, b, "late").wants_late = true;  // asked in preprocess, in a state not yet entered
+
+    world_.run(3);
+    EXPECT_EQ(quiet.updates, 3);
+    EXPECT_EQ(quiet.lates + quiet.fixeds + quiet.guis, 0);
+    EXPECT_EQ(count("late:late"), 3);
 }
 
 }  // namespace
