@@ -14,6 +14,7 @@ namespace {
 struct ActionsOptions {
     std::string name;
     bool json = false;
+    bool markdown = false;
 };
 
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -21,7 +22,7 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 int list(const ActionsOptions& o, const Registry& registry) {
     if (o.name.empty()) {
         const auto entries = catalog_entries(registry);
-        print(o.json ? catalog_json(entries) : catalog_text(entries));
+        print(o.markdown ? catalog_markdown(entries) : o.json ? catalog_json(entries) : catalog_text(entries));
         return kExitClean;
     }
     const auto entry = catalog_entry(registry, o.name);
@@ -44,7 +45,10 @@ void add_actions_command(CLI::App& app, const Registry& registry, int& status) {
         "actions", "List every registered action and component with its category, parameters, kinds, required flags "
                    "and reset values.");
     cmd->add_option("NAME", o->name, "Only this action or component");
-    cmd->add_flag("--json", o->json, "Write JSON instead of a text listing");
+    auto* json = cmd->add_flag("--json", o->json, "Write JSON instead of a text listing");
+    cmd->add_flag("--markdown", o->markdown, "Write the catalog page docs/actions.md (every class)")
+        ->excludes(json)
+        ->excludes(cmd->get_option("NAME"));
     cmd->callback([o, &registry, &status] { status = list(*o, registry); });
 }
 

@@ -122,6 +122,14 @@ TEST_F(Runner, DumpHoldsFinalValues) {
     EXPECT_NE(r.out.find("\"frame\": 2"), std::string::npos) << r.out;
 }
 
+// docs/actions.md is generated from every registered class; this keeps it current.
+TEST_F(Runner, ActionCatalogPageIsCurrent) {
+    const Result r = run("actions --markdown");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == read_file(std::string(KORVEX_SOURCE_DIR) + "/docs/actions.md"))
+        << "docs/actions.md is stale: run  korvex actions --markdown > docs/actions.md";
+}
+
 TEST_F(Runner, ExampleRunsAreIdentical) {
     const std::string example = std::string(KORVEX_SOURCE_DIR) + "/examples/hello.json";
     const std::string args = "run '" + example + "' --frames 400 --dump dump.json --trace trace.jsonl";

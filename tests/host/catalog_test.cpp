@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "korvex/host/catalog.h"
 #include "korvex/host/register_host.h"
@@ -94,23 +91,6 @@ TEST(Catalog, JsonListsEveryClassAndTextIsReadable) {
               "  Waits a number of seconds of frame time, then sends an event and finishes.\n"
               "  time         float  required  reset 1     seconds of frame time to wait\n"
               "  finishEvent  event            reset none  sent when the time is up\n");
-}
-
-// docs/actions.md is generated from the host's registry; this keeps it current.
-TEST(ActionsDoc, IsCurrent) {
-    Registry registry;
-    register_host(registry);
-    const std::string expected = catalog_markdown(catalog_entries(registry));
-    const std::string path = std::string(KORVEX_SOURCE_DIR) + "/docs/actions.md";
-    if (const char* write = std::getenv("KORVEX_WRITE_DOCS"); write && std::string(write) == "1") {
-        std::ofstream(path, std::ios::binary) << expected;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream actual;
-    actual << in.rdbuf();
-    EXPECT_TRUE(actual.str() == expected)
-        << "docs/actions.md is stale: run KORVEX_WRITE_DOCS=1 <build>/tests/korvex_host_tests "
-           "--gtest_filter=ActionsDoc.IsCurrent";
 }
 
 }  // namespace
