@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "korvex/host/matrix4x4.h"
+#include "host/expect_near.h"
 
 namespace korvex {
 namespace {
 
-void expect_near(Vector3 actual, Vector3 expected, float tol = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
+using test::expect_near;
 
 TEST(Matrix4x4, TrsTimesInverseIsIdentity) {
     struct Case {

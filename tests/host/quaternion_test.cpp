@@ -3,17 +3,14 @@
 #include <cmath>
 
 #include "korvex/host/quaternion.h"
+#include "host/expect_near.h"
 
 namespace korvex {
 namespace {
 
 constexpr float kTol = 1e-4f;
 
-void expect_near(Vector3 actual, Vector3 expected, float tol = kTol) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
+using test::expect_near;
 
 // Difference of two angles in degrees, wrapped to [-180, 180].
 float angle_difference(float a, float b) {

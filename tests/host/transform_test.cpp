@@ -2,15 +2,12 @@
 
 #include "korvex/host/register_host.h"
 #include "korvex/host/world.h"
+#include "host/expect_near.h"
 
 namespace korvex {
 namespace {
 
-void expect_near(Vector3 actual, Vector3 expected, float tol = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
+using test::expect_near;
 
 class TransformTest : public testing::Test {
 protected:
