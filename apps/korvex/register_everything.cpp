@@ -1,8 +1,14 @@
 #include "commands.h"
+#include "korvex/data_web/register_data_web.h"
 #include "korvex/host/register_host.h"
+#include "korvex/protected_storage/register_protected_storage.h"
 
 namespace korvex::cli {
 
-void register_everything(Registry& registry) { register_host(registry); }
+void register_everything(Registry& registry) {
+    register_host(registry);
+    register_protected_storage(registry);
+    register_data_web(registry);
+}
 
 }  // namespace korvex::cli

@@ -16,6 +16,21 @@ World::World(const Registry& registry, WorldSettings settings)
 
 World::~World() = default;
 
+WebService& World::web() {
+    if (!web_) web_ = make_default_web_service(*this);
+    return *web_;
+}
+
+PreferenceStore& World::preferences() {
+    if (!preferences_) preferences_ = open_preference_store(":memory:");
+    return *preferences_;
+}
+
+ChecksummedPreferenceStore& World::checked_preferences() {
+    if (!checked_preferences_) checked_preferences_ = open_checksummed_preference_store(":memory:", log_);
+    return *checked_preferences_;
+}
+
 std::string World::component_context(const Component& c, std::string_view hook) {
     std::string s(hook);
     s += " hook of ";

@@ -22,6 +22,8 @@
 #include "korvex/host/routine_scheduler.h"
 #include "korvex/host/scene.h"
 #include "korvex/host/trace.h"
+#include "korvex/host/preference_store.h"
+#include "korvex/host/web_service.h"
 
 namespace korvex {
 
@@ -104,6 +106,17 @@ public:
     void notify_focus(bool focused);
     void notify_quit();
 
+    // Services. Each has a default that is made at first use: libcurl for the web, in-memory
+    // SQLite for the preference stores. A host replaces them before the scene runs.
+    WebService& web();
+    void set_web(std::unique_ptr<WebService> web) { web_ = std::move(web); }
+    PreferenceStore& preferences();
+    void set_preferences(std::unique_ptr<PreferenceStore> store) { preferences_ = std::move(store); }
+    ChecksummedPreferenceStore& checked_preferences();
+    void set_checked_preferences(std::unique_ptr<ChecksummedPreferenceStore> store) {
+        checked_preferences_ = std::move(store);
+    }
+
     // Hooks for services.
     void add_poller(FramePoller* poller);
     void remove_poller(FramePoller* poller);
@@ -153,6 +166,9 @@ private:
     Input input_;
     RoutineScheduler routines_;
     std::unique_ptr<Clock> clock_;
+    std::unique_ptr<WebService> web_;
+    std::unique_ptr<PreferenceStore> preferences_;
+    std::unique_ptr<ChecksummedPreferenceStore> checked_preferences_;
     Scene scene_;  // after the services its components use, so it is destroyed first
     std::vector<FramePoller*> pollers_;
     bool polling_ = false;
