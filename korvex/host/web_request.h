@@ -21,7 +21,7 @@ enum class WebResult : std::uint8_t {
     InProgress,
     Success,
     ConnectionError,      ///< no answer: refused, unresolved, timed out, TLS failure
-    ProtocolError,        ///< an answer with HTTP status 400 or more, or a malformed answer
+    ProtocolError,        ///< an answer with HTTP status 400 or more, a malformed answer, too many redirects
     DataProcessingError,  ///< the body could not be read or decoded
 };
 
@@ -44,7 +44,8 @@ public:
     const std::string& charset() const { return charset_; }
     /// The body's bytes as received.
     const std::string& body() const { return body_; }
-    /// The body decoded by charset() (UTF-8 when it names none); ill-formed input becomes U+FFFD.
+    /// The body decoded by charset() (UTF-8 when it names none or one ICU does not know); bytes
+    /// that do not decode become U+FFFD. An empty body gives empty text, not none.
     Text text() const;
 
     // Written by the service that carries the request.

@@ -18,6 +18,9 @@ struct WebSettings {
     long max_redirects = 8;
     /// Certificate authorities for TLS; empty uses the system's.
     std::string ca_file;
+    /// Wall-clock milliseconds a frame may wait for network activity while requests are in flight;
+    /// negative: the world's frame time step. Nothing waits when no request is in flight.
+    long frame_wait_ms = -1;
 };
 
 class WebService {

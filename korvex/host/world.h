@@ -166,12 +166,13 @@ private:
     Input input_;
     RoutineScheduler routines_;
     std::unique_ptr<Clock> clock_;
+    // Before the services, so that a service that polls can remove itself when it is destroyed.
+    std::vector<FramePoller*> pollers_;
+    bool polling_ = false;
     std::unique_ptr<WebService> web_;
     std::unique_ptr<PreferenceStore> preferences_;
     std::unique_ptr<ChecksummedPreferenceStore> checked_preferences_;
     Scene scene_;  // after the services its components use, so it is destroyed first
-    std::vector<FramePoller*> pollers_;
-    bool polling_ = false;
     std::vector<FrameCue> cues_;
     PhysicsStepper* physics_ = nullptr;
     TraceSink* trace_ = nullptr;
