@@ -19,15 +19,15 @@ public:
 
     enum class CipherKind : std::uint8_t { AES, Rijndael, RC2, TripleDES };
 
-    /// Encryption raises std::invalid_argument (missing salt, vector, input or hash name; unknown
-    /// hash; key size below 8 bits; a vector or key the cipher does not accept) and
+    /// Encryption raises std::invalid_argument (missing salt, vector, input, password or hash name;
+    /// unknown hash; key size below 8 bits; a vector or key the cipher does not accept) and
     /// std::runtime_error (the cipher is not available, e.g. RC2 without OpenSSL's legacy provider).
     static Text Encrypt(CipherKind kind, const Text& value, const Text& password);
     static Text Encryptz(CipherKind kind, const Text& value, const Text& password);
     /// Decryption raises the errors of encryption that lie outside its guarded step (missing salt,
     /// vector or input, input that is not Base64, missing or unknown hash name, key size below 8
-    /// bits); a wrong key, a vector or key the cipher does not accept, damaged data or bad padding
-    /// give the empty text.
+    /// bits; a missing password) and std::runtime_error (the cipher is not available); a wrong key,
+    /// a vector or key the cipher does not accept, damaged data or bad padding give the empty text.
     static Text Decrypt(CipherKind kind, const Text& value, const Text& password);
     static Text Decryptx(CipherKind kind, const Text& value, const Text& password);
 
@@ -37,6 +37,10 @@ public:
     static std::vector<unsigned char> derive_key(std::span<const unsigned char> password,
                                                  std::span<const unsigned char> salt, std::string_view hash,
                                                  int iterations, int length);
+
+    /// True when a 16- or 24-byte TripleDES key has equal halves (16 bytes) or equal adjacent thirds
+    /// (24 bytes), the parity bit of each byte not counted: such a key degenerates to single DES.
+    static bool is_weak_tripledes_key(std::span<const unsigned char> key);
 
     /// Forgets the one-time copy, so that the next call takes it again (tests only).
     static void forget_settings_copy();
