@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "commands.h"
@@ -22,6 +23,7 @@ struct RunOptions {
     std::optional<double> dt;
     std::string dump;
     std::string trace;
+    std::string prefs;
 };
 
 /// A file given on the command line, or standard output for "-".
@@ -61,6 +63,16 @@ int run(const RunOptions& o, const Registry& registry) {
     auto terminal = std::make_shared<TerminalSink>(stderr);
     world.log().add_sink(terminal);
 
+    if (!o.prefs.empty()) {
+        // Before loading: components' creation hooks may already hand keys to the checked store.
+        try {
+            world.set_preferences(open_preference_store(o.prefs));
+            world.set_checked_preferences(open_checksummed_preference_store(o.prefs + ".checked", world.log()));
+        } catch (const std::runtime_error& e) {
+            return bad_input(e.what());
+        }
+    }
+
     const LoadResult loaded = load_scene_file(o.file, world);
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
@@ -87,11 +99,21 @@ int run(const RunOptions& o, const Registry& registry) {
     world.run(frames);
 
     world.set_trace(nullptr);
+    bool saved = true;
+    if (!o.prefs.empty()) {
+        try {
+            world.preferences().save();
+            world.checked_preferences().save();
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n", e.what());
+            saved = false;
+        }
+    }
     if (dump.get()) {
         const std::string text = dump_machines(world);
         std::fwrite(text.data(), 1, text.size(), dump.get());
     }
-    return world.log().count(LogLevel::Exception) > 0 ? kExitUnhandled : kExitClean;
+    return world.log().count(LogLevel::Exception) > 0 || !saved ? kExitUnhandled : kExitClean;
 }
 
 }  // namespace
@@ -105,6 +127,8 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     frames->excludes(secs);
     cmd->add_option("--dt", o->dt, "Frame time step in seconds (default: the scene's, else 1/60)");
     cmd->add_option("--dump", o->dump, "Write every machine's variables at the end as JSON to FILE, or - for stdout");
+    cmd->add_option("--prefs", o->prefs,
+                    "Keep the preference stores in FILE and FILE.checked (SQLite), saved at the end; default in memory");
     cmd->add_option("--trace", o->trace, "Write state entries, events and transitions as JSON Lines to FILE, or -");
     cmd->callback([o, &registry, &status] { status = run(*o, registry); });
 }

@@ -6,12 +6,18 @@
 #include "korvex/host/actions/compare_float.h"
 #include "korvex/host/actions/compare_int.h"
 #include "korvex/host/actions/compare_text.h"
+#include "korvex/host/actions/delete_all_preferences.h"
+#include "korvex/host/actions/delete_preference.h"
+#include "korvex/host/actions/get_preference.h"
+#include "korvex/host/actions/has_preference.h"
 #include "korvex/host/actions/resize_array.h"
+#include "korvex/host/actions/save_preferences.h"
 #include "korvex/host/actions/send_event.h"
 #include "korvex/host/actions/set_bool_value.h"
 #include "korvex/host/actions/set_color_value.h"
 #include "korvex/host/actions/set_float_value.h"
 #include "korvex/host/actions/set_int_value.h"
+#include "korvex/host/actions/set_preference.h"
 #include "korvex/host/actions/set_text_value.h"
 #include "korvex/host/actions/set_vector_value.h"
 #include "korvex/host/actions/wait.h"
@@ -43,6 +49,13 @@ void register_host(Registry& registry) {
                                    "Sends an event to this machine, another object's machine or every machine, "
                                    "optionally after a delay.");
     registry.add_action<Wait>("Time", "Waits a number of seconds of frame time, then sends an event and finishes.");
+    registry.add_action<SetPreference>("PlayerPrefs", "Writes a text, int or float value under a key of the plain or checked store.");
+    registry.add_action<GetPreference>("PlayerPrefs",
+                                       "Reads a key of the plain or checked store into a variable, or a default when missing.");
+    registry.add_action<HasPreference>("PlayerPrefs", "Tests whether a key of the plain or checked store holds a value.");
+    registry.add_action<DeletePreference>("PlayerPrefs", "Deletes a key of the plain or checked store.");
+    registry.add_action<DeleteAllPreferences>("PlayerPrefs", "Deletes every key of the plain or checked store.");
+    registry.add_action<SavePreferences>("PlayerPrefs", "Makes every change to both preference stores durable.");
     registry.add_action<WriteLog>("Debug", "Writes a line at info, warning or error level into the action log.");
 }
 

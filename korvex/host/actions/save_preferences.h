@@ -1,0 +1,20 @@
+#pragma once
+// Makes every change to both preference stores durable: once it has run, a killed process keeps them.
+
+#include "korvex/host/action.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+
+class SavePreferences final : public Action {
+public:
+    static constexpr std::string_view kClassName = "SavePreferences";
+
+    void on_enter() override {
+        world().preferences().save();
+        world().checked_preferences().save();
+        finish();
+    }
+};
+
+}  // namespace korvex
