@@ -1,9 +1,17 @@
 #include "korvex/data_web/register_data_web.h"
 
+#include "korvex/data_web/download_csv.h"
+#include "korvex/data_web/download_text_file.h"
+
 #include "korvex/host/registry.h"
 
 namespace korvex {
 
-void register_data_web(Registry& /*registry*/) {}
+void register_data_web(Registry& registry) {
+    registry.add_action<DownloadTextFile>("Misc",
+                                          "Downloads a text file into a text variable; sends a success or an error event.");
+    registry.add_action<DownloadCSV>("Misc", "Downloads CSV text into a text variable with line ends made line feeds; sends "
+                                             "a complete or a failed event.");
+}
 
 }  // namespace korvex
