@@ -1,0 +1,86 @@
+// The download example through its script, and a run whose server never answers.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class DownloadsExample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* cli = std::getenv("KORVEX_CLI");
+        ASSERT_TRUE(cli && *cli) << "KORVEX_CLI is not set (ctest sets it to the runner's path)";
+        cli_ = cli;
+        dir_ = fs::temp_directory_path() / ("korvex-downloads-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    /// Runs a shell command with stdout and stderr to files; returns the exit status.
+    int run(const std::string& command) {
+        const std::string cmd = command + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
+        const int raw = std::system(cmd.c_str());
+        out_ = read_file(dir_ / "out");
+        err_ = read_file(dir_ / "err");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    std::string cli_;
+    fs::path dir_;
+    std::string out_, err_;
+};
+
+TEST_F(DownloadsExample, DumpsTheDownloadedTextAndCsv) {
+    const std::string source = KORVEX_SOURCE_DIR;
+    ASSERT_EQ(run("bash '" + source + "/examples/downloads.sh' '" + cli_ + "'"), 0) << err_;
+    EXPECT_EQ(out_, read_file(source + "/tests/cli/golden/downloads_dump.json"))
+        << "regenerate with: examples/downloads.sh <korvex> 2>/dev/null > tests/cli/golden/downloads_dump.json";
+    EXPECT_NE(err_.find("Error downloading file: HTTP 404"), std::string::npos) << err_;
+}
+
+// A listening socket that never accepts: the request is never answered, and the run still ends
+// after its frames, with the download unfinished.
+TEST_F(DownloadsExample, ARunEndsWithItsFramesWhenTheServerNeverAnswers) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/never";
+    std::ofstream(dir_ / "scene.json") << R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "O", "machines": [{
+        "name": "M", "variables": [{"name": "text", "type": "text", "value": "unchanged"}],
+        "events": ["OK", "FAIL"],
+        "states": [{"name": "Fetch", "actions": [{"class": "DownloadTextFile", "params": {"url": ")" +
+                                               url + R"(", "storeText": {"var": "text"}, "successEvent": "OK",
+                                               "errorEvent": "FAIL"}}]}]}]}]})";
+    const int status = run("'" + cli_ + "' run '" + (dir_ / "scene.json").string() + "' --frames 5 --dump -");
+    ::close(fd);
+    ASSERT_EQ(status, 0) << err_;
+    EXPECT_NE(out_.find("\"state\": \"Fetch\""), std::string::npos) << out_;
+    EXPECT_NE(out_.find("\"text\": \"unchanged\""), std::string::npos) << out_;
+}
+
+}  // namespace
