@@ -20,5 +20,8 @@ void register_everything(Registry& registry);
 void add_run_command(CLI::App& app, const Registry& registry, int& status);
 void add_validate_command(CLI::App& app, const Registry& registry, int& status);
 void add_actions_command(CLI::App& app, const Registry& registry, int& status);
+void add_keygen_command(CLI::App& app, const Registry& registry, int& status);
+/// `encrypt` and `decrypt`.
+void add_cipher_commands(CLI::App& app, const Registry& registry, int& status);
 
 }  // namespace korvex::cli

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     add_run_command(app, registry, status);
     add_validate_command(app, registry, status);
     add_actions_command(app, registry, status);
+    add_keygen_command(app, registry, status);
+    add_cipher_commands(app, registry, status);
 
     try {
         app.parse(argc, argv);

@@ -19,7 +19,7 @@ public:
     /// The scene object name under which the string actions look the manager up.
     static constexpr std::string_view kManagerObjectName = "KorvexPlayerPrefsManager";
 
-    enum Choice : std::int32_t { AES = 2, Rijndael = 3, RC2 = 4, TripleDES = 5, SimpleGibberish = 6, XOR = 7 };
+    enum class Choice : std::int32_t { AES = 2, Rijndael = 3, RC2 = 4, TripleDES = 5, SimpleGibberish = 6, XOR = 7 };
     enum class PrimeryKeySize : std::int32_t { Char16 = 0, Char24 = 1, Char32 = 2, Char64 = 3, Char128 = 4 };
     enum class OtherKeySize : std::int32_t { Char16 = 0, Char24 = 1, Char32 = 2 };
     enum class HashLevel : std::int32_t { SH1 = 0, SHA256 = 1, SHA384 = 2, SHA512 = 3, MD5 = 4 };

@@ -1,64 +1,16 @@
 // Runs the korvex binary as a user would and checks exit statuses, messages and determinism.
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "cli_support.h"
 
 namespace {
 
+using korvex::test::read_file;
+using Result = korvex::test::CliResult;
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class Runner : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* cli = std::getenv("KORVEX_CLI");
-        ASSERT_TRUE(cli && *cli) << "KORVEX_CLI is not set (ctest sets it to the runner's path)";
-        cli_ = cli;
-        dir_ = fs::temp_directory_path() / ("korvex-runner-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path write(const std::string& name, const std::string& text) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
-
-    Result run(const std::string& args) {
-        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        const std::string cmd = "cd '" + dir_.string() + "' && '" + cli_ + "' " + args + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' </dev/null";
-        const int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = read_file(out);
-        r.err = read_file(err);
-        return r;
-    }
-
-    std::string cli_;
-    fs::path dir_;
-};
+class Runner : public korvex::test::CliTest {};
 
 constexpr const char* kCleanScene = R"({
   "format": "korvex-scene", "version": 1,

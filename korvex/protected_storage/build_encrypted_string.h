@@ -1,0 +1,44 @@
+#pragma once
+// Encrypts the text of a string variable with the settings manager's cipher, primary key and loop
+// keys (manager path) or with the action's own cipher, password, salt and vector (manual path), then
+// wipes the keys it used and finishes.
+
+#include "korvex/protected_storage/pm_encryption_base_action.h"
+
+namespace korvex {
+
+class BuildEncryptedString final : public PM_EncryptionBaseAction {
+public:
+    static constexpr std::string_view kClassName = "BuildEncryptedString";
+
+    TextParam stringTxt;
+    TextParam storeResult;
+    bool everyFrame = false;
+    IntParam simpleKey;
+    TextParam storePasswordResult;
+    TextParam storeSaltResult;
+    TextParam storeVectorResult;
+    IntParam StoreProfile;
+
+    // Class-wide: one value for every instance of the action.
+    static inline Text data;
+    static inline Text fsmpassword;
+    static inline Text encrypted;
+
+    void describe(Fields& f) override;
+    void on_reset() override;
+    void on_enter() override;
+
+    /// The selection code last read from the manager.
+    std::int32_t selection() const { return encryptionSelectSwitch_; }
+
+private:
+    /// r = E(text, primary key or password), then once more per loop key.
+    void pass_chain(Cryptography::CipherKind kind, bool manager_path);
+
+    std::int32_t encryptionSelectSwitch_ = 0;
+    std::int32_t loopNum_ = 0;
+    std::optional<std::vector<Text>> looparray_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the korvex binary as a user would: in a scratch folder of its own, with standard input from
+// a text and standard output and error captured.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace korvex::test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* cli = std::getenv("KORVEX_CLI");
+        ASSERT_TRUE(cli && *cli) << "KORVEX_CLI is not set (ctest sets it to the runner's path)";
+        cli_ = cli;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("korvex-cli-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    /// Runs `korvex ARGS` in the scratch folder with `input` on standard input.
+    CliResult run(const std::string& args, const std::string& input = {}) {
+        const fs::path in = write("stdin.txt", input), out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        const std::string cmd = "cd '" + dir_.string() + "' && '" + cli_ + "' " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "' <'" + in.string() + "'";
+        const int raw = std::system(cmd.c_str());
+        CliResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = read_file(out);
+        r.err = read_file(err);
+        return r;
+    }
+
+    std::string cli_;
+    fs::path dir_;
+};
+
+}  // namespace korvex::test

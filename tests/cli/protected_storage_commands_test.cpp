@@ -1,0 +1,146 @@
+// korvex keygen, encrypt and decrypt, and the save-game example.
+
+#include <nlohmann/json.hpp>
+
+#include "cli_support.h"
+
+namespace korvex::test {
+namespace {
+
+using json = nlohmann::json;
+
+// Hand-formatted on purpose: keygen must leave every byte outside the manager's fields alone.
+constexpr const char* kAuthored = R"({
+  "format": "korvex-scene",   "version": 1,
+  "objects": [
+    {"name": "Before", "components": [{"class": "PlayerPref_Encryption_Component", "fields": {"MD5Encrypt": false}}]},
+    {
+      "name": "Root",
+      "children": [
+        {
+          "name": "KorvexPlayerPrefsManager",
+          "components": [
+            {
+              "class": "PlayerPref_Encryption_Component",
+              "fields": {
+                "MD5Encrypt": false,
+                "cryptography": true,
+                "choice": "TripleDES",
+                "primerykeySize": "Char24",
+                "keyCryptoSize": "Char24",
+                "encryptionLoop": "loop2x",
+                "primaryKey": "old"
+              }
+            }
+          ]
+        }
+      ]
+    },
+    {"name":  "After"}
+  ]
+}
+)";
+
+class ProtectedStorageCommands : public CliTest {};
+
+TEST_F(ProtectedStorageCommands, KeygenWritesOnlyTheGeneratedFieldsBack) {
+    const fs::path file = write("scene.json", kAuthored);
+    const CliResult r = run("keygen scene.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string before = kAuthored, after = read_file(file);
+
+    // Outside the manager's fields object the bytes are the same.
+    const std::string open = "\"fields\": {\n                \"MD5Encrypt\": false,";
+    const std::size_t start = before.find(open);
+    ASSERT_EQ(after.compare(0, start, before, 0, start), 0);
+    const std::string tail = "\n              }\n            }\n          ]";
+    ASSERT_EQ(after.substr(after.rfind(tail)), before.substr(before.rfind(tail)));
+
+    const json fields = json::parse(after)["objects"][1]["children"][0]["components"][0]["fields"];
+    EXPECT_EQ(fields["choice"], "TripleDES");
+    EXPECT_EQ(fields["encryptionSelect"], 5);
+    EXPECT_EQ(fields["encryptionLoopSelect"], 2);
+    EXPECT_EQ(fields["primaryKey"].get<std::string>().size(), 24u);
+    EXPECT_EQ(fields["saltKey"].get<std::string>().size(), 24u);
+    EXPECT_EQ(fields["LoopKey"].size(), 2u);
+    EXPECT_EQ(fields["LoopKey"][0].get<std::string>().size(), 24u);
+    EXPECT_EQ(r.err.find(fields["primaryKey"].get<std::string>()), std::string::npos) << "a key reached the output";
+    EXPECT_EQ(r.out, "");
+
+    // The other manager was not touched, and the file still loads.
+    EXPECT_EQ(json::parse(after)["objects"][0], json::parse(before)["objects"][0]);
+    EXPECT_EQ(run("validate scene.json").status, 0);
+}
+
+TEST_F(ProtectedStorageCommands, KeygenReportsValidationAndMissingManagers) {
+    write("md5.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "M",
+      "components": [{"class": "PlayerPref_Encryption_Component", "fields": {"secondaryKey": ["", ""], "secondaryKeySize": 2}}]}]})");
+    struct Case {
+        std::string args;
+        int status;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {"keygen md5.json --object M", 2, "Please enter in 'secondary key size' a number more than 0."},
+        {"keygen md5.json", 2, "no object named \"KorvexPlayerPrefsManager\""},
+        {"keygen missing.json", 2, "missing.json"},
+        {"keygen", 2, "FILE"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.args << "\n" << r.err;
+    }
+    // Validation failed, yet key generation ran: two secondary keys of two characters.
+    const json keys = json::parse(read_file(dir_ / "md5.json"))["objects"][0]["components"][0]["fields"]["secondaryKey"];
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].get<std::string>().size(), 2u);
+}
+
+TEST_F(ProtectedStorageCommands, EncryptAndDecryptUseTheScenesManager) {
+    const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
+    const CliResult encrypted = run("encrypt --scene '" + scene + "'", "level=3;gold=120\n");
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    ASSERT_EQ(encrypted.out.back(), '\n');
+    const std::string cipher = encrypted.out.substr(0, encrypted.out.size() - 1);
+    EXPECT_GT(cipher.size(), 200u);  // nine AES passes
+
+    const CliResult decrypted = run("decrypt --scene '" + scene + "'", cipher + "\n");
+    ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "level=3;gold=120\n");
+
+    write("bare.json", R"({"format": "korvex-scene", "version": 1})");
+    struct Case {
+        std::string args;
+        std::string input;
+        int status;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {"decrypt --scene '" + scene + "'", "not base64!", 1, "is not Base64"},
+        {"decrypt --scene '" + scene + "'", "QUJDREVGR0hJSktMTU5PUA==", 2, "did not decrypt"},
+        {"encrypt --scene bare.json", "x", 2, "KorvexPlayerPrefsManager is missing from the scene!"},
+        {"encrypt --scene nowhere.json", "x", 2, "nowhere.json"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = run(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(ProtectedStorageCommands, SaveGameExampleRestoresTheSave) {
+    const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
+    const CliResult r = run("run '" + scene + "' --frames 60 --dump -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json dump = json::parse(r.out);
+    const json vars = dump["machines"][0]["variables"];
+    EXPECT_EQ(dump["machines"][0]["state"], "Loaded");
+    EXPECT_EQ(vars["roundTrip"], true);
+    EXPECT_EQ(vars["restored"], vars["save"]);
+    EXPECT_EQ(vars["loaded"], vars["cipher"]);
+}
+
+}  // namespace
+}  // namespace korvex::test
