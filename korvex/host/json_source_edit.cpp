@@ -76,8 +76,9 @@ void JsonSourceEdit::index(std::size_t& pos, const std::string& pointer) {
 }
 
 std::optional<JsonSourceEdit::Span> JsonSourceEdit::span_of(const std::string& pointer) const {
-    for (const auto& [p, span] : spans_)
-        if (p == pointer) return span;
+    // From the back: of a key given twice the parser keeps the last, and so must the edits.
+    for (auto it = spans_.rbegin(); it != spans_.rend(); ++it)
+        if (it->first == pointer) return it->second;
     return std::nullopt;
 }
 
