@@ -1,0 +1,45 @@
+#pragma once
+// Raw LZF compression: literal runs and back-references with no header, framing or checksum. The
+// matches are fixed by a 14-bit hash with one candidate per position, so an input always gives the
+// same bytes, and any LZF decoder reads them.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace korvex {
+
+class LZF_Compress {
+public:
+    LZF_Compress() = delete;
+
+    /// Width of a hash slot index, in bits.
+    static constexpr std::uint32_t HLOG = 14;
+    /// Number of hash slots.
+    static constexpr std::uint32_t HSIZE = 1u << HLOG;
+    /// Longest literal run, in bytes.
+    static constexpr std::uint32_t MAX_LIT = 32;
+    /// Back-reference distances run from 1 to MAX_OFF bytes.
+    static constexpr std::uint32_t MAX_OFF = 8192;
+    /// Longest match, in bytes.
+    static constexpr std::uint32_t MAX_REF = 264;
+    /// Longest input the convenience operation takes: its first buffer, twice the input, must fit
+    /// a signed 32-bit size.
+    static constexpr std::uint32_t kMaxInput = 0x3FFFFFFF;
+
+    /// The compressed stream of `inputBytes`, exactly as long as the data written. Throws
+    /// std::out_of_range for fewer than 2 bytes and std::length_error above kMaxInput bytes.
+    static std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> inputBytes);
+
+    /// Compresses `input` into the caller's `output` and returns the bytes written, or 0 when
+    /// `output` is too small (at least one byte of it always stays free). Throws std::out_of_range
+    /// for fewer than 2 input bytes and std::length_error for spans beyond 32-bit signed sizes.
+    /// Uses the class-wide hash table: calls must not run at the same time.
+    static std::uint32_t lzf_compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+private:
+    /// The class-wide table of HSIZE input positions, allocated on first use and cleared per call.
+    static std::int64_t* HashTable();
+};
+
+}  // namespace korvex

@@ -1,0 +1,196 @@
+#include "korvex/data_web/lzf_decompress.h"
+
+#include <cassert>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace korvex {
+
+namespace {
+
+using Outcome = LZF_Decompress::Outcome;
+using Result = LZF_Decompress::Result;
+
+// The fast loop runs while any token fits without a check: a literal reads its control byte and 32
+// data bytes (and one byte must stay for the end test to be skipped); a back-reference writes up to
+// 264 bytes and its chunked copy may run on to the next 16-byte boundary.
+constexpr std::ptrdiff_t kFastInput = 34;
+constexpr std::ptrdiff_t kFastOutput = 272;
+
+/// Copies `len` (3 to 264) bytes from `dist` bytes back, byte by byte in effect, so that a source
+/// that overlaps its destination repeats a run; may write up to 271 bytes.
+inline void copy_match(std::uint8_t* op, std::size_t dist, std::size_t len) {
+    const std::uint8_t* src = op - dist;
+    if (dist >= 16) {
+        // Each 16-byte chunk reads only bytes that earlier chunks or tokens have written.
+        for (std::size_t i = 0; i < len; i += 16) std::memcpy(op + i, src + i, 16);
+    } else if (dist >= 8) {
+        for (std::size_t i = 0; i < len; i += 8) std::memcpy(op + i, src + i, 8);
+    } else if (dist == 1) {
+        std::memset(op, *src, len);
+    } else {
+        // A period of 2 to 7 bytes: an 8-byte pattern stored at a stride that is a multiple of it.
+        std::uint8_t pattern[8];
+        for (std::size_t i = 0; i < 8; ++i) pattern[i] = src[i % dist];
+        const std::size_t stride = dist * (8 / dist);
+        for (std::size_t i = 0; i < len; i += stride) std::memcpy(op + i, pattern, 8);
+    }
+}
+
+}  // namespace
+
+Result LZF_Decompress::decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+    if (input.empty()) return {Outcome::truncated, 0, 0};
+    const std::uint8_t* const in_begin = input.data();
+    const std::uint8_t* const in_end = in_begin + input.size();
+    std::uint8_t* const out_begin = output.data();
+    std::uint8_t* const out_end = out_begin + output.size();
+    const std::uint8_t* ip = in_begin;
+    std::uint8_t* op = out_begin;
+
+    for (;;) {
+        while (in_end - ip >= kFastInput && out_end - op >= kFastOutput) {
+            const std::uint8_t* const token = ip;
+            const unsigned c = *ip++;
+            if (c < 32) {
+                std::memcpy(op, ip, 32);
+                op += c + 1;
+                ip += c + 1;
+            } else {
+                std::size_t len = c >> 5;
+                if (len == 7) len += *ip++;
+                const std::size_t dist = ((c & 0x1Fu) << 8) + *ip++ + 1;
+                if (dist > static_cast<std::size_t>(op - out_begin))
+                    return {Outcome::before_start, static_cast<std::uint64_t>(op - out_begin),
+                            static_cast<std::uint64_t>(token - in_begin)};
+                copy_match(op, dist, len + 2);
+                op += len + 2;
+            }
+        }
+
+        // Near the end of either buffer: one token with every check, in the order of the format's
+        // reference decoder (output space before a cut-off literal, a cut-off reference before space).
+        const auto token = static_cast<std::uint64_t>(ip - in_begin);
+        const auto written = static_cast<std::uint64_t>(op - out_begin);
+        const unsigned c = *ip++;
+        if (c < 32) {
+            const std::size_t count = c + 1;
+            if (count > static_cast<std::size_t>(out_end - op)) return {Outcome::output_too_small, written, token};
+            if (count > static_cast<std::size_t>(in_end - ip)) return {Outcome::truncated, written, token};
+            std::memcpy(op, ip, count);
+            op += count;
+            ip += count;
+        } else {
+            std::size_t len = c >> 5;
+            if (len == 7) {
+                if (ip == in_end) return {Outcome::truncated, written, token};
+                len += *ip++;
+            }
+            if (ip == in_end) return {Outcome::truncated, written, token};
+            const std::size_t dist = ((c & 0x1Fu) << 8) + *ip++ + 1;
+            len += 2;
+            if (len > static_cast<std::size_t>(out_end - op)) return {Outcome::output_too_small, written, token};
+            if (dist > written) return {Outcome::before_start, written, token};
+            const std::uint8_t* const src = op - dist;
+            for (std::size_t i = 0; i < len; ++i) op[i] = src[i];
+            op += len;
+        }
+        if (ip >= in_end) return {Outcome::ok, static_cast<std::uint64_t>(op - out_begin), 0};
+    }
+}
+
+Result LZF_Decompress::measure(std::span<const std::uint8_t> input) {
+    if (input.empty()) return {Outcome::truncated, 0, 0};
+    const std::uint8_t* const in_begin = input.data();
+    const std::uint8_t* const in_end = in_begin + input.size();
+    const std::uint8_t* ip = in_begin;
+    std::uint64_t size = 0;
+    while (ip < in_end) {
+        const auto token = static_cast<std::uint64_t>(ip - in_begin);
+        const unsigned c = *ip++;
+        if (c < 32) {
+            const std::size_t count = c + 1;
+            if (count > static_cast<std::size_t>(in_end - ip)) return {Outcome::truncated, size, token};
+            ip += count;
+            size += count;
+        } else {
+            std::size_t len = c >> 5;
+            if (len == 7) {
+                if (ip == in_end) return {Outcome::truncated, size, token};
+                len += *ip++;
+            }
+            if (ip == in_end) return {Outcome::truncated, size, token};
+            const std::size_t dist = ((c & 0x1Fu) << 8) + *ip++ + 1;
+            if (dist > size) return {Outcome::before_start, size, token};
+            size += len + 2;
+        }
+    }
+    return {Outcome::ok, size, 0};
+}
+
+std::string LZF_Decompress::describe(std::span<const std::uint8_t> input, const Result& result) {
+    const std::string at = " at input offset " + std::to_string(result.token_offset);
+    switch (result.outcome) {
+    case Outcome::ok:
+        return "the LZF stream decodes to " + std::to_string(result.written) + " bytes";
+    case Outcome::output_too_small:
+        return "the LZF token" + at + " does not fit the output buffer (" + std::to_string(result.written) +
+               " bytes written)";
+    case Outcome::truncated: {
+        if (input.empty()) return "the LZF stream is empty";
+        const unsigned c = input[result.token_offset];
+        const std::size_t left = input.size() - result.token_offset - 1;
+        if (c < 32)
+            return "the LZF stream ends inside the literal run" + at + ": it needs " + std::to_string(c + 1) +
+                   " data bytes, " + std::to_string(left) + " remain";
+        return std::string("the LZF stream ends inside the back-reference") + at + ": its " +
+               ((c >> 5) == 7 && left == 0 ? "length" : "distance") + " byte is missing";
+    }
+    case Outcome::before_start: {
+        const unsigned c = input[result.token_offset];
+        const std::size_t lo = input[result.token_offset + ((c >> 5) == 7 ? 2 : 1)];
+        const std::size_t dist = ((c & 0x1Fu) << 8) + lo + 1;
+        return "the LZF back-reference" + at + " reaches " + std::to_string(dist) +
+               " bytes back, before the start of the output (" + std::to_string(result.written) +
+               " bytes written)";
+    }
+    }
+    return "unknown LZF outcome";
+}
+
+std::uint32_t LZF_Decompress::lzf_decompress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+    if (input.size() > kMaxOutput || output.size() > kMaxOutput)
+        throw std::length_error("LZF decompression works on spans of at most " + std::to_string(kMaxOutput) +
+                                " bytes; got " + std::to_string(input.size()) + " in and " +
+                                std::to_string(output.size()) + " out");
+    const Result r = decode(input, output);
+    switch (r.outcome) {
+    case Outcome::ok:
+        return static_cast<std::uint32_t>(r.written);
+    case Outcome::truncated:
+        throw std::out_of_range(describe(input, r));
+    case Outcome::output_too_small:
+    case Outcome::before_start:
+        break;
+    }
+    return 0;
+}
+
+std::vector<std::uint8_t> LZF_Decompress::Decompress(std::span<const std::uint8_t> inputBytes) {
+    if (inputBytes.empty()) throw std::out_of_range("the LZF stream is empty: there is nothing to decompress");
+    if (inputBytes.size() > kMaxInput)
+        throw std::length_error("LZF decompression takes streams of at most " + std::to_string(kMaxInput) +
+                                " bytes, got " + std::to_string(inputBytes.size()));
+    const Result size = measure(inputBytes);
+    if (size.outcome != Outcome::ok) throw std::runtime_error("malformed LZF stream: " + describe(inputBytes, size));
+    if (size.written > kMaxOutput)
+        throw std::length_error("the LZF stream decodes to " + std::to_string(size.written) +
+                                " bytes, beyond the largest 32-bit size (" + std::to_string(kMaxOutput) + ")");
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size.written));
+    [[maybe_unused]] const Result decoded = decode(inputBytes, out);
+    assert(decoded.outcome == Outcome::ok && decoded.written == size.written && "measure and decode disagree");
+    return out;
+}
+
+}  // namespace korvex

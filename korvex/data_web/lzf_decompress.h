@@ -1,0 +1,60 @@
+#pragma once
+// Raw LZF decompression. Decompress measures the exact output size in one pass over the tokens
+// (which also rejects malformed streams) and then decodes once into a buffer of that size.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvex {
+
+class LZF_Decompress {
+public:
+    LZF_Decompress() = delete;
+
+    /// Longest stream the convenience operation takes: twice its length must fit a signed 32-bit size.
+    static constexpr std::uint32_t kMaxInput = 0x3FFFFFFF;
+    /// Longest output the operations write: positions are signed 32-bit.
+    static constexpr std::uint32_t kMaxOutput = 0x7FFFFFFF;
+
+    /// How a decode or a measurement ended.
+    enum class Outcome : std::uint8_t {
+        ok,
+        output_too_small,  ///< the next token does not fit the output
+        before_start,      ///< a back-reference reaches before the start of the output
+        truncated,         ///< the input ends inside a token, or is empty
+    };
+
+    /// A decode's or a measurement's end: the bytes written (or counted) before the token at fault,
+    /// and that token's input offset (0 when the outcome is ok).
+    struct Result {
+        Outcome outcome = Outcome::ok;
+        std::uint64_t written = 0;
+        std::uint64_t token_offset = 0;
+    };
+
+    /// The data of the stream `inputBytes`, exactly as long as the data written. Throws
+    /// std::out_of_range for an empty stream, std::runtime_error naming the input offset for a
+    /// malformed one (cut off inside a token, a back-reference before the start), and
+    /// std::length_error for a stream above kMaxInput bytes or data above kMaxOutput bytes.
+    static std::vector<std::uint8_t> Decompress(std::span<const std::uint8_t> inputBytes);
+
+    /// Decodes `input` into the caller's `output` and returns the bytes written, or 0 when `output`
+    /// is too small or a back-reference points before the start. Throws std::out_of_range for an
+    /// empty stream or one cut off inside a token, std::length_error for spans above kMaxOutput.
+    /// Bytes of `output` past the returned count may be overwritten.
+    static std::uint32_t lzf_decompress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+    /// Decodes like lzf_decompress but reports every failure as an outcome and throws nothing.
+    static Result decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+    /// The exact decoded size of `input` (in `written`), without writing; a malformed stream gives
+    /// the same outcome as decode into a large enough buffer.
+    static Result measure(std::span<const std::uint8_t> input);
+
+    /// A one-line description of a failed decode or measurement of `input`.
+    static std::string describe(std::span<const std::uint8_t> input, const Result& result);
+};
+
+}  // namespace korvex
