@@ -1,0 +1,56 @@
+#pragma once
+// Deletes one file, plainly or securely: a secure delete overwrites the file with random bytes and
+// then zeros for `loop` passes, renames it to a fresh random name in its directory and deletes it
+// under that name. Sends done or failed and finishes in the enter hook; file-system errors are
+// thrown out of the hook, so neither event is sent and the action stays unfinished.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+
+#include "korvex/host/action.h"
+
+namespace korvex {
+
+class DeleteFile final : public Action {
+public:
+    static constexpr std::string_view kClassName = "DeleteFile";
+
+    /// Fills the whole span with fresh unpredictable bytes; throws when it cannot.
+    using RandomFill = std::function<void(std::span<unsigned char>)>;
+    enum class ErasePass { Random, Zero };
+    /// Called after each pass has reached the medium, with the file's size at that moment.
+    using PassObserver = std::function<void(ErasePass, std::uint64_t size)>;
+
+    /// Path of the file to delete.
+    TextParam pathToFile;
+    /// Overwrite, rename and delete instead of a plain delete.
+    BoolParam secureDelete;
+    /// Overwrite passes of a secure delete (random, then zeros); 0 or less: none.
+    IntParam loop;
+    /// Sent when the file was deleted.
+    EventParam done;
+    /// Sent when no regular file exists at the path (a directory is not a file).
+    EventParam failed;
+
+    void describe(Fields& f) override;
+    void on_reset() override;
+    void on_enter() override;
+
+    /// Overwrites, renames and deletes the regular file at `path`, writing whole blocks of
+    /// `blockSize` bytes (> 0), so that each pass covers the length rounded up to a block. Each pass
+    /// is synced to the medium before the next. The new name is 8 + "." + 3 random characters of
+    /// [a-z0-9] drawn from `random`, and the rename never replaces an existing file. Throws
+    /// std::system_error naming the operation and the path.
+    static void TwoPassFileErase(const std::filesystem::path& path, std::int32_t blockSize, const RandomFill& random,
+                                 std::int32_t loop, const PassObserver& observer = {});
+
+    /// OpenSSL's CSPRNG.
+    static void fill_random(std::span<unsigned char> bytes);
+    /// A random file name of the form "xxxxxxxx.xxx" over [a-z0-9], drawn without bias.
+    static std::string random_file_name(const RandomFill& random);
+};
+
+}  // namespace korvex
