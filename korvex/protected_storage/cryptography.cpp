@@ -76,43 +76,69 @@ struct WipeOnExit {
 // ASCII with '?' for every code point above 127: a surrogate pair is one code point and gives one
 // '?', as does a lone surrogate.
 void to_ascii(std::u16string_view text, Bytes& out) {
-    out.clear();
-    out.reserve(text.size());
+    // Texts are mostly ASCII already: test that in one pass and narrow in another, both of which
+    // the compiler vectorises.
+    char16_t all = 0;
+    for (const char16_t c : text) all = static_cast<char16_t>(all | c);
+    out.resize(text.size());
+    if (all < 128) {
+        // Local pointers: a byte store could otherwise alias the vector's own pointer.
+        const char16_t* in = text.data();
+        unsigned char* o = out.data();
+        for (std::size_t i = 0, n = text.size(); i < n; ++i) o[i] = static_cast<unsigned char>(in[i]);
+        return;
+    }
+    std::size_t o = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c < 128) {
-            out.push_back(static_cast<unsigned char>(c));
+            out[o++] = static_cast<unsigned char>(c);
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-        out.push_back('?');
+        out[o++] = '?';
     }
+    out.resize(o);
 }
 
-const EVP_MD* fetch_digest(const char* name) {
+// UTF-8 with U+FFFD for ill-formed sequences; ASCII, the usual case, is widened directly.
+Text from_utf8(const Bytes& bytes) {
+    unsigned char all = 0;
+    for (const unsigned char b : bytes) all = static_cast<unsigned char>(all | b);
+    if (all >= 128) return Text::from_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    std::u16string units(bytes.size(), u'\0');
+    const unsigned char* in = bytes.data();
+    char16_t* o = units.data();
+    for (std::size_t i = 0, n = bytes.size(); i < n; ++i) o[i] = in[i];
+    return Text(std::move(units));
+}
+
+constexpr const char* kHashNames[] = {"SHA1", "SHA256", "SHA384", "SHA512", "MD5"};
+
+// One fetch per digest and process: fetching is slow in OpenSSL 3.
+template <std::size_t I>
+const EVP_MD* fetch_digest() {
     struct Holder {
-        EVP_MD* md;
-        explicit Holder(const char* n) : md(EVP_MD_fetch(nullptr, n, nullptr)) {
+        EVP_MD* md = EVP_MD_fetch(nullptr, kHashNames[I], nullptr);
+        Holder() {
             if (md == nullptr) {
                 ERR_clear_error();
-                throw std::runtime_error(std::string("Cryptography: OpenSSL has no digest ") + n);
+                throw std::runtime_error(std::string("Cryptography: OpenSSL has no digest ") + kHashNames[I]);
             }
         }
         ~Holder() { EVP_MD_free(md); }
     };
-    // One fetch per name and process: fetching is slow in OpenSSL 3.
-    if (std::string_view(name) == "SHA1") { static const Holder h("SHA1"); return h.md; }
-    if (std::string_view(name) == "SHA256") { static const Holder h("SHA256"); return h.md; }
-    if (std::string_view(name) == "SHA384") { static const Holder h("SHA384"); return h.md; }
-    if (std::string_view(name) == "SHA512") { static const Holder h("SHA512"); return h.md; }
-    static const Holder h("MD5");
-    return h.md;
+    static const Holder holder;
+    return holder.md;
 }
 
 // The five names of the settings block, exactly as written there.
 const EVP_MD* digest_named(std::string_view hash) {
-    for (const char* name : {"SHA1", "SHA256", "SHA384", "SHA512", "MD5"})
-        if (hash == name) return fetch_digest(name);
+    if (hash == kHashNames[0]) return fetch_digest<0>();
+    if (hash == kHashNames[1]) return fetch_digest<1>();
+    if (hash == kHashNames[2]) return fetch_digest<2>();
+    if (hash == kHashNames[3]) return fetch_digest<3>();
+    if (hash == kHashNames[4]) return fetch_digest<4>();
     std::string shown(hash.substr(0, 40));
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
@@ -120,23 +146,22 @@ const EVP_MD* digest_named(std::string_view hash) {
                                 " (SHA1, SHA256, SHA384, SHA512 or MD5)");
 }
 
-const EVP_CIPHER* fetch_cipher(const char* name) {
+constexpr const char* kCipherNames[] = {"AES-128-CBC", "AES-192-CBC", "AES-256-CBC", "DES-EDE3-CBC"};
+
+template <std::size_t I>
+const EVP_CIPHER* fetch_cipher() {
     struct Holder {
-        EVP_CIPHER* cipher;
-        explicit Holder(const char* n) : cipher(EVP_CIPHER_fetch(nullptr, n, nullptr)) {
+        EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, kCipherNames[I], nullptr);
+        Holder() {
             if (cipher == nullptr) {
                 ERR_clear_error();
-                throw std::runtime_error(std::string("Cryptography: OpenSSL has no cipher ") + n);
+                throw std::runtime_error(std::string("Cryptography: OpenSSL has no cipher ") + kCipherNames[I]);
             }
         }
         ~Holder() { EVP_CIPHER_free(cipher); }
     };
-    const std::string_view n(name);
-    if (n == "AES-128-CBC") { static const Holder h("AES-128-CBC"); return h.cipher; }
-    if (n == "AES-192-CBC") { static const Holder h("AES-192-CBC"); return h.cipher; }
-    if (n == "AES-256-CBC") { static const Holder h("AES-256-CBC"); return h.cipher; }
-    static const Holder h("DES-EDE3-CBC");
-    return h.cipher;
+    static const Holder holder;
+    return holder.cipher;
 }
 
 const char* kind_name(Cryptography::CipherKind kind) {
@@ -200,11 +225,11 @@ bool run_cipher(Cryptography::CipherKind kind, const Bytes& key, const Bytes& ve
     switch (kind) {
         case Cryptography::CipherKind::AES:
         case Cryptography::CipherKind::Rijndael:
-            cipher = fetch_cipher(key.size() == 16 ? "AES-128-CBC" : key.size() == 24 ? "AES-192-CBC" : "AES-256-CBC");
+            cipher = key.size() == 16 ? fetch_cipher<0>() : key.size() == 24 ? fetch_cipher<1>() : fetch_cipher<2>();
             break;
         case Cryptography::CipherKind::RC2: cipher = OpensslLegacy::rc2_cbc(); break;
         case Cryptography::CipherKind::TripleDES:
-            cipher = fetch_cipher("DES-EDE3-CBC");
+            cipher = fetch_cipher<3>();
             if (key.size() == 16) {
                 des_key.assign(key.begin(), key.end());
                 des_key.insert(des_key.end(), key.begin(), key.begin() + 8);
@@ -283,8 +308,9 @@ Text encrypt(const char* operation, Cryptography::CipherKind kind, const Text& v
     require(s.salt, operation, "the salt");
     require(value, operation, "the text to encrypt");
     if (kind_name(kind) == nullptr) fail(operation, "unknown cipher kind " + std::to_string(static_cast<int>(kind)));
+    // Key material is wiped; the plain text is not, as the caller holds it anyway.
     Bytes vector, salt, data, key, out;
-    WipeOnExit w1{vector}, w2{salt}, w3{data}, w4{key};
+    WipeOnExit w1{vector}, w2{salt}, w4{key};
     to_ascii(s.vector.view(), vector);
     to_ascii(s.salt.view(), salt);
     to_ascii(value.view(), data);
@@ -304,7 +330,7 @@ Text decrypt(const char* operation, Cryptography::CipherKind kind, const Text& v
     require(value, operation, "the cipher text");
     if (kind_name(kind) == nullptr) fail(operation, "unknown cipher kind " + std::to_string(static_cast<int>(kind)));
     Bytes vector, salt, data, key, out;
-    WipeOnExit w1{vector}, w2{salt}, w4{key}, w5{out};
+    WipeOnExit w1{vector}, w2{salt}, w4{key};
     to_ascii(s.vector.view(), vector);
     to_ascii(s.salt.view(), salt);
     try {
@@ -319,7 +345,7 @@ Text decrypt(const char* operation, Cryptography::CipherKind kind, const Text& v
         ERR_clear_error();
         return Text::empty_text();
     }
-    return Text::from_utf8({reinterpret_cast<const char*>(out.data()), out.size()});
+    return from_utf8(out);
 }
 }  // namespace
 
