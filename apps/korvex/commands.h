@@ -23,5 +23,7 @@ void add_actions_command(CLI::App& app, const Registry& registry, int& status);
 void add_keygen_command(CLI::App& app, const Registry& registry, int& status);
 /// `encrypt` and `decrypt`.
 void add_cipher_commands(CLI::App& app, const Registry& registry, int& status);
+/// `lzf compress` and `lzf decompress` on raw LZF files.
+void add_lzf_command(CLI::App& app, const Registry& registry, int& status);
 
 }  // namespace korvex::cli

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     add_actions_command(app, registry, status);
     add_keygen_command(app, registry, status);
     add_cipher_commands(app, registry, status);
+    add_lzf_command(app, registry, status);
 
     try {
         app.parse(argc, argv);

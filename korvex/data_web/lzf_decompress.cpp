@@ -133,30 +133,30 @@ std::string LZF_Decompress::describe(std::span<const std::uint8_t> input, const 
     const std::string at = " at input offset " + std::to_string(result.token_offset);
     switch (result.outcome) {
     case Outcome::ok:
-        return "the LZF stream decodes to " + std::to_string(result.written) + " bytes";
+        return "the stream decodes to " + std::to_string(result.written) + " bytes";
     case Outcome::output_too_small:
-        return "the LZF token" + at + " does not fit the output buffer (" + std::to_string(result.written) +
+        return "the token" + at + " does not fit the output buffer (" + std::to_string(result.written) +
                " bytes written)";
     case Outcome::truncated: {
-        if (input.empty()) return "the LZF stream is empty";
+        if (input.empty()) return "the stream is empty";
         const unsigned c = input[result.token_offset];
         const std::size_t left = input.size() - result.token_offset - 1;
         if (c < 32)
-            return "the LZF stream ends inside the literal run" + at + ": it needs " + std::to_string(c + 1) +
+            return "the stream ends inside the literal run" + at + ": it needs " + std::to_string(c + 1) +
                    " data bytes, " + std::to_string(left) + " remain";
-        return std::string("the LZF stream ends inside the back-reference") + at + ": its " +
+        return std::string("the stream ends inside the back-reference") + at + ": its " +
                ((c >> 5) == 7 && left == 0 ? "length" : "distance") + " byte is missing";
     }
     case Outcome::before_start: {
         const unsigned c = input[result.token_offset];
         const std::size_t lo = input[result.token_offset + ((c >> 5) == 7 ? 2 : 1)];
         const std::size_t dist = ((c & 0x1Fu) << 8) + lo + 1;
-        return "the LZF back-reference" + at + " reaches " + std::to_string(dist) +
+        return "the back-reference" + at + " reaches " + std::to_string(dist) +
                " bytes back, before the start of the output (" + std::to_string(result.written) +
                " bytes written)";
     }
     }
-    return "unknown LZF outcome";
+    return "unknown outcome";
 }
 
 std::uint32_t LZF_Decompress::lzf_decompress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
@@ -169,7 +169,7 @@ std::uint32_t LZF_Decompress::lzf_decompress(std::span<const std::uint8_t> input
     case Outcome::ok:
         return static_cast<std::uint32_t>(r.written);
     case Outcome::truncated:
-        throw std::out_of_range(describe(input, r));
+        throw std::out_of_range(input.empty() ? "the LZF stream is empty" : "malformed LZF stream: " + describe(input, r));
     case Outcome::output_too_small:
     case Outcome::before_start:
         break;

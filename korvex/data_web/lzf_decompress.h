@@ -53,7 +53,8 @@ public:
     /// the same outcome as decode into a large enough buffer.
     static Result measure(std::span<const std::uint8_t> input);
 
-    /// A one-line description of a failed decode or measurement of `input`.
+    /// A one-line description of a decode's or measurement's outcome for `input`, e.g. "the
+    /// back-reference at input offset 3 reaches 3 bytes back, before the start of the output ...".
     static std::string describe(std::span<const std::uint8_t> input, const Result& result);
 };
 
