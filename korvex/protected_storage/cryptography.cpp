@@ -1,12 +1,12 @@
 #include "korvex/protected_storage/cryptography.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +41,10 @@ struct SettingsCopy {
     Text hash;
     Text salt;
     Text vector;
+    ~SettingsCopy() {
+        wipe(salt);
+        wipe(vector);
+    }
 };
 
 SettingsCopy& settings_copy() {
@@ -250,8 +254,9 @@ bool run_cipher(Cryptography::CipherKind kind, const Bytes& key, const Bytes& ve
         if (EVP_CipherInit_ex2(ctx, cipher, nullptr, nullptr, enc, nullptr) != 1) return false;
         std::size_t key_bits = std::min<std::size_t>(128, 8 * key.size());
         std::size_t key_length = key.size();
-        const OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t("keylen", &key_length),
-                                     OSSL_PARAM_construct_size_t("keybits", &key_bits), OSSL_PARAM_construct_end()};
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t(OSSL_CIPHER_PARAM_KEYLEN, &key_length),
+                                     OSSL_PARAM_construct_size_t(OSSL_CIPHER_PARAM_RC2_KEYBITS, &key_bits),
+                                     OSSL_PARAM_construct_end()};
         if (EVP_CIPHER_CTX_set_params(ctx, params) != 1) return false;
         if (EVP_CipherInit_ex2(ctx, nullptr, key_bytes, vector.data(), enc, nullptr) != 1) return false;
     } else if (EVP_CipherInit_ex2(ctx, cipher, key_bytes, vector.data(), enc, nullptr) != 1) {
