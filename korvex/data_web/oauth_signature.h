@@ -1,0 +1,62 @@
+#pragma once
+// OAuth 1.0a request signing with HMAC-SHA1: the percent-encoding, the parameter string, the
+// signature base string, the signature and the Authorization header. Texts are UTF-8.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korvex {
+
+/// Parameters by name, in ascending byte order of the (encoded) names.
+using OAuthParams = std::map<std::string, std::string>;
+
+/// Stands in for masked values in diagnostic lines; the same for every value, so it tells
+/// nothing about their length either.
+inline constexpr std::string_view kOAuthMask = "********";
+
+/// RFC 3986 as OAuth 1.0a prescribes: A-Z a-z 0-9 - . _ ~ stay, every other byte becomes "%XX"
+/// with upper-case hexadecimal digits.
+std::string percent_encode(std::string_view utf8);
+
+/// Entries as "name=value" joined by "&", in map order; empty for an empty map.
+std::string join_params(const OAuthParams& params);
+
+/// "GET&" + encode(url) + "&" + encode(join_params(params)). The values of the names in `masked`
+/// are shown as kOAuthMask instead, for diagnostic lines.
+std::string signature_base_string(std::string_view url, const OAuthParams& params,
+                                  std::span<const std::string_view> masked = {});
+
+/// Base64 of the HMAC-SHA1 digest of `message` under `key` (28 characters).
+std::string hmac_sha1_base64(std::string_view key, std::string_view message);
+
+/// Base64 of the bytes.
+std::string base64_encode(std::string_view bytes);
+
+/// The values of the Authorization header, unencoded.
+struct OAuthHeaderValues {
+    std::string consumer_key;
+    std::string nonce;
+    std::string signature;
+    std::string timestamp;
+    std::string token;
+};
+
+/// "OAuth " + the seven items name="encoded value" joined by ", ", in the order consumer key,
+/// nonce, signature, signature method, timestamp, token, version. With `masked`, the consumer
+/// key, token and signature read kOAuthMask.
+std::string authorization_header(const OAuthHeaderValues& values, bool masked = false);
+
+/// The query parameters (already encoded) plus the six OAuth parameters, whose values are encoded
+/// as they are added. Throws std::invalid_argument when a query name is one of the OAuth names.
+OAuthParams signing_params(const OAuthParams& query, const OAuthHeaderValues& values);
+
+/// The nonce: the tick count's decimal digits in Base64.
+std::string oauth_nonce(std::int64_t ticks);
+/// Seconds since 1970-01-01 for a UTC tick count (100 ns since 0001-01-01), rounded to the
+/// nearest second with halves to the even neighbour.
+std::int64_t oauth_timestamp(std::int64_t utc_ticks);
+
+}  // namespace korvex
