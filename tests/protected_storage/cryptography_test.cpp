@@ -8,9 +8,11 @@
 #include <openssl/evp.h>
 #include <openssl/rc2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvex/protected_storage/base64.h"
