@@ -41,6 +41,23 @@ inline bool same_three(const std::uint8_t* a, const std::uint8_t* b) {
         return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
+/// Whether `reference` is a match source for `iidx`: not the empty slot 0, within MAX_OFF, and
+/// starting with the same 3 bytes (a fourth byte at both may be read). Computed without branches:
+/// the outcome is hard to predict, and a reference out of reach is replaced by a near position so
+/// that its load does not miss the cache.
+inline bool candidate(const std::uint8_t* in, std::int64_t reference, std::int64_t iidx, std::int64_t off) {
+    const std::uint32_t far = static_cast<std::uint32_t>(reference <= 0) |
+                              static_cast<std::uint32_t>(off >= std::int64_t{LZF_Compress::MAX_OFF});
+    const std::int64_t probe = reference ^ ((reference ^ iidx) & -static_cast<std::int64_t>(far));
+    std::uint32_t differ;
+    if constexpr (std::endian::native == std::endian::little)
+        differ = (load32(in + probe) ^ load32(in + iidx)) & 0x00FFFFFFu;
+    else
+        differ = static_cast<std::uint32_t>(in[probe] != in[iidx]) | (in[probe + 1] != in[iidx + 1]) |
+                 (in[probe + 2] != in[iidx + 2]);
+    return (differ | far) == 0;
+}
+
 /// Length of the match of `a` and `b` that is known to hold 3 bytes, at most `maxlen`; compares a
 /// word at a time where the hardware order lets the first differing byte be found from the low bits.
 inline std::int64_t match_length(const std::uint8_t* a, const std::uint8_t* b, std::int64_t maxlen) {
@@ -110,15 +127,22 @@ std::uint32_t LZF_Compress::lzf_compress(std::span<const std::uint8_t> input, st
             const std::int64_t reference = table[slot];
             table[slot] = iidx;
             const std::int64_t off = iidx - reference - 1;
-            // Slot 0 counts as empty; iidx + 4 < n also keeps the 4-byte loads inside the input.
-            if (reference > 0 && off < MAX_OFF && iidx + 4 < n && same_three(in + reference, in + iidx)) {
+            // Slot 0 counts as empty; iidx + 4 < n also keeps the 4-byte loads inside the input. The
+            // other tests are combined without branches: their outcomes are hard to predict.
+            if (iidx + 4 < n && candidate(in, reference, iidx, off)) {
                 const std::int64_t maxlen = std::min<std::int64_t>(n - iidx - 2, MAX_REF);
                 if (oidx + lit + 4 >= out_len) return 0;
                 const std::int64_t len = match_length(in + reference, in + iidx, maxlen);
 
                 if (lit > 0) {
                     out[oidx++] = static_cast<std::uint8_t>(lit - 1);
-                    std::memcpy(out + oidx, in + iidx - lit, static_cast<std::size_t>(lit));
+                    // A pending run is under 32 bytes: copy 32 where both buffers have room, as one
+                    // fixed-size move instead of a call; the bytes past the run are overwritten later
+                    // or lie past the result.
+                    if (out_len - oidx >= MAX_LIT && n - (iidx - lit) >= MAX_LIT)
+                        std::memcpy(out + oidx, in + iidx - lit, MAX_LIT);
+                    else
+                        std::memcpy(out + oidx, in + iidx - lit, static_cast<std::size_t>(lit));
                     oidx += lit;
                 }
                 const std::int64_t field = len - 2;

@@ -34,7 +34,8 @@ public:
     /// Compresses `input` into the caller's `output` and returns the bytes written, or 0 when
     /// `output` is too small (at least one byte of it always stays free). Throws std::out_of_range
     /// for fewer than 2 input bytes and std::length_error for spans beyond 32-bit signed sizes.
-    /// Uses the class-wide hash table: calls must not run at the same time.
+    /// Bytes of `output` past the returned count may be overwritten. Uses the class-wide hash
+    /// table: calls must not run at the same time.
     static std::uint32_t lzf_compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
 private:

@@ -23,8 +23,11 @@ constexpr std::ptrdiff_t kFastOutput = 272;
 inline void copy_match(std::uint8_t* op, std::size_t dist, std::size_t len) {
     const std::uint8_t* src = op - dist;
     if (dist >= 16) {
-        // Each 16-byte chunk reads only bytes that earlier chunks or tokens have written.
-        for (std::size_t i = 0; i < len; i += 16) std::memcpy(op + i, src + i, 16);
+        // Each 16-byte chunk reads only bytes that earlier chunks or tokens have written. Most
+        // matches are at most 32 bytes long: those take no loop.
+        std::memcpy(op, src, 16);
+        std::memcpy(op + 16, src + 16, 16);
+        for (std::size_t i = 32; i < len; i += 16) std::memcpy(op + i, src + i, 16);
     } else if (dist >= 8) {
         for (std::size_t i = 0; i < len; i += 8) std::memcpy(op + i, src + i, 8);
     } else if (dist == 1) {
@@ -58,8 +61,10 @@ Result LZF_Decompress::decode(std::span<const std::uint8_t> input, std::span<std
                 op += c + 1;
                 ip += c + 1;
             } else {
-                std::size_t len = c >> 5;
-                if (len == 7) len += *ip++;
+                // The long form's extra length byte is taken without a branch: both bytes are there.
+                const std::size_t is_long = (c >> 5) == 7;
+                const std::size_t len = (c >> 5) + (ip[0] & (0u - is_long));
+                ip += is_long;
                 const std::size_t dist = ((c & 0x1Fu) << 8) + *ip++ + 1;
                 if (dist > static_cast<std::size_t>(op - out_begin))
                     return {Outcome::before_start, static_cast<std::uint64_t>(op - out_begin),
