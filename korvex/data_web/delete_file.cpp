@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -46,7 +48,7 @@ private:
     int fd_;
 };
 
-void write_block(int fd, const unsigned char* data, std::size_t size, const std::filesystem::path& path) {
+void write_all(int fd, const unsigned char* data, std::size_t size, const std::filesystem::path& path) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -57,6 +59,35 @@ void write_block(int fd, const unsigned char* data, std::size_t size, const std:
         size -= static_cast<std::size_t>(n);
     }
 }
+
+/// The file as a buffered stream: block writes collect in memory and reach the operating system
+/// in large writes, as a stream's buffer would hand them over, instead of one system call per
+/// 128-byte block.
+class BufferedFile {
+public:
+    BufferedFile(int fd, const std::filesystem::path& path) : fd_(fd), path_(path), buffer_(kStreamBuffer) {}
+    void write(const unsigned char* data, std::size_t size) {
+        if (used_ + size > buffer_.size()) flush();
+        if (size >= buffer_.size()) {
+            write_all(fd_, data, size, path_);
+            return;
+        }
+        std::copy(data, data + size, buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+        used_ += size;
+    }
+    /// Hands everything written so far to the operating system.
+    void flush() {
+        write_all(fd_, buffer_.data(), used_, path_);
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kStreamBuffer = 64 * 1024;
+    int fd_;
+    const std::filesystem::path& path_;
+    std::vector<unsigned char> buffer_;
+    std::size_t used_ = 0;
+};
 
 std::uint64_t file_size(int fd, const std::filesystem::path& path) {
     struct stat st {};
@@ -121,7 +152,7 @@ void DeleteFile::on_enter() {
         finish();
         return;
     }
-    if (secureDelete.value()) TwoPassFileErase(path, kBlockSize, fill_random, loop.value());
+    if (secureDelete.value()) TwoPassFileErase(path, kBlockSize, pooled_random(), loop.value());
     else std::filesystem::remove(path);  // throws filesystem_error naming the path
     send_event(done);
     finish();
@@ -140,11 +171,13 @@ void DeleteFile::TwoPassFileErase(const std::filesystem::path& path, std::int32_
 
     std::vector<unsigned char> buffer(static_cast<std::size_t>(blockSize));
     const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);  // bounds every pass, even if the file grows
+    BufferedFile stream(fd.get(), path);
     auto run_pass = [&](ErasePass pass) {
         for (std::uint64_t written = 0; written < length; written += buffer.size()) {
             if (pass == ErasePass::Random) random(buffer);
-            write_block(fd.get(), buffer.data(), buffer.size(), path);
+            stream.write(buffer.data(), buffer.size());
         }
+        stream.flush();
         sync_pass(fd.get(), path);
         if (observer) observer(pass, file_size(fd.get(), path));
     };
@@ -173,6 +206,28 @@ void DeleteFile::fill_random(std::span<unsigned char> bytes) {
     if (bytes.empty()) return;
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
         throw std::runtime_error("secure erase: the random generator failed");
+}
+
+DeleteFile::RandomFill DeleteFile::pooled_random() {
+    // One request per 128-byte block costs about ten times the bytes' own generation; a pool makes
+    // the generator's call overhead vanish while every byte is still fresh and used once.
+    struct Pool {
+        std::vector<unsigned char> bytes = std::vector<unsigned char>(64 * 1024);
+        std::size_t next = bytes.size();
+    };
+    auto pool = std::make_shared<Pool>();
+    return [pool](std::span<unsigned char> out) {
+        while (!out.empty()) {
+            if (pool->next == pool->bytes.size()) {
+                fill_random(pool->bytes);
+                pool->next = 0;
+            }
+            const std::size_t n = std::min(out.size(), pool->bytes.size() - pool->next);
+            std::copy_n(pool->bytes.begin() + static_cast<std::ptrdiff_t>(pool->next), n, out.begin());
+            pool->next += n;
+            out = out.subspan(n);
+        }
+    };
 }
 
 std::string DeleteFile::random_file_name(const RandomFill& random) {

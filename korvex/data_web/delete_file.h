@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "korvex/host/action.h"
 
@@ -47,8 +48,11 @@ public:
     static void TwoPassFileErase(const std::filesystem::path& path, std::int32_t blockSize, const RandomFill& random,
                                  std::int32_t loop, const PassObserver& observer = {});
 
-    /// OpenSSL's CSPRNG.
+    /// OpenSSL's CSPRNG, one request per call.
     static void fill_random(std::span<unsigned char> bytes);
+    /// A new generator over OpenSSL's CSPRNG that draws 64 KiB at a time and hands each byte out
+    /// once; the action uses one per secure delete.
+    static RandomFill pooled_random();
     /// A random file name of the form "xxxxxxxx.xxx" over [a-z0-9], drawn without bias.
     static std::string random_file_name(const RandomFill& random);
 };
