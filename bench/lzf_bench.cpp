@@ -204,14 +204,16 @@ void copy_memcpy(benchmark::State& state, const Corpus& c) {
     finish(state, c, true);
 }
 
-/// Keeps each run's bytes per second by name for the ratio table.
+/// Keeps each benchmark's bytes per second for the ratio table: the median where repetitions give
+/// one, else the last run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> speed;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end() && !r.error_occurred) speed[r.benchmark_name()] = it->second;
+            const bool usable = r.run_type == Run::RT_Iteration || r.aggregate_name == "median";
+            if (it != r.counters.end() && !r.error_occurred && usable) speed[r.run_name.str()] = it->second;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -262,7 +264,7 @@ int main(int argc, char** argv) {
                     ratio("decompress/ours_on_liblzf_stream", "decompress/liblzf_on_liblzf_stream"),
                     ratio("decompress/ours_Decompress", "decompress/liblzf"), ratio("decompress/lz4", "decompress/liblzf"),
                     ratio("memcpy", "decompress/liblzf"));
-        std::printf("  Decompress (measure, then one decode) / doubling and decoding again %.2f\n",
+        std::printf("  Decompress / doubling and decoding the whole stream again %.2f\n",
                     ratio("decompress/ours_Decompress", "decompress/ours_doubling"));
     }
     benchmark::Shutdown();

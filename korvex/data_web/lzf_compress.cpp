@@ -33,14 +33,6 @@ inline std::uint64_t load64(const std::uint8_t* p) {
     return v;
 }
 
-/// Whether the 3 bytes at `a` and `b` are equal; both have a fourth byte that may be read.
-inline bool same_three(const std::uint8_t* a, const std::uint8_t* b) {
-    if constexpr (std::endian::native == std::endian::little)
-        return ((load32(a) ^ load32(b)) & 0x00FFFFFFu) == 0;
-    else
-        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
-
 /// Whether `reference` is a match source for `iidx`: not the empty slot 0, within MAX_OFF, and
 /// starting with the same 3 bytes (a fourth byte at both may be read). Computed without branches:
 /// the outcome is hard to predict, and a reference out of reach is replaced by a near position so

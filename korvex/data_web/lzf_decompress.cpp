@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -41,16 +42,16 @@ inline void copy_match(std::uint8_t* op, std::size_t dist, std::size_t len) {
     }
 }
 
-}  // namespace
-
-Result LZF_Decompress::decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
-    if (input.empty()) return {Outcome::truncated, 0, 0};
+/// Decodes the tokens from input offset `in_pos` (below the input's size) on, writing from output
+/// offset `out_pos` on, after the `out_pos` bytes that the tokens before wrote.
+Result decode_from(std::span<const std::uint8_t> input, std::size_t in_pos, std::span<std::uint8_t> output,
+                   std::size_t out_pos) {
     const std::uint8_t* const in_begin = input.data();
     const std::uint8_t* const in_end = in_begin + input.size();
     std::uint8_t* const out_begin = output.data();
     std::uint8_t* const out_end = out_begin + output.size();
-    const std::uint8_t* ip = in_begin;
-    std::uint8_t* op = out_begin;
+    const std::uint8_t* ip = in_begin + in_pos;
+    std::uint8_t* op = out_begin + out_pos;
 
     for (;;) {
         while (in_end - ip >= kFastInput && out_end - op >= kFastOutput) {
@@ -105,12 +106,11 @@ Result LZF_Decompress::decode(std::span<const std::uint8_t> input, std::span<std
     }
 }
 
-Result LZF_Decompress::measure(std::span<const std::uint8_t> input) {
-    if (input.empty()) return {Outcome::truncated, 0, 0};
+/// Measures the tokens from input offset `in_pos` on, after `size` bytes that the tokens before wrote.
+Result measure_from(std::span<const std::uint8_t> input, std::size_t in_pos, std::uint64_t size) {
     const std::uint8_t* const in_begin = input.data();
     const std::uint8_t* const in_end = in_begin + input.size();
-    const std::uint8_t* ip = in_begin;
-    std::uint64_t size = 0;
+    const std::uint8_t* ip = in_begin + in_pos;
     while (ip < in_end) {
         const auto token = static_cast<std::uint64_t>(ip - in_begin);
         const unsigned c = *ip++;
@@ -132,6 +132,18 @@ Result LZF_Decompress::measure(std::span<const std::uint8_t> input) {
         }
     }
     return {Outcome::ok, size, 0};
+}
+
+}  // namespace
+
+Result LZF_Decompress::decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+    if (input.empty()) return {Outcome::truncated, 0, 0};
+    return decode_from(input, 0, output, 0);
+}
+
+Result LZF_Decompress::measure(std::span<const std::uint8_t> input) {
+    if (input.empty()) return {Outcome::truncated, 0, 0};
+    return measure_from(input, 0, 0);
 }
 
 std::string LZF_Decompress::describe(std::span<const std::uint8_t> input, const Result& result) {
@@ -187,14 +199,28 @@ std::vector<std::uint8_t> LZF_Decompress::Decompress(std::span<const std::uint8_
     if (inputBytes.size() > kMaxInput)
         throw std::length_error("LZF decompression takes streams of at most " + std::to_string(kMaxInput) +
                                 " bytes, got " + std::to_string(inputBytes.size()));
-    const Result size = measure(inputBytes);
-    if (size.outcome != Outcome::ok) throw std::runtime_error("malformed LZF stream: " + describe(inputBytes, size));
-    if (size.written > kMaxOutput)
-        throw std::length_error("the LZF stream decodes to " + std::to_string(size.written) +
+    // First guess: twice the stream. Most data fits, and then a single decode does all the work.
+    const std::size_t guess = 2 * inputBytes.size();
+    const auto work = std::make_unique_for_overwrite<std::uint8_t[]>(guess);
+    const Result first = decode(inputBytes, {work.get(), guess});
+    if (first.outcome == Outcome::ok) return {work.get(), work.get() + first.written};
+    if (first.outcome != Outcome::output_too_small)
+        throw std::runtime_error("malformed LZF stream: " + describe(inputBytes, first));
+
+    // The data expands more: measure the rest from the token that did not fit, without writing, and
+    // go on decoding from there into a buffer of the exact size. Nothing is decoded twice, and a
+    // malformed rest fails here instead of growing a buffer.
+    const Result total = measure_from(inputBytes, first.token_offset, first.written);
+    if (total.outcome != Outcome::ok) throw std::runtime_error("malformed LZF stream: " + describe(inputBytes, total));
+    if (total.written > kMaxOutput)
+        throw std::length_error("the LZF stream decodes to " + std::to_string(total.written) +
                                 " bytes, beyond the largest 32-bit size (" + std::to_string(kMaxOutput) + ")");
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size.written));
-    [[maybe_unused]] const Result decoded = decode(inputBytes, out);
-    assert(decoded.outcome == Outcome::ok && decoded.written == size.written && "measure and decode disagree");
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(total.written));
+    out.assign(work.get(), work.get() + first.written);
+    out.resize(static_cast<std::size_t>(total.written));
+    [[maybe_unused]] const Result rest = decode_from(inputBytes, first.token_offset, out, first.written);
+    assert(rest.outcome == Outcome::ok && rest.written == total.written && "measure and decode disagree");
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Raw LZF decompression. Decompress measures the exact output size in one pass over the tokens
-// (which also rejects malformed streams) and then decodes once into a buffer of that size.
+// Raw LZF decompression. Decompress decodes into twice the stream's length; when the data expands
+// more, it measures the rest of the stream without writing (which also finds malformed tokens) and
+// goes on decoding into a buffer of the exact size, so no part is decoded twice.
 
 #include <cstdint>
 #include <span>

@@ -192,12 +192,16 @@ TEST(Lzf, MalformedStreamsFailClearly) {
         {"reference before the start", bytes({0x01, 0x61, 0x62, 0x20, 0x02}), false,
          "back-reference at input offset 3 reaches 3 bytes back, before the start of the output (2 bytes written)"},
         {"reference first", bytes({0x20, 0x00}), false, "at input offset 0 reaches 1 bytes back"},
+        // Found after the data has outgrown twice the stream's length.
+        {"cut off after a long run",
+         bytes({0x01, 0x61, 0x61, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0x05, 0x61}),
+         true, "ends inside the literal run at input offset 15: it needs 6 data bytes, 1 remain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT([&] { LZF_Decompress::Decompress(c.stream); },
                     testing::ThrowsMessage<std::runtime_error>(HasSubstr(c.message)));
-        Bytes out(1000);
+        Bytes out(4096);
         if (c.cut_off)
             EXPECT_THROW(LZF_Decompress::lzf_decompress(c.stream, out), std::out_of_range);
         else
