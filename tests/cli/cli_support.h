@@ -61,6 +61,19 @@ protected:
         return r;
     }
 
+    /// Runs a shell line in the scratch folder, with $K naming the runner.
+    CliResult shell(const std::string& line) {
+        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        const std::string cmd = "cd '" + dir_.string() + "' && K='" + cli_ + "' && { " + line + " ; } >'" +
+                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+        const int raw = std::system(cmd.c_str());
+        CliResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = read_file(out);
+        r.err = read_file(err);
+        return r;
+    }
+
     std::string cli_;
     fs::path dir_;
 };

@@ -1,52 +1,29 @@
 // The download example through its script, and a run whose server never answers.
 
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "cli_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using korvex::test::read_file;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class DownloadsExample : public ::testing::Test {
+class DownloadsExample : public korvex::test::CliTest {
 protected:
-    void SetUp() override {
-        const char* cli = std::getenv("KORVEX_CLI");
-        ASSERT_TRUE(cli && *cli) << "KORVEX_CLI is not set (ctest sets it to the runner's path)";
-        cli_ = cli;
-        dir_ = fs::temp_directory_path() / ("korvex-downloads-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    /// Runs a shell command with stdout and stderr to files; returns the exit status.
+    /// Runs a shell command with stdout and stderr kept in out_ and err_; returns the exit status.
     int run(const std::string& command) {
-        const std::string cmd = command + " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
-        const int raw = std::system(cmd.c_str());
-        out_ = read_file(dir_ / "out");
-        err_ = read_file(dir_ / "err");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const korvex::test::CliResult r = shell(command);
+        out_ = r.out;
+        err_ = r.err;
+        return r.status;
     }
 
-    std::string cli_;
-    fs::path dir_;
     std::string out_, err_;
 };
 

@@ -1,56 +1,27 @@
 // korvex lzf: raw LZF files through named files and through pipes, and clear failures.
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
+
+#include "cli_support.h"
 
 namespace {
 
+using korvex::test::read_file;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class LzfCommand : public ::testing::Test {
+class LzfCommand : public korvex::test::CliTest {
 protected:
-    void SetUp() override {
-        const char* cli = std::getenv("KORVEX_CLI");
-        ASSERT_TRUE(cli && *cli) << "KORVEX_CLI is not set (ctest sets it to the runner's path)";
-        cli_ = cli;
-        dir_ = fs::temp_directory_path() / ("korvex-lzf-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void write(const std::string& name, const std::string& data) {
-        std::ofstream(dir_ / name, std::ios::binary) << data;
-    }
     std::string read(const std::string& name) { return read_file(dir_ / name); }
 
     /// Runs a shell line in the scratch folder with $K as the runner; returns the exit status and
     /// leaves standard error in err_.
     int sh(const std::string& line) {
-        const std::string cmd = "cd '" + dir_.string() + "' && K='" + cli_ + "' && { " + line + " ; } 2>'" +
-                                (dir_ / "stderr.txt").string() + "'";
-        const int raw = std::system(cmd.c_str());
-        err_ = read_file(dir_ / "stderr.txt");
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const korvex::test::CliResult r = shell(line);
+        err_ = r.err;
+        return r.status;
     }
 
-    std::string cli_;
-    fs::path dir_;
     std::string err_;
 };
 
