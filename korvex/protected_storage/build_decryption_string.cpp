@@ -9,29 +9,15 @@ using Settings = PlayerPref_Encryption_Component;
 
 void BuildDecryptionString::describe(Fields& f) {
     describe_base(f);
-    f.add("stringTxt", stringTxt, {.required = true, .help = "the cipher text to decrypt"});
-    f.add("storeResult", storeResult, {.required = true, .help = "receives the plain text"});
-    f.add("everyFrame", everyFrame, {.help = "decrypt once and stay active, keeping the keys until another run clears them"});
-    f.add("simpleKey", simpleKey, {.help = "Caesar shift of the manual path, 2 to 31"});
-    f.add("storePasswordResult", storePasswordResult, {.help = "not written"});
-    f.add("storeSaltResult", storeSaltResult, {.help = "not written"});
-    f.add("storeVectorResult", storeVectorResult, {.help = "not written"});
+    describe_string_params(f, true);
     f.add("uploadProfile", uploadProfile, {.help = "key size in bits for the manual path; used unless unbound"});
 }
 
 void BuildDecryptionString::on_reset() {
     reset_base();
-    stringTxt.set_none();
+    reset_string_params();
     wipe(data);
-    encryptionSelectSwitch_ = 0;
-    storeResult.set_none();
-    everyFrame = false;
-    storePasswordResult.set_none();
-    storeSaltResult.set_none();
-    storeVectorResult.set_none();
     wipe(decrypted);
-    if (looparray_) wipe(*looparray_);
-    looparray_.reset();
 }
 
 void BuildDecryptionString::on_enter() {
@@ -39,38 +25,15 @@ void BuildDecryptionString::on_enter() {
     data = stringTxt.value();
 
     if (pmManager) {
-        // Without a manager there is nothing to read: the selection code stays 0, so nothing is stored.
-        encryptionSelectSwitch_ = manager ? manager->encryptionSelect : 0;
-        assign_key(fsmpassword, manager ? manager->primaryKey : Text::none());
-        loopNum_ = manager ? manager->encryptionLoopSelect : 0;
-        if (looparray_) wipe(*looparray_);
-        looparray_ = manager ? copy_loop_keys(*manager, loopNum_) : std::vector<Text>();
+        load_manager(manager, fsmpassword);
         decryptType_ = 1;
-        if (encryptionSelectSwitch_ == 1) {
-            log_error("Md5 selected in KorvexPlayerPrefsManager. Please uncheck to use this action.");
-        } else if (auto kind = cipher_of_selection(encryptionSelectSwitch_)) {
-            reverse_pass_chain(*kind);
-        } else if (encryptionSelectSwitch_ == 6) {
-            storeResult.set(SimpleEncryption::EncryptGetString(data));
-        } else if (encryptionSelectSwitch_ == 7) {
-            storeResult.set(SimpleEncryption::XorEncrypt(data, fsmpassword));
-        }
+        run_selection([this](Cryptography::CipherKind kind) { reverse_pass_chain(kind); },
+                      &SimpleEncryption::EncryptGetString, data, fsmpassword);
     } else {
-        assign_key(fsmpassword, password.value());
-        assign_key(Settings::saltKeyStat, salt.value());
-        assign_key(Settings::vectorKeyStat, vector.value());
-        Settings::keysizeBitsSelect = manual_key_size();
+        load_manual(fsmpassword);
         if (!uploadProfile.is_none()) Settings::keysizeBitsSelect = uploadProfile.value();
-        if (auto kind = manual_cipher()) {
-            reverse_pass_chain(*kind);
-        } else if (encryptionOption == encryptionOptions::XOR) {
-            storeResult.set(SimpleEncryption::XorEncrypt(data, fsmpassword));
-        } else {
-            const int shift = simpleKey.value();
-            check_simple_key(shift);
-            Settings::caesarKey = shift;
-            storeResult.set(SimpleEncryption::EncryptGetString(data));
-        }
+        run_manual([this](Cryptography::CipherKind kind) { reverse_pass_chain(kind); },
+                   &SimpleEncryption::EncryptGetString, data, fsmpassword);
     }
 
     if (everyFrame) return;

@@ -11,13 +11,6 @@ class BuildDecryptionString final : public PM_EncryptionBaseAction {
 public:
     static constexpr std::string_view kClassName = "BuildDecryptionString";
 
-    TextParam stringTxt;
-    TextParam storeResult;
-    bool everyFrame = false;
-    IntParam simpleKey;
-    TextParam storePasswordResult;
-    TextParam storeSaltResult;
-    TextParam storeVectorResult;
     IntParam uploadProfile;
     Text decrypted;
 
@@ -36,9 +29,6 @@ private:
     /// D with the last loop key first, the first loop key last, the primary key (or password) at the end.
     void reverse_pass_chain(Cryptography::CipherKind kind);
 
-    std::int32_t encryptionSelectSwitch_ = 0;
-    std::int32_t loopNum_ = 0;
-    std::optional<std::vector<Text>> looparray_;
     Text fsmTemppassword_;
     std::int32_t decryptType_ = 0;
 };

@@ -11,13 +11,6 @@ class BuildEncryptedString final : public PM_EncryptionBaseAction {
 public:
     static constexpr std::string_view kClassName = "BuildEncryptedString";
 
-    TextParam stringTxt;
-    TextParam storeResult;
-    bool everyFrame = false;
-    IntParam simpleKey;
-    TextParam storePasswordResult;
-    TextParam storeSaltResult;
-    TextParam storeVectorResult;
     IntParam StoreProfile;
 
     // Class-wide: one value for every instance of the action.
@@ -29,16 +22,9 @@ public:
     void on_reset() override;
     void on_enter() override;
 
-    /// The selection code last read from the manager.
-    std::int32_t selection() const { return encryptionSelectSwitch_; }
-
 private:
     /// r = E(text, primary key or password), then once more per loop key.
     void pass_chain(Cryptography::CipherKind kind, bool manager_path);
-
-    std::int32_t encryptionSelectSwitch_ = 0;
-    std::int32_t loopNum_ = 0;
-    std::optional<std::vector<Text>> looparray_;
 };
 
 }  // namespace korvex

@@ -7,6 +7,7 @@
 #include "korvex/host/game_object.h"
 #include "korvex/host/world.h"
 #include "korvex/protected_storage/key_wipe.h"
+#include "korvex/protected_storage/simple_encryption.h"
 
 namespace korvex {
 
@@ -59,6 +60,47 @@ void Base::reset_base() {
     salt.set_none();
     vector.set_none();
 }
+
+void Base::describe_string_params(Fields& f, bool decrypting) {
+    f.add("stringTxt", stringTxt, {.required = true, .help = decrypting ? "the cipher text to decrypt" : "the text to encrypt"});
+    f.add("storeResult", storeResult, {.required = true, .help = decrypting ? "receives the plain text" : "receives the cipher text"});
+    f.add("everyFrame", everyFrame,
+          {.help = decrypting ? "decrypt once and stay active, keeping the keys until another run clears them"
+                              : "encrypt once and stay active, keeping the keys until another run clears them"});
+    f.add("simpleKey", simpleKey, {.help = "Caesar shift of the manual path, 2 to 31"});
+    f.add("storePasswordResult", storePasswordResult, {.help = decrypting ? "not written" : "receives the value of password"});
+    f.add("storeSaltResult", storeSaltResult, {.help = decrypting ? "not written" : "receives the value of salt"});
+    f.add("storeVectorResult", storeVectorResult, {.help = decrypting ? "not written" : "receives the value of vector"});
+}
+
+void Base::reset_string_params() {
+    stringTxt.set_none();
+    encryptionSelectSwitch_ = 0;
+    storeResult.set_none();
+    everyFrame = false;
+    storePasswordResult.set_none();
+    storeSaltResult.set_none();
+    storeVectorResult.set_none();
+    if (looparray_) wipe(*looparray_);
+    looparray_.reset();
+}
+
+void Base::load_manager(const PlayerPref_Encryption_Component* manager, Text& key) {
+    encryptionSelectSwitch_ = manager ? manager->encryptionSelect : 0;
+    assign_key(key, manager ? manager->primaryKey : Text::none());
+    loopNum_ = manager ? manager->encryptionLoopSelect : 0;
+    if (looparray_) wipe(*looparray_);
+    looparray_ = manager ? copy_loop_keys(*manager, loopNum_) : std::vector<Text>();
+}
+
+void Base::load_manual(Text& key) {
+    assign_key(key, password.value());
+    assign_key(PlayerPref_Encryption_Component::saltKeyStat, salt.value());
+    assign_key(PlayerPref_Encryption_Component::vectorKeyStat, vector.value());
+    PlayerPref_Encryption_Component::keysizeBitsSelect = manual_key_size();
+}
+
+Text Base::xor_text(const Text& data, const Text& key) { return SimpleEncryption::XorEncrypt(data, key); }
 
 PlayerPref_Encryption_Component* Base::find_manager() {
     GameObject* object = world().scene().find(PlayerPref_Encryption_Component::kManagerObjectName);

@@ -44,7 +44,39 @@ public:
     std::vector<TextParam> valuesString;
     std::vector<TextParam> variables;
 
+    // Declared by both string actions, in this order, before their last parameter.
+    TextParam stringTxt;
+    TextParam storeResult;
+    bool everyFrame = false;
+    IntParam simpleKey;
+    TextParam storePasswordResult;
+    TextParam storeSaltResult;
+    TextParam storeVectorResult;
+
+    /// The selection code last read from the manager.
+    std::int32_t selection() const { return encryptionSelectSwitch_; }
+
 protected:
+    /// A character cipher of one direction: the Caesar shift up or down.
+    using ShiftCipher = Text (*)(const Text&);
+
+    /// Declares the string actions' shared parameters; `decrypting` words the outputs' help.
+    void describe_string_params(Fields& f, bool decrypting);
+    void reset_string_params();
+    /// The manager path's reads: selection code, primary key into `key`, and the loop keys. Without
+    /// a manager there is nothing to read: the selection code is 0, so nothing is stored.
+    void load_manager(const PlayerPref_Encryption_Component* manager, Text& key);
+    /// The manual path's writes into the settings block: `password` into `key`, salt, vector and
+    /// the key size of the chosen cipher.
+    void load_manual(Text& key);
+    /// The manager path's work by selection code: the block cipher through `block`, the Caesar
+    /// shift through `shift`, the XOR with the primary key.
+    template <class Block>
+    void run_selection(Block&& block, ShiftCipher shift, const Text& data, const Text& key);
+    /// The manual path's work by encryptionOption.
+    template <class Block>
+    void run_manual(Block&& block, ShiftCipher shift, const Text& data, const Text& key);
+
     /// Declares the shared parameters (the derived actions declare theirs after these).
     void describe_base(Fields& f);
     /// The reset values of the shared parameters.
@@ -65,10 +97,42 @@ protected:
     void check_simple_key(std::int32_t shift);
     /// Overwrites each of the first `count` loop keys with "clear", then wipes and drops the copy.
     static void clear_loop_keys(std::optional<std::vector<Text>>& loop_keys, std::int32_t count);
+    /// The XOR cipher (its own inverse, so one function serves both directions).
+    static Text xor_text(const Text& data, const Text& key);
     /// Replaces a key field's value, wiping the bytes it held first.
     static void assign_key(Text& key, const Text& value);
     /// Wipes a key field: its bytes are overwritten, then it is set to empty and then to none.
     static void clear_key(Text& key);
+
+    std::int32_t encryptionSelectSwitch_ = 0;
+    std::int32_t loopNum_ = 0;
+    std::optional<std::vector<Text>> looparray_;
 };
+
+template <class Block>
+void PM_EncryptionBaseAction::run_selection(Block&& block, ShiftCipher shift, const Text& data, const Text& key) {
+    if (encryptionSelectSwitch_ == 1)
+        log_error("Md5 selected in KorvexPlayerPrefsManager. Please uncheck to use this action.");
+    else if (auto kind = cipher_of_selection(encryptionSelectSwitch_))
+        block(*kind);
+    else if (encryptionSelectSwitch_ == 6)
+        storeResult.set(shift(data));
+    else if (encryptionSelectSwitch_ == 7)
+        storeResult.set(xor_text(data, key));
+}
+
+template <class Block>
+void PM_EncryptionBaseAction::run_manual(Block&& block, ShiftCipher shift, const Text& data, const Text& key) {
+    if (auto kind = manual_cipher()) {
+        block(*kind);
+    } else if (encryptionOption == encryptionOptions::XOR) {
+        storeResult.set(xor_text(data, key));
+    } else {
+        const int s = simpleKey.value();
+        check_simple_key(s);
+        PlayerPref_Encryption_Component::caesarKey = s;
+        storeResult.set(shift(data));
+    }
+}
 
 }  // namespace korvex
