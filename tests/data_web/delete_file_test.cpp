@@ -22,20 +22,12 @@
 #include "korvex/host/state_machine.h"
 #include "korvex/host/world.h"
 
+#include "data_web_support.h"
+
 namespace korvex::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const Registry& delete_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_data_web(r);
-        return r;
-    }();
-    return registry;
-}
 
 void write_file(const fs::path& p, std::size_t size, char fill = 'x') {
     std::ofstream(p, std::ios::binary) << std::string(size, fill);
@@ -59,7 +51,7 @@ struct DeleteRun {
 };
 
 DeleteRun run_delete(const std::string& path_json, bool secure, int loop) {
-    World world(delete_registry());
+    World world(data_web_registry());
     auto log = std::make_shared<CaptureSink>();
     world.log().add_sink(log);
     const std::string scene = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Files", "machines": [{

@@ -17,20 +17,12 @@
 #include "korvex/host/state_machine.h"
 #include "korvex/host/world.h"
 
+#include "data_web_support.h"
+
 namespace korvex::test {
 namespace {
 
 constexpr const char* kCsvBody = "a,b\r\nc,d\re,f\n";
-
-const Registry& data_web_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_data_web(r);
-        return r;
-    }();
-    return registry;
-}
 
 /// The two actions' names for their result variable and their two events.
 struct ActionShape {

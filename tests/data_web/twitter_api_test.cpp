@@ -20,6 +20,8 @@
 #include "korvex/host/state_machine.h"
 #include "korvex/host/world.h"
 
+#include "data_web_support.h"
+
 namespace korvex::test {
 namespace {
 
@@ -137,16 +139,6 @@ public:
     std::vector<std::shared_ptr<WebRequest>> requests;
 };
 
-const Registry& twitter_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_data_web(r);
-        return r;
-    }();
-    return registry;
-}
-
 class TwitterApiTest : public testing::Test {
 protected:
     TwitterApiTest() {
@@ -196,7 +188,7 @@ protected:
         return r.headers().empty() || r.headers()[0].name != "Authorization" ? "" : r.headers()[0].value;
     }
 
-    World world_{twitter_registry()};
+    World world_{data_web_registry()};
     FakeWeb* web_ = nullptr;
     std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
 };
