@@ -27,6 +27,17 @@ inline std::uint32_t load32(const std::uint8_t* p) {
     return v;
 }
 
+/// A word loaded in native order, as the rolling value holds those bytes: the first one on top.
+inline std::uint32_t to_be32(std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little)
+        return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    else
+        return v;
+}
+
+/// The 4 bytes at `p` as the rolling value holds them: p[0] in the top byte.
+inline std::uint32_t load_be32(const std::uint8_t* p) { return to_be32(load32(p)); }
+
 inline std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
@@ -63,6 +74,122 @@ inline std::int64_t match_length(const std::uint8_t* a, const std::uint8_t* b, s
     }
     while (len < maxlen && a[len] == b[len]) ++len;
     return len;
+}
+
+/// Input bytes the fast part keeps after its last position: a match of MAX_REF bytes and the 8-byte
+/// compares that end it.
+constexpr std::int64_t kFastTail = LZF_Compress::MAX_REF + 16;
+/// Output bytes the fast part keeps free: a pending run written as 32 bytes after its control byte,
+/// then a back-reference of up to 3 bytes.
+constexpr std::int64_t kFastRoom = 1 + LZF_Compress::MAX_LIT + 3;
+
+/// Nonzero when bytes 1 to 3 of the word at `a` differ from those of `word` (a native load).
+inline std::uint32_t differ_after_first(const std::uint8_t* a, std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little)
+        return (load32(a) ^ word) >> 8;
+    else
+        return (load32(a) ^ word) << 8;
+}
+
+/// match_length with maxlen MAX_REF, where the input holds MAX_REF + 8 more bytes past `b`: word
+/// compares with no bound test per word, the result capped at the end.
+inline std::int64_t match_length_full(const std::uint8_t* a, const std::uint8_t* b) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::int64_t len = 3;
+        for (;;) {
+            const std::uint64_t diff = load64(a + len) ^ load64(b + len);
+            if (diff != 0) {
+                len += std::countr_zero(diff) / 8;
+                break;
+            }
+            len += 8;
+            if (len >= LZF_Compress::MAX_REF) break;
+        }
+        return std::min<std::int64_t>(len, LZF_Compress::MAX_REF);
+    } else {
+        return match_length(a, b, LZF_Compress::MAX_REF);
+    }
+}
+
+/// The main loop for positions 1 <= iidx < end (end <= n - kFastTail) while oidx < out_limit
+/// (out_limit = output length - kFastRoom): the same steps, table accesses and bytes, without the
+/// tests that hold there. kNearStart: positions up to MAX_OFF, where slot 0 must be told apart.
+/// Returns with iidx >= end or oidx >= out_limit; anchor is the start of the pending literal run.
+template <bool kNearStart>
+inline void fast_part(const std::uint8_t* in, std::uint8_t* out, std::int64_t* table, std::int64_t end,
+                      std::int64_t out_limit, std::int64_t& iidx_io, std::int64_t& oidx_io, std::int64_t& anchor_io) {
+    constexpr std::int64_t kMaxLit = LZF_Compress::MAX_LIT;
+    std::int64_t iidx = iidx_io, oidx = oidx_io, anchor = anchor_io;
+    // The next test of the literal path: the end of the part or a full run, whichever comes first.
+    std::int64_t stop = std::min(end, anchor + kMaxLit);
+    // The rolling value at iidx is the 4 bytes from iidx - 1, loaded as one word; the same word
+    // gives the 3 bytes that a match must share.
+    std::uint32_t word = load32(in + iidx - 1);
+    std::uint32_t slot = hash_slot(to_be32(word));
+    std::int64_t reference = table[slot];
+    for (;;) {
+        // The next position's slot and entry, read right after this position's write (as the next
+        // step would read it): a literal, the common case, then finds both ready.
+        const std::uint32_t next_word = load32(in + iidx);
+        const std::uint32_t next_slot = hash_slot(to_be32(next_word));
+        table[slot] = iidx;
+        const std::int64_t next_reference = table[next_slot];
+        // All ones when the reference is more than MAX_OFF bytes back, else 0. The outcome is hard
+        // to predict, so nothing branches on it before the byte compare: an unreachable reference
+        // is replaced by the position itself, whose load does not miss the cache.
+        std::int64_t far = (reference - (iidx - std::int64_t{LZF_Compress::MAX_OFF})) >> 63;
+        if constexpr (kNearStart) far |= (reference - 1) >> 63;
+        const std::int64_t probe = reference ^ ((reference ^ iidx) & far);
+        if ((differ_after_first(in + probe - 1, word) | static_cast<std::uint32_t>(far)) == 0) {
+            const std::int64_t off = iidx - reference - 1;
+            const std::int64_t len = match_length_full(in + reference, in + iidx);
+            // The pending run (possibly empty) as its control byte and 32 bytes; an empty run's
+            // bytes are overwritten by the reference.
+            const std::int64_t lit = iidx - anchor;
+            out[oidx] = static_cast<std::uint8_t>(lit - 1);
+            std::memcpy(out + oidx + 1, in + anchor, kMaxLit);
+            oidx += lit + (lit != 0);
+            // Short or long form without a branch: the length byte of the long form is overwritten
+            // by the distance byte in the short one.
+            const std::int64_t field = len - 2;
+            const std::int64_t is_long = field >= 7;
+            out[oidx] = static_cast<std::uint8_t>((off >> 8) + (std::min<std::int64_t>(field, 7) << 5));
+            out[oidx + 1] = static_cast<std::uint8_t>(field - 7);
+            out[oidx + 1 + is_long] = static_cast<std::uint8_t>(off & 0xFF);
+            oidx += 2 + is_long;
+
+            const std::int64_t p = iidx + len - 2;
+            table[hash_slot(load_be32(in + p - 1) & 0x00FFFFFFu)] = p;
+            table[hash_slot(load_be32(in + p))] = p + 1;
+
+            iidx += len;
+            anchor = iidx;
+            if (iidx >= end || oidx >= out_limit) break;
+            stop = std::min(end, anchor + kMaxLit);
+            // The entry is read after the re-seeding writes, as the next step reads it.
+            word = load32(in + iidx - 1);
+            slot = hash_slot(to_be32(word));
+            reference = table[slot];
+            continue;
+        }
+        word = next_word;
+        slot = next_slot;
+        reference = next_reference;
+        if (++iidx == stop) {
+            if (iidx - anchor == kMaxLit) {
+                out[oidx] = kMaxLit - 1;
+                std::memcpy(out + oidx + 1, in + anchor, kMaxLit);
+                oidx += 1 + kMaxLit;
+                anchor = iidx;
+                if (oidx >= out_limit) break;
+            }
+            if (iidx >= end) break;
+            stop = std::min(end, anchor + kMaxLit);
+        }
+    }
+    iidx_io = iidx;
+    oidx_io = oidx;
+    anchor_io = anchor;
 }
 
 }  // namespace
@@ -107,11 +234,30 @@ std::uint32_t LZF_Compress::lzf_compress(std::span<const std::uint8_t> input, st
     std::uint8_t* const out = output.data();
     const auto n = static_cast<std::int64_t>(input.size());
     const auto out_len = static_cast<std::int64_t>(output.size());
-    std::int64_t iidx = 0;
+    // Position 0 is always a literal, and what it stores in the table is 0, which the cleared
+    // table already holds; so every path starts at position 1 with one pending literal.
+    std::int64_t iidx = 1;
     std::int64_t oidx = 0;
-    std::int64_t lit = 0;
-    std::uint32_t hval = (std::uint32_t{in[0]} << 8) | in[1];
+    std::int64_t anchor = 0;  // start of the pending literal run
 
+    // Fast part: positions far enough from the end that a match of MAX_REF bytes and the word
+    // compares past it stay inside the input, and an output with room for the most written at once
+    // (a pending run copied as 32 bytes with its control byte, then a 3-byte reference). There every
+    // bound and output-space test holds, so none is made. Up to position MAX_OFF a distance in reach
+    // does not rule out the empty slot 0; from there on it does, so that test is left out.
+    const std::int64_t fast_end = n - kFastTail;
+    const std::int64_t out_limit = out_len - kFastRoom;
+    const std::int64_t early_end = std::min<std::int64_t>(fast_end, MAX_OFF + 1);
+    if (iidx < early_end && oidx < out_limit)
+        fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
+    if (iidx >= MAX_OFF + 1 && iidx < fast_end && oidx < out_limit)
+        fast_part<false>(in, out, table, fast_end, out_limit, iidx, oidx, anchor);
+
+    // The rest, with every test: the last positions, and an output close to full.
+    // The rolling value is rebuilt from the input: a step shifts in one byte, so the 3 before it.
+    std::int64_t lit = iidx - anchor;
+    std::uint32_t hval = 0;
+    if (iidx < n - 2) hval = (std::uint32_t{in[iidx - 1]} << 16) | (std::uint32_t{in[iidx]} << 8) | in[iidx + 1];
     for (;;) {
         if (iidx < n - 2) {
             hval = (hval << 8) | in[iidx + 2];
