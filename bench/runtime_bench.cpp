@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "korvex/host/state_machine.h"
+#include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/world.h"
 
 // Counting allocator: every global new and delete of this program goes through these.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "korvex/host/json_source_edit.h"
+#include "korvex/host/scene_file/json_source_edit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "korvex/data_web/oauth_signature.h"
 #include "korvex/data_web/query_groups.h"
-#include "korvex/host/text.h"
+#include "korvex/host/core/text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "korvex/host/register_host.h"
-#include "korvex/host/registry.h"
-#include "korvex/host/scene_loader.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 
 namespace {

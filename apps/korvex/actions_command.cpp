@@ -3,9 +3,9 @@
 #include <string>
 
 #include "commands.h"
-#include "korvex/host/catalog.h"
-#include "korvex/host/name_suggestion.h"
-#include "korvex/host/registry.h"
+#include "korvex/host/core/name_suggestion.h"
+#include "korvex/host/inspect/catalog.h"
+#include "korvex/host/runtime/registry.h"
 
 namespace korvex::cli {
 

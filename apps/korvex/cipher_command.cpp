@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "korvex/host/scene_loader.h"
-#include "korvex/host/state_machine.h"
-#include "korvex/host/terminal_sink.h"
+#include "korvex/host/core/terminal_sink.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 #include "korvex/protected_storage/player_pref_encryption_component.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "commands.h"
-#include "korvex/host/json_source_edit.h"
-#include "korvex/host/scene_loader.h"
-#include "korvex/host/terminal_sink.h"
+#include "korvex/host/core/terminal_sink.h"
+#include "korvex/host/scene_file/json_source_edit.h"
+#include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 #include "korvex/protected_storage/key_wipe.h"
 #include "korvex/protected_storage/player_pref_encryption_component.h"

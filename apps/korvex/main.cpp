@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "commands.h"
-#include "korvex/host/registry.h"
+#include "korvex/host/runtime/registry.h"
 
 int main(int argc, char** argv) {
     using namespace korvex::cli;

@@ -1,7 +1,7 @@
 #include "manager_lookup.h"
 
-#include "korvex/host/game_object.h"
-#include "korvex/host/transform.h"
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/transform.h"
 #include "korvex/host/world.h"
 #include "korvex/protected_storage/player_pref_encryption_component.h"
 

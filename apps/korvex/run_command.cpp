@@ -6,10 +6,10 @@
 #include <string>
 
 #include "commands.h"
-#include "korvex/host/json_lines_trace.h"
-#include "korvex/host/machine_dump.h"
-#include "korvex/host/scene_loader.h"
-#include "korvex/host/terminal_sink.h"
+#include "korvex/host/core/terminal_sink.h"
+#include "korvex/host/inspect/json_lines_trace.h"
+#include "korvex/host/inspect/machine_dump.h"
+#include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 
 namespace korvex::cli {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "commands.h"
-#include "korvex/host/scene_loader.h"
+#include "korvex/host/scene_file/scene_loader.h"
 
 namespace korvex::cli {
 

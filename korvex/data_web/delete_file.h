@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

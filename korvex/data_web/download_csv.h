@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "korvex/host/action.h"
-#include "korvex/host/web_request.h"
+#include "korvex/host/runtime/action.h"
+#include "korvex/host/services/web_request.h"
 
 namespace korvex {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

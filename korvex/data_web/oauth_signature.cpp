@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "korvex/host/clock.h"
+#include "korvex/host/services/clock.h"
 
 namespace korvex {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "korvex/host/text.h"
+#include "korvex/host/core/text.h"
 
 namespace korvex {
 

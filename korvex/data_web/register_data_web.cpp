@@ -5,7 +5,7 @@
 #include "korvex/data_web/download_text_file.h"
 #include "korvex/data_web/twitter_api.h"
 
-#include "korvex/host/registry.h"
+#include "korvex/host/runtime/registry.h"
 
 namespace korvex {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "korvex/data_web/oauth_signature.h"
-#include "korvex/host/action.h"
-#include "korvex/host/web_request.h"
+#include "korvex/host/runtime/action.h"
+#include "korvex/host/services/web_request.h"
 
 namespace korvex {
 

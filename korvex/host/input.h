@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "korvex/host/vector3.h"
+#include "korvex/host/math/vector3.h"
 
 namespace korvex {
 

@@ -22,7 +22,7 @@
 #include "korvex/host/actions/set_vector_value.h"
 #include "korvex/host/actions/wait.h"
 #include "korvex/host/actions/write_log.h"
-#include "korvex/host/registry.h"
+#include "korvex/host/runtime/registry.h"
 
 namespace korvex {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "korvex/host/state_machine.h"
+#include "korvex/host/runtime/state_machine.h"
 
 namespace korvex {
 

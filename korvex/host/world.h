@@ -14,16 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "korvex/host/action_log.h"
-#include "korvex/host/clock.h"
+#include "korvex/host/core/log.h"
+#include "korvex/host/core/routine_scheduler.h"
+#include "korvex/host/core/trace.h"
 #include "korvex/host/input.h"
-#include "korvex/host/log.h"
-#include "korvex/host/registry.h"
-#include "korvex/host/routine_scheduler.h"
-#include "korvex/host/scene.h"
-#include "korvex/host/trace.h"
-#include "korvex/host/preference_store.h"
-#include "korvex/host/web_service.h"
+#include "korvex/host/runtime/action_log.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene/scene.h"
+#include "korvex/host/services/clock.h"
+#include "korvex/host/services/preference_store.h"
+#include "korvex/host/services/web_service.h"
 
 namespace korvex {
 

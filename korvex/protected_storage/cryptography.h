@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "korvex/host/text.h"
+#include "korvex/host/core/text.h"
 
 namespace korvex {
 

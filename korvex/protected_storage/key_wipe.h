@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "korvex/host/text.h"
+#include "korvex/host/core/text.h"
 
 namespace korvex {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "korvex/host/game_object.h"
+#include "korvex/host/scene/game_object.h"
 #include "korvex/host/world.h"
 #include "korvex/protected_storage/key_wipe.h"
 

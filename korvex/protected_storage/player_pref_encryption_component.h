@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "korvex/host/component.h"
-#include "korvex/host/text.h"
-#include "korvex/host/value.h"
+#include "korvex/host/core/text.h"
+#include "korvex/host/scene/component.h"
+#include "korvex/host/values/value.h"
 
 namespace korvex {
 

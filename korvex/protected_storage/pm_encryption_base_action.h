@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 #include "korvex/protected_storage/cryptography.h"
 #include "korvex/protected_storage/player_pref_encryption_component.h"
 

@@ -1,6 +1,6 @@
 #include "korvex/protected_storage/register_protected_storage.h"
 
-#include "korvex/host/registry.h"
+#include "korvex/host/runtime/registry.h"
 #include "korvex/protected_storage/build_decryption_string.h"
 #include "korvex/protected_storage/build_encrypted_string.h"
 #include "korvex/protected_storage/player_pref_encryption_component.h"

@@ -2,7 +2,7 @@
 // The two light character ciphers: a Caesar shift of every UTF-16 code unit by the settings block's
 // caesarKey, and an XOR of every unit with a repeating key.
 
-#include "korvex/host/text.h"
+#include "korvex/host/core/text.h"
 
 namespace korvex {
 

@@ -3,7 +3,7 @@
 
 #include "korvex/data_web/register_data_web.h"
 #include "korvex/host/register_host.h"
-#include "korvex/host/registry.h"
+#include "korvex/host/runtime/registry.h"
 
 namespace korvex::test {
 

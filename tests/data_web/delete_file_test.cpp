@@ -18,8 +18,8 @@
 #include "korvex/data_web/delete_file.h"
 #include "korvex/data_web/register_data_web.h"
 #include "korvex/host/register_host.h"
-#include "korvex/host/scene_loader.h"
-#include "korvex/host/state_machine.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 
 #include "data_web_support.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "korvex/host/vector3.h"
+#include "korvex/host/math/vector3.h"
 
 namespace korvex::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "korvex/host/register_host.h"
-#include "korvex/host/state_machine.h"
+#include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/world.h"
 
 namespace korvex::test {

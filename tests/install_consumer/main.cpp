@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "korvex/host/core/text.h"
 #include "korvex/host/register_host.h"
-#include "korvex/host/text.h"
 #include "korvex/host/world.h"
 
 int main() {

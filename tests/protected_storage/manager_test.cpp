@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "korvex/host/game_object.h"
+#include "korvex/host/scene/game_object.h"
 #include "protected_storage_support.h"
 
 namespace korvex::test {

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "korvex/host/register_host.h"
-#include "korvex/host/scene_loader.h"
-#include "korvex/host/state_machine.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 #include "korvex/protected_storage/cryptography.h"
 #include "korvex/protected_storage/player_pref_encryption_component.h"

@@ -2,7 +2,7 @@
 // Adds an amount to a float variable, once or every frame; with perSecond the amount is a rate,
 // scaled by the frame time step.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

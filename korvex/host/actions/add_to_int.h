@@ -1,7 +1,7 @@
 #pragma once
 // Adds an amount to an int variable, once or every frame.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tests a bool and sends trueEvent or falseEvent; once or every frame.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

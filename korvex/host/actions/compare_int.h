@@ -2,7 +2,7 @@
 // Compares two ints and sends equalEvent, lessEvent (first below second) or greaterEvent; once or
 // every frame.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

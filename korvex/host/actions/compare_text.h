@@ -2,7 +2,7 @@
 // Compares two texts code unit by code unit and sends equalEvent or notEqualEvent; once or every
 // frame. None and empty text are different values.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "korvex/host/action.h"
-#include "korvex/host/preference_store.h"
+#include "korvex/host/runtime/action.h"
+#include "korvex/host/services/preference_store.h"
 
 namespace korvex {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Resizes an array variable and commits the change; new elements take the element kind's reset value.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Makes every change to both preference stores durable: once it has run, a killed process keeps them.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 #include "korvex/host/world.h"
 
 namespace korvex {

@@ -1,6 +1,6 @@
 #include "korvex/host/actions/send_event.h"
 
-#include "korvex/host/game_object.h"
+#include "korvex/host/scene/game_object.h"
 #include "korvex/host/world.h"
 
 namespace korvex {

@@ -2,7 +2,7 @@
 // Sends an event to this machine, to the machine on a game object, or to every machine; at once or
 // after a delay in seconds of frame time. With a delay the action stays unfinished until it sends.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

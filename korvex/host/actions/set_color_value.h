@@ -1,7 +1,7 @@
 #pragma once
 // Sets a colour variable to a value, once or every frame.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

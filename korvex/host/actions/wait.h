@@ -1,7 +1,7 @@
 #pragma once
 // Waits a number of seconds of frame time, then sends finishEvent (when given) and finishes.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Writes a line at a chosen level (info, warning or error) into the action log.
 
-#include "korvex/host/action.h"
+#include "korvex/host/runtime/action.h"
 
 namespace korvex {
 

@@ -1,0 +1,42 @@
+#pragma once
+// The default web-request service: libcurl's multi interface, driven from the world's poller pass
+// on the main thread. No thread of ours runs; transfers move only while poll() runs.
+//
+// Waiting: while requests are in flight, poll() waits for network activity for at most one frame
+// step of wall-clock time (WebSettings::frame_wait_ms), so that a headless run, whose frames take
+// microseconds, gives a request the time it needs without a run ever outlasting its frames by more
+// than that. With nothing in flight poll() returns at once.
+//
+// Shutdown: requests still in flight when the service is destroyed complete as ConnectionError
+// "cancelled: the web service was shut down"; holders of their handles read that outcome.
+
+#include <memory>
+
+#include "korvex/host/services/web_service.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+
+class CurlWebService final : public WebService, public FramePoller {
+public:
+    /// Registers itself as a poller of `world`, which must outlive it.
+    CurlWebService(World& world, WebSettings settings);
+    CurlWebService(const CurlWebService&) = delete;
+    CurlWebService& operator=(const CurlWebService&) = delete;
+    ~CurlWebService() override;
+
+    std::shared_ptr<WebRequest> get(std::string url, std::vector<WebHeader> headers = {}) override;
+    std::size_t in_flight() const override;
+    /// Moves every transfer on, waiting for network activity as the header comment says.
+    void poll() override;
+
+    const WebSettings& settings() const { return settings_; }
+
+private:
+    struct Transfers;
+    World& world_;
+    WebSettings settings_;
+    std::unique_ptr<Transfers> transfers_;
+};
+
+}  // namespace korvex

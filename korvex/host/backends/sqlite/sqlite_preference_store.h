@@ -1,0 +1,41 @@
+#pragma once
+// The persistent preference store: text, int and float values by key in an SQLite file.
+
+#include <string>
+
+#include "korvex/host/backends/sqlite/preference_database.h"
+#include "korvex/host/services/preference_store.h"
+
+namespace korvex {
+
+/// Values live in the table `preferences` of the file (docs/preferences.md). Changes are kept in an
+/// open transaction until save() or a clean close; a killed process loses only those.
+class SqlitePreferenceStore final : public PreferenceStore {
+public:
+    /// Throws std::runtime_error naming the path when it cannot be opened or is not a store.
+    explicit SqlitePreferenceStore(const std::string& path) : db_(path, "preferences", false) {}
+
+    void set_text(std::string_view key, const Text& value) override { db_.put(key, value); }
+    void set_int(std::string_view key, std::int32_t value) override { db_.put(key, value); }
+    void set_float(std::string_view key, float value) override { db_.put(key, value); }
+    std::optional<Text> get_text(std::string_view key) const override { return get<Text>(key); }
+    std::optional<std::int32_t> get_int(std::string_view key) const override { return get<std::int32_t>(key); }
+    std::optional<float> get_float(std::string_view key) const override { return get<float>(key); }
+    bool has(std::string_view key) const override { return db_.has(key); }
+    void remove(std::string_view key) override { db_.remove(key); }
+    void remove_all() override { db_.remove_all(); }
+    void save() override { db_.save(); }
+
+private:
+    template <class T>
+    std::optional<T> get(std::string_view key) const {
+        const auto row = db_.get(key);
+        if (!row || !row->value) return std::nullopt;
+        if (const T* v = std::get_if<T>(&*row->value)) return *v;
+        return std::nullopt;
+    }
+
+    PreferenceDatabase db_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,38 @@
+#include "korvex/host/core/terminal_sink.h"
+
+#include <unistd.h>
+
+#include <string>
+
+namespace korvex {
+
+TerminalSink::TerminalSink(std::FILE* stream, Colour colour) : stream_(stream) {
+    switch (colour) {
+        case Colour::Always: colour_ = true; break;
+        case Colour::Never: colour_ = false; break;
+        case Colour::Auto: colour_ = ::isatty(::fileno(stream)) == 1; break;
+    }
+}
+
+void TerminalSink::write(const LogLine& line) {
+    std::string out;
+    if (colour_) {
+        switch (line.level) {
+            case LogLevel::Info: break;
+            case LogLevel::Warning: out = "\x1b[33mwarning:\x1b[0m "; break;
+            case LogLevel::Error: out = "\x1b[31merror:\x1b[0m "; break;
+            case LogLevel::Exception: out = "\x1b[1;31mexception:\x1b[0m "; break;
+        }
+        out += rich_text_to_ansi(line.text);
+    } else {
+        if (line.level != LogLevel::Info) {
+            out = to_string(line.level);
+            out += ": ";
+        }
+        out += strip_rich_text(line.text);
+    }
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stream_);
+}
+
+}  // namespace korvex

@@ -1,0 +1,302 @@
+#include "korvex/host/inspect/catalog.h"
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "korvex/host/inspect/value_json.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/values/fields.h"
+
+namespace korvex {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Rendered {
+    Json json;
+    std::string text;
+};
+
+std::string float_text(float f) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, res.ptr);
+}
+
+std::string enum_text(const EnumType* type, int value) {
+    if (type)
+        if (const std::string* n = type->name_of(value)) return *n;
+    return std::to_string(value);
+}
+
+Rendered render_scalar(const Scalar& s, const EnumType* fallback_enum) {
+    struct Visitor {
+        const EnumType* fallback;
+        Rendered operator()(const Text& t) const {
+            if (t.is_none()) return {nullptr, "none"};
+            Json j = t.to_utf8();
+            return {j, j.dump()};
+        }
+        Rendered operator()(int i) const { return {i, std::to_string(i)}; }
+        Rendered operator()(float f) const { return {float_json(f), float_text(f)}; }
+        Rendered operator()(bool b) const { return {b, b ? "true" : "false"}; }
+        Rendered operator()(const Vector3& v) const {
+            return {scalar_json(v), "(" + float_text(v.x) + ", " + float_text(v.y) + ", " + float_text(v.z) + ")"};
+        }
+        Rendered operator()(const Color& c) const {
+            return {scalar_json(c), "(" + float_text(c.r) + ", " + float_text(c.g) + ", " + float_text(c.b) + ", " +
+                                        float_text(c.a) + ")"};
+        }
+        Rendered operator()(const ObjectRef& r) const {
+            const GameObject* g = r.get();
+            return g ? Rendered{g->name(), g->name()} : Rendered{nullptr, "none"};
+        }
+        Rendered operator()(const AssetRef& a) const { return a ? Rendered{a->name, a->name} : Rendered{nullptr, "none"}; }
+        Rendered operator()(const MaterialRef& m) const {
+            return m ? Rendered{m->name, m->name} : Rendered{nullptr, "none"};
+        }
+        Rendered operator()(const EnumValue& e) const {
+            const EnumType* type = e.type ? e.type : fallback;
+            const std::string name = enum_text(type, e.value);
+            if (type && type->name_of(e.value)) return {name, name};
+            return {e.value, name};
+        }
+    };
+    return std::visit(Visitor{fallback_enum}, s);
+}
+
+template <class T>
+Rendered render_param(const Param<T>& p, const EnumType* enum_type) {
+    // A reset never binds, but a described instance might be bound: show the variable.
+    if (p.is_bound()) return {Json{{"var", p.variable()->name()}}, "{var " + p.variable()->name() + "}"};
+    if (p.is_none()) return {nullptr, "none"};
+    return render_scalar(Scalar(p.value()), enum_type);
+}
+
+Rendered render_list(const std::vector<Rendered>& items) {
+    Rendered r{Json::array(), "["};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        r.json.push_back(items[i].json);
+        if (i) r.text += ", ";
+        r.text += items[i].text;
+    }
+    r.text += "]";
+    return r;
+}
+
+template <class T>
+Rendered render_values(const std::vector<T>& values, const EnumType* enum_type) {
+    std::vector<Rendered> items;
+    for (const T& v : values) {
+        if constexpr (std::is_same_v<T, Scalar>) items.push_back(render_scalar(v, enum_type));
+        else items.push_back(render_scalar(Scalar(v), enum_type));
+    }
+    return render_list(items);
+}
+
+Rendered render_field(const FieldInfo& f) {
+    return std::visit(
+        [&](auto target) -> Rendered {
+            using P = decltype(target);
+            if constexpr (std::is_same_v<P, EnumField>) {
+                return render_scalar(Scalar(EnumValue{target.type, target.value()}), f.enum_type);
+            } else {
+                using T = std::remove_pointer_t<P>;
+                if constexpr (std::is_same_v<T, ArrayParam>) {
+                    if (target->variable())
+                        return {Json{{"var", target->variable()->name()}}, "{var " + target->variable()->name() + "}"};
+                    if (target->is_none()) return {nullptr, "none"};
+                    return render_values(target->array().items(), f.enum_type);
+                } else if constexpr (std::is_same_v<T, EventParam>) {
+                    if (target->is_none()) return {nullptr, "none"};
+                    return {target->name(), target->name()};
+                } else if constexpr (std::is_same_v<T, OwnerParam>) {
+                    if (target->mode == OwnerParam::Mode::Owner) return {"owner", "owner"};
+                    return render_param(target->object, nullptr);
+                } else if constexpr (requires { render_param(*target, f.enum_type); }) {
+                    return render_param(*target, f.enum_type);
+                } else if constexpr (std::is_same_v<T, std::vector<EventParam>>) {
+                    std::vector<Rendered> items;
+                    for (const auto& e : *target)
+                        items.push_back(e.is_none() ? Rendered{nullptr, "none"} : Rendered{e.name(), e.name()});
+                    return render_list(items);
+                } else if constexpr (requires { render_param((*target)[0], f.enum_type); }) {
+                    std::vector<Rendered> items;
+                    for (const auto& p : *target) items.push_back(render_param(p, f.enum_type));
+                    return render_list(items);
+                } else if constexpr (requires { target->begin(); Scalar((*target)[0]); }) {
+                    return render_values(*target, f.enum_type);
+                } else {
+                    return render_scalar(Scalar(*target), f.enum_type);
+                }
+            }
+        },
+        f.target);
+}
+
+std::vector<CatalogField> describe_fields(const Fields& fields) {
+    std::vector<CatalogField> out;
+    for (const FieldInfo& f : fields.list()) {
+        CatalogField c;
+        c.name = std::string(f.name);
+        c.shape = describe_shape(f);
+        c.required = f.required;
+        c.help = std::string(f.help);
+        Rendered r = render_field(f);
+        c.reset_json = r.json.dump();
+        c.reset_text = std::move(r.text);
+        if (f.enum_type)
+            for (const auto& [member, value] : f.enum_type->members) c.members.push_back(member);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+CatalogEntry entry_for(const ActionClass& cls, const Registry& registry) {
+    CatalogEntry e{std::string(cls.name), "action", cls.category, cls.help, {}};
+    auto action = registry.create_action(cls.name);  // reset, so the fields hold their reset values
+    Fields fields;
+    action->describe(fields);
+    e.fields = describe_fields(fields);
+    return e;
+}
+
+CatalogEntry entry_for(const ComponentClass& cls, const Registry& registry) {
+    CatalogEntry e{std::string(cls.name), "component", cls.category, cls.help, {}};
+    auto component = registry.create_component(cls.name);  // constructor defaults
+    Fields fields;
+    component->describe(fields);
+    e.fields = describe_fields(fields);
+    return e;
+}
+
+Json entry_json(const CatalogEntry& e) {
+    Json j;
+    j["name"] = e.name;
+    j["kind"] = e.kind;
+    j["category"] = e.category;
+    j["help"] = e.help;
+    Json fields = Json::array();
+    for (const CatalogField& f : e.fields) {
+        Json fj;
+        fj["name"] = f.name;
+        fj["shape"] = f.shape;
+        fj["required"] = f.required;
+        fj["reset"] = Json::parse(f.reset_json);
+        if (!f.members.empty()) fj["members"] = f.members;
+        fj["help"] = f.help;
+        fields.push_back(std::move(fj));
+    }
+    j["fields"] = std::move(fields);
+    return j;
+}
+
+std::string shape_with_members(const CatalogField& f) {
+    if (f.members.empty()) return f.shape;
+    std::string s = f.shape + " (";
+    for (std::size_t i = 0; i < f.members.size(); ++i) s += (i ? ", " : "") + f.members[i];
+    return s + ")";
+}
+
+std::string pad(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+
+std::string markdown_cell(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '|') out += "\\|";
+        else if (c == '\n') out += ' ';
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<CatalogEntry> catalog_entries(const Registry& registry) {
+    std::vector<CatalogEntry> out;
+    for (const ActionClass* a : registry.actions()) out.push_back(entry_for(*a, registry));
+    for (const ComponentClass* c : registry.components()) out.push_back(entry_for(*c, registry));
+    return out;
+}
+
+std::optional<CatalogEntry> catalog_entry(const Registry& registry, std::string_view name) {
+    if (const ActionClass* a = registry.find_action(name)) return entry_for(*a, registry);
+    if (const ComponentClass* c = registry.find_component(name)) return entry_for(*c, registry);
+    return std::nullopt;
+}
+
+std::string catalog_json(const std::vector<CatalogEntry>& entries) {
+    Json j = Json::array();
+    for (const CatalogEntry& e : entries) j.push_back(entry_json(e));
+    return j.dump(2) + "\n";
+}
+
+std::string catalog_json(const CatalogEntry& entry) { return entry_json(entry).dump(2) + "\n"; }
+
+std::string catalog_text(const CatalogEntry& e) {
+    std::string out = e.name + " (" + e.kind + (e.category.empty() ? "" : ", " + e.category) + ")\n";
+    if (!e.help.empty()) out += "  " + e.help + "\n";
+    std::size_t wn = 0, ws = 0, wr = 0;
+    for (const CatalogField& f : e.fields) {
+        wn = std::max(wn, f.name.size());
+        ws = std::max(ws, shape_with_members(f).size());
+        wr = std::max(wr, f.reset_text.size());
+    }
+    for (const CatalogField& f : e.fields) {
+        std::string line = "  " + pad(f.name, wn) + "  " + pad(shape_with_members(f), ws) + "  " +
+                           pad(f.required ? "required" : "", 8) + "  reset " + pad(f.reset_text, wr);
+        if (!f.help.empty()) line += "  " + f.help;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string catalog_text(const std::vector<CatalogEntry>& entries) {
+    std::string out;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) out += "\n";
+        out += catalog_text(entries[i]);
+    }
+    return out;
+}
+
+std::string catalog_markdown(const std::vector<CatalogEntry>& entries) {
+    std::vector<const CatalogEntry*> sorted;
+    for (const CatalogEntry& e : entries) sorted.push_back(&e);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const CatalogEntry* a, const CatalogEntry* b) {
+        return a->category != b->category ? a->category < b->category : a->name < b->name;
+    });
+    std::string out =
+        "# Actions and components\n\n"
+        "Generated from the classes' parameter declarations; do not edit by hand. `korvex actions [NAME] [--json]`\n"
+        "prints the same catalog. Parameters not given in a scene file take the reset value shown here; \"none\"\n"
+        "means unbound. The test `ActionsDoc.IsCurrent` fails when this page is stale; to regenerate it, run\n"
+        "`KORVEX_WRITE_DOCS=1 <build>/tests/korvex_host_tests --gtest_filter=ActionsDoc.IsCurrent`.\n";
+    std::string category = "\x01";
+    for (const CatalogEntry* e : sorted) {
+        if (e->category != category) {
+            category = e->category;
+            out += "\n## " + (category.empty() ? std::string("Other") : category) + "\n";
+        }
+        out += "\n### " + e->name + " (" + e->kind + ")\n\n";
+        if (!e->help.empty()) out += markdown_cell(e->help) + "\n\n";
+        if (e->fields.empty()) {
+            out += "No parameters.\n";
+            continue;
+        }
+        out += "| Name | Shape | Required | Reset | Description |\n|---|---|---|---|---|\n";
+        for (const CatalogField& f : e->fields)
+            out += "| `" + f.name + "` | " + markdown_cell(shape_with_members(f)) + " | " + (f.required ? "yes" : "") +
+                   " | `" + markdown_cell(f.reset_text) + "` | " + markdown_cell(f.help) + " |\n";
+    }
+    return out;
+}
+
+}  // namespace korvex

@@ -1,0 +1,32 @@
+#include "korvex/host/inspect/json_lines_trace.h"
+
+#include <nlohmann/json.hpp>
+
+#include "korvex/host/inspect/value_json.h"
+
+namespace korvex {
+
+void JsonLinesTrace::record(const TraceRecord& r) {
+    nlohmann::ordered_json j;
+    j["frame"] = r.frame;
+    j["time"] = time_json(r.time);
+    j["type"] = to_string(r.type);
+    j["object"] = r.object;
+    j["machine"] = r.machine;
+    j["state"] = r.state;
+    switch (r.type) {
+        case TraceRecord::Type::Enter: break;
+        case TraceRecord::Type::Event:
+            j["event"] = r.event;
+            j["outcome"] = r.outcome;
+            break;
+        case TraceRecord::Type::Transition:
+            j["event"] = r.event;
+            j["to"] = r.to;
+            break;
+    }
+    const std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stream_);
+}
+
+}  // namespace korvex

@@ -1,0 +1,85 @@
+#pragma once
+// Base of every state-machine action. The runtime creates one instance per use in a state and
+// calls the hooks below; an action overrides only the hooks it needs.
+
+#include <string>
+#include <string_view>
+
+#include "korvex/host/core/routine.h"
+#include "korvex/host/values/fields.h"
+
+namespace korvex {
+
+class GameObject;
+class State;
+class StateMachine;
+class World;
+
+class Action {
+public:
+    Action() = default;
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+    virtual ~Action() = default;
+
+    /// Declares the parameters in declaration order.
+    virtual void describe(Fields&) {}
+
+    // Hooks, in the order of the runtime's slots.
+    /// Restores every parameter to its default; run when the action is added.
+    virtual void on_reset() {}
+    /// Once before the machine starts; may call request_fixed_step() / request_late_update().
+    virtual void on_preprocess() {}
+    virtual void on_enter() {}
+    /// Only after request_fixed_step() in the preprocess hook.
+    virtual void on_fixed_step() {}
+    virtual void on_update() {}
+    /// Only after request_late_update() in the preprocess hook.
+    virtual void on_late_update() {}
+    virtual void on_exit() {}
+
+    /// The registered class name (as scene files spell it).
+    std::string_view class_name() const { return class_name_; }
+    /// Position in the state's action list, from 0.
+    std::size_t index() const { return index_; }
+    bool finished() const { return finished_; }
+    /// Entered and not yet exited.
+    bool active() const { return entered_; }
+
+    StateMachine& machine() const { return *machine_; }
+    State& state() const { return *state_; }
+    /// The machine's scene object.
+    GameObject& owner() const;
+    World& world() const;
+
+protected:
+    /// Done: the per-frame hooks stop until the state is entered again.
+    void finish();
+    /// Sends the event to this action's machine; none is ignored.
+    void send_event(const EventParam& event);
+    void send_event(std::string_view event);
+    /// Lines in the action log, which records machine, state and action.
+    void log_info(std::string_view text) const;
+    void log_warning(std::string_view text) const;
+    void log_error(std::string_view text) const;
+    /// Starts a time-sliced routine for this action (owned by its machine's component).
+    RoutineId start_routine(Routine routine);
+    /// Resolves an object parameter: the owner or the specified object, or nullptr when none.
+    GameObject* resolve(const OwnerParam& object) const;
+    void request_fixed_step();
+    void request_late_update();
+
+private:
+    friend class StateMachine;
+    friend class Registry;
+    StateMachine* machine_ = nullptr;
+    State* state_ = nullptr;
+    std::string_view class_name_;
+    std::size_t index_ = 0;
+    bool entered_ = false;
+    bool finished_ = false;
+    bool wants_fixed_ = false;
+    bool wants_late_ = false;
+};
+
+}  // namespace korvex

@@ -1,0 +1,341 @@
+#include "korvex/host/runtime/state_machine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+
+std::string_view StateMachine::hook_name(Hook hook) {
+    switch (hook) {
+        case Hook::Preprocess: return "preprocess";
+        case Hook::Enter: return "enter";
+        case Hook::FixedStep: return "fixed-step";
+        case Hook::Update: return "per-frame";
+        case Hook::LateUpdate: return "late";
+        case Hook::Exit: return "exit";
+    }
+    return "?";
+}
+
+Variable& StateMachine::add_variable(Variable variable) {
+    if (find_variable(variable.name()))
+        throw std::invalid_argument("state machine \"" + name_ + "\" already has a variable \"" + variable.name() + "\"");
+    return variables_.emplace_back(std::move(variable));
+}
+
+Variable* StateMachine::find_variable(std::string_view name) {
+    for (auto& v : variables_)
+        if (v.name() == name) return &v;
+    return nullptr;
+}
+
+const Variable* StateMachine::find_variable(std::string_view name) const {
+    return const_cast<StateMachine*>(this)->find_variable(name);
+}
+
+void StateMachine::declare_event(std::string name) {
+    if (!has_event(name)) events_.push_back(std::move(name));
+}
+
+bool StateMachine::has_event(std::string_view name) const {
+    return std::find(events_.begin(), events_.end(), name) != events_.end();
+}
+
+State& StateMachine::add_state(std::string name) {
+    if (find_state(name))
+        throw std::invalid_argument("state machine \"" + name_ + "\" already has a state \"" + name + "\"");
+    states_.push_back(std::make_unique<State>(std::move(name)));
+    if (!start_) start_ = states_.back().get();
+    return *states_.back();
+}
+
+State* StateMachine::find_state(std::string_view name) const {
+    for (const auto& s : states_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+Action& StateMachine::add_action(State& state, std::unique_ptr<Action> action) {
+    action->machine_ = this;
+    action->state_ = &state;
+    action->index_ = state.actions_.size();
+    state.actions_.push_back(std::move(action));
+    return *state.actions_.back();
+}
+
+void StateMachine::add_transition(State& from, std::string event, State& to) {
+    from.transitions_.push_back(Transition{std::move(event), &to});
+}
+
+void StateMachine::add_global_transition(std::string event, State& to) {
+    global_.push_back(Transition{std::move(event), &to});
+}
+
+void StateMachine::action_finished(const Action& action) {
+    if (&action.state() != active_) return;
+    check_finished_ = true;
+    // Finished outside the machine's hooks (from a routine): FINISHED is handled at once, as any
+    // event sent from outside would be.
+    if (hook_depth_ == 0 && running_) settle();
+}
+
+void StateMachine::action_requested_pass(const Action& action) {
+    const bool any_fixed = any_fixed_ || action.wants_fixed_;
+    const bool any_late = any_late_ || action.wants_late_;
+    if (any_fixed != any_fixed_ || any_late != any_late_) {
+        any_fixed_ = any_fixed;
+        any_late_ = any_late;
+        passes_changed();
+    }
+    if (&action.state() != active_) return;
+    pass_fixed_ = pass_fixed_ || action.wants_fixed_;
+    pass_late_ = pass_late_ || action.wants_late_;
+}
+
+std::string StateMachine::label() const {
+    std::string l = game_object().name();
+    l += '.';
+    l += name_;
+    return l;
+}
+
+const Transition* StateMachine::transition_for(std::string_view event) const {
+    if (active_)
+        if (const Transition* t = active_->transition_for(event)) return t;
+    for (const auto& t : global_)
+        if (t.event == event) return &t;
+    return nullptr;
+}
+
+void StateMachine::trace_event(std::string_view event, std::string_view outcome) const {
+    if (!world().trace()) return;
+    TraceRecord r;
+    r.type = TraceRecord::Type::Event;
+    r.object = game_object().name();
+    r.machine = name_;
+    r.state = active_ ? std::string_view(active_->name()) : std::string_view();
+    r.event = event;
+    r.outcome = outcome;
+    world().emit(r);
+}
+
+bool StateMachine::queue_event(std::string_view event) {
+    if (!running_) {
+        trace_event(event, "ignored");
+        return false;
+    }
+    if (pending_) {
+        trace_event(event, "superseded");
+        return false;
+    }
+    const Transition* t = transition_for(event);
+    if (!t) {
+        trace_event(event, "ignored");
+        return false;
+    }
+    trace_event(event, "taken");
+    event_data_ = world().event_data();
+    pending_ = t;
+    pending_event_.assign(event);
+    return true;
+}
+
+void StateMachine::send_event(std::string_view event) {
+    // Outside our own hooks the event is handled at once.
+    if (queue_event(event) && hook_depth_ == 0) settle();
+}
+
+void StateMachine::invoke(Action& a, Hook hook) {
+    ++hook_depth_;
+    try {
+        switch (hook) {
+            case Hook::Preprocess: a.on_preprocess(); break;
+            case Hook::Enter: a.on_enter(); break;
+            case Hook::FixedStep: a.on_fixed_step(); break;
+            case Hook::Update: a.on_update(); break;
+            case Hook::LateUpdate: a.on_late_update(); break;
+            case Hook::Exit: a.on_exit(); break;
+        }
+    } catch (...) {
+        report_failure(a, hook, std::current_exception());
+    }
+    --hook_depth_;
+}
+
+void StateMachine::report_failure(const Action& a, Hook hook, std::exception_ptr failure) const {
+    std::string where = std::string(hook_name(hook)) + " hook of [" + label() + "] state \"" + a.state().name() +
+                        "\", action " + std::to_string(a.index()) + " " + std::string(a.class_name());
+    world().report_unhandled(where, std::move(failure));
+}
+
+void StateMachine::enter_state(State& s) {
+    active_ = &s;
+    finished_sent_ = false;
+    check_finished_ = true;
+    pass_fixed_ = pass_late_ = false;
+    for (const auto& a : s.actions_) {
+        a->entered_ = false;
+        a->finished_ = false;
+        pass_fixed_ = pass_fixed_ || a->wants_fixed_;
+        pass_late_ = pass_late_ || a->wants_late_;
+    }
+    if (world().trace()) {
+        TraceRecord r;
+        r.type = TraceRecord::Type::Enter;
+        r.object = game_object().name();
+        r.machine = name_;
+        r.state = s.name();
+        world().emit(r);
+    }
+    for (const auto& a : s.actions_) {
+        a->entered_ = true;
+        invoke(*a, Hook::Enter);
+        // The event of this hook wins: later actions get no enter hook.
+        if (pending_ || active_ != &s || !running_) return;
+    }
+}
+
+void StateMachine::exit_state() {
+    if (!active_) return;
+    State& s = *active_;
+    // Events sent from exit hooks are traced but change nothing: a transition is already under way.
+    const Transition* taking = pending_;
+    for (const auto& a : s.actions_) {
+        if (!a->entered_) continue;
+        invoke(*a, Hook::Exit);
+        a->entered_ = false;
+    }
+    pending_ = taking;
+}
+
+void StateMachine::settle() {
+    int transitions = 0;
+    while (running_ && hook_depth_ == 0) {
+        if (pending_) {
+            const Transition* t = pending_;
+            const std::string event = pending_event_;
+            if (++transitions > kMaxTransitionsPerCall) {
+                pending_ = nullptr;
+                world().log().error("[" + label() + "] more than " + std::to_string(kMaxTransitionsPerCall) +
+                                    " transitions without a frame in between; stopped at state \"" +
+                                    (active_ ? active_->name() : std::string()) + "\" for this frame");
+                return;
+            }
+            ++hook_depth_;  // exit hooks run inside the scope: their events do not start transitions
+            exit_state();
+            --hook_depth_;
+            pending_ = nullptr;
+            if (world().trace()) {
+                TraceRecord r;
+                r.type = TraceRecord::Type::Transition;
+                r.object = game_object().name();
+                r.machine = name_;
+                r.state = active_ ? std::string_view(active_->name()) : std::string_view();
+                r.event = event;
+                r.to = t->target->name();
+                world().emit(r);
+            }
+            enter_state(*t->target);
+            continue;
+        }
+        // The action list is only read again after an action finished or a state was entered.
+        if (active_ && !finished_sent_ && check_finished_) {
+            check_finished_ = false;
+            if (std::all_of(active_->actions_.begin(), active_->actions_.end(),
+                            [](const auto& a) { return a->entered_ && a->finished_; })) {
+                finished_sent_ = true;
+                if (queue_event(kFinishedEvent)) continue;
+            }
+        }
+        return;
+    }
+}
+
+void StateMachine::on_start() {
+    running_ = true;
+    for (const auto& s : states_)
+        for (const auto& a : s->actions_) invoke(*a, Hook::Preprocess);
+    if (!start_) return;
+    enter_state(*start_);
+    settle();
+}
+
+void StateMachine::run_pass(Hook hook) {
+    State* s = active_;
+    if (!s || !running_) return;
+    // Most states have no fixed-step or late action: their list is not walked in those passes.
+    const bool walk = (hook != Hook::FixedStep || pass_fixed_) && (hook != Hook::LateUpdate || pass_late_);
+    if (walk)
+        for (const auto& a : s->actions_) {
+            Action& action = *a;
+            if (!action.entered_ || action.finished_) continue;
+            if (hook == Hook::FixedStep && !action.wants_fixed_) continue;
+            if (hook == Hook::LateUpdate && !action.wants_late_) continue;
+            invoke(action, hook);
+            if (pending_ || active_ != s) break;
+        }
+    if (settle_due()) settle();
+}
+
+void StateMachine::on_update() { run_pass(Hook::Update); }
+void StateMachine::on_late_update() { run_pass(Hook::LateUpdate); }
+void StateMachine::on_fixed_update() { run_pass(Hook::FixedStep); }
+
+void StateMachine::on_disabled() {
+    // The state and its actions stay as they are; the machine resumes when enabled again.
+}
+
+namespace {
+struct CloneContext {
+    const StateMachine* from;
+    StateMachine* to;
+};
+Variable* map_variable(const void* ctx, const Variable* source) {
+    const auto* c = static_cast<const CloneContext*>(ctx);
+    return source ? c->to->find_variable(source->name()) : nullptr;
+}
+}  // namespace
+
+Component& StateMachine::clone_onto(GameObject& target) const {
+    auto copy = std::make_unique<StateMachine>();
+    StateMachine& m = *copy;
+    m.class_name_ = class_name_;
+    m.set_enabled(enabled());
+    m.name_ = name_;
+    m.variables_ = variables_;
+    m.events_ = events_;
+    const Registry& reg = world().registry();
+    const CloneContext ctx{this, &m};
+    for (const auto& s : states_) {
+        State& ns = m.add_state(s->name());
+        for (const auto& a : s->actions_) {
+            const ActionClass* cls = reg.find_action(a->class_name());
+            if (!cls)
+                throw std::logic_error("action class \"" + std::string(a->class_name()) +
+                                       "\" is not registered and cannot be cloned");
+            auto na = reg.create_action(a->class_name());
+            Fields from, to;
+            a->describe(from);
+            na->describe(to);
+            copy_fields(from, to, &map_variable, &ctx);
+            m.add_action(ns, std::move(na));
+        }
+    }
+    auto index_of = [&](const State* s) {
+        for (std::size_t i = 0; i < states_.size(); ++i)
+            if (states_[i].get() == s) return i;
+        return std::size_t(0);
+    };
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        for (const auto& t : states_[i]->transitions_)
+            m.add_transition(*m.states_[i], t.event, *m.states_[index_of(t.target)]);
+    for (const auto& t : global_) m.add_global_transition(t.event, *m.states_[index_of(t.target)]);
+    if (start_) m.start_ = m.states_[index_of(start_)].get();
+    return target.attach(std::move(copy));
+}
+
+}  // namespace korvex

@@ -1,0 +1,142 @@
+#pragma once
+// A state machine on a scene object: variables, declared events, states with ordered actions,
+// transitions and global transitions. It is a component, so the engine's frame loop drives it.
+// Event rules and frame order are written down in docs/runtime.md.
+
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvex/host/runtime/state.h"
+#include "korvex/host/scene/component.h"
+#include "korvex/host/services/raycast_hit.h"
+#include "korvex/host/values/variable.h"
+
+namespace korvex {
+
+/// Sent by the runtime when every action of the active state has finished.
+inline constexpr std::string_view kFinishedEvent = "FINISHED";
+
+class StateMachine final : public Component {
+public:
+    static constexpr std::string_view kClassName = "StateMachine";
+    /// Transitions taken in one call before the machine stops for the frame (a loop guard).
+    static constexpr int kMaxTransitionsPerCall = 1000;
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+
+    // Building. Done before the machine starts (the loader and tests build machines this way).
+    /// Throws std::invalid_argument for a duplicate name.
+    Variable& add_variable(Variable variable);
+    Variable* find_variable(std::string_view name);
+    const Variable* find_variable(std::string_view name) const;
+    const std::deque<Variable>& variables() const { return variables_; }
+
+    void declare_event(std::string name);
+    bool has_event(std::string_view name) const;
+    const std::vector<std::string>& events() const { return events_; }
+
+    /// Throws std::invalid_argument for a duplicate name. The first state added is the start state
+    /// unless set_start_state says otherwise.
+    State& add_state(std::string name);
+    State* find_state(std::string_view name) const;
+    const std::vector<std::unique_ptr<State>>& states() const { return states_; }
+    void set_start_state(State& state) { start_ = &state; }
+    State* start_state() const { return start_; }
+
+    /// Appends an action to the state; it was reset when it was created.
+    Action& add_action(State& state, std::unique_ptr<Action> action);
+    template <class T>
+    T& add_action(State& state) {
+        auto a = std::make_unique<T>();
+        a->class_name_ = T::kClassName;
+        a->on_reset();
+        return static_cast<T&>(add_action(state, std::move(a)));
+    }
+    void add_transition(State& from, std::string event, State& to);
+    void add_global_transition(std::string event, State& to);
+    const std::vector<Transition>& global_transitions() const { return global_; }
+
+    // Running.
+    bool started() const { return running_; }
+    State* active_state() const { return active_; }
+    /// Sends an event. Inside one of this machine's hooks it takes effect when the hook returns
+    /// and only the first matching event of the hook counts; otherwise it is handled at once.
+    void send_event(std::string_view event);
+    /// The shared event data that came with the last event this machine handled.
+    Vector3 event_data() const { return event_data_; }
+    RaycastHit& last_raycast_hit() { return last_hit_; }
+
+    /// Object name and machine name, e.g. "Player.Main", for log lines.
+    std::string label() const;
+
+    // Component hooks.
+    /// The per-frame pass, and the fixed-step and late passes once an action asked for them.
+    unsigned passes() const override {
+        return kUpdatePass | (any_fixed_ ? kFixedStepPass : 0u) | (any_late_ ? kLatePass : 0u);
+    }
+    void on_start() override;
+    void on_update() override;
+    void on_late_update() override;
+    void on_fixed_update() override;
+    void on_disabled() override;
+    Component& clone_onto(GameObject& target) const override;
+
+private:
+    friend class Action;
+    enum class Hook { Preprocess, Enter, FixedStep, Update, LateUpdate, Exit };
+    static std::string_view hook_name(Hook hook);
+
+    /// Called by Action::finish() and the pass requests, so that the frame loop can skip work.
+    void action_finished(const Action& action);
+    void action_requested_pass(const Action& action);
+    const Transition* transition_for(std::string_view event) const;
+    /// Makes the event's transition pending unless one already is; false when nothing changes.
+    bool queue_event(std::string_view event);
+    /// Runs one hook of one action inside the machine's hook scope, catching host failures.
+    void invoke(Action& action, Hook hook);
+    /// Out of line and cold, so that invoke() stays small on the frame path.
+    [[gnu::cold, gnu::noinline]] void report_failure(const Action& action, Hook hook, std::exception_ptr failure) const;
+    void run_pass(Hook hook);
+    void enter_state(State& state);
+    void exit_state();
+    /// Takes pending transitions and the FINISHED event until the machine is quiet.
+    void settle();
+    /// False when settle() would find nothing to do: no transition pending and no FINISHED due.
+    bool settle_due() const { return pending_ || (check_finished_ && !finished_sent_); }
+    void trace_event(std::string_view event, std::string_view outcome) const;
+
+    // Read by every pass of every frame: kept in the component's first cache line, smallest first
+    // so that the flags fill the base's tail padding.
+    bool running_ = false;
+    bool finished_sent_ = false;
+    /// An action of the active state finished or the state was entered: FINISHED may be due.
+    bool check_finished_ = true;
+    /// Some action of the active state asked for fixed-step / late calls.
+    bool pass_fixed_ = false;
+    bool pass_late_ = false;
+    /// Some action of any state did: the machine takes part in those frame passes.
+    bool any_fixed_ = false;
+    bool any_late_ = false;
+    int hook_depth_ = 0;
+    State* active_ = nullptr;
+    const Transition* pending_ = nullptr;
+
+    std::string name_;
+    std::deque<Variable> variables_;  // deque: parameters hold pointers into it
+    std::vector<std::string> events_;
+    std::vector<std::unique_ptr<State>> states_;
+    std::vector<Transition> global_;
+    State* start_ = nullptr;
+
+    std::string pending_event_;
+    Vector3 event_data_;
+    RaycastHit last_hit_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,122 @@
+#include "korvex/host/scene/component.h"
+
+#include <stdexcept>
+
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/scene.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+
+Transform& Component::transform() const { return owner_->transform(); }
+World& Component::world() const { return owner_->world(); }
+
+bool Component::is_active_and_enabled() const { return enabled_ && owner_ && owner_->active_in_hierarchy(); }
+
+void Component::set_enabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_) return;
+    if (enabled) {
+        owner_->scene().awaken(*this);
+    } else if (live_) {
+        live_ = false;
+        world().call_hook(*this, "disabled", [&] { on_disabled(); });
+    }
+}
+
+void Component::passes_changed() {
+    if (owner_) owner_->scene().structure_changed();
+}
+
+RoutineId Component::start_routine(Routine routine) {
+    return world().routines().start(std::move(routine), this, World::component_context(*this, "routine"),
+                                    world().time());
+}
+
+void Component::stop_routine(RoutineId id) { world().routines().stop(id); }
+void Component::stop_all_routines() { world().routines().stop_owned_by(this); }
+
+Component& Component::clone_onto(GameObject& target) const {
+    auto copy = world().registry().create_component(class_name_);
+    if (!copy)
+        throw std::logic_error("component class \"" + std::string(class_name_) + "\" is not registered and cannot be cloned");
+    copy->class_name_ = class_name_;
+    copy->enabled_ = enabled_;
+    Fields from, to;
+    const_cast<Component*>(this)->describe(from);
+    copy->describe(to);
+    copy_fields(from, to);
+    return target.attach(std::move(copy));
+}
+
+namespace {
+template <class T>
+void copy_param(const Param<T>& from, Param<T>& to, VariableMap map, const void* ctx) {
+    if (from.is_bound()) {
+        Variable* v = map ? map(ctx, from.variable()) : from.variable();
+        if (v) to.bind(v);
+        else to.set_none();
+    } else if (from.is_none()) {
+        to.set_none();
+    } else {
+        to.set_constant(from.value());
+    }
+}
+
+void copy_array_param(const ArrayParam& from, ArrayParam& to, VariableMap map, const void* ctx) {
+    if (from.variable()) {
+        Variable* v = map ? map(ctx, from.variable()) : from.variable();
+        if (v) to.bind(v);
+        else to.set_none();
+    } else if (from.is_none()) {
+        to.set_none();
+    } else {
+        to.set_constant(from.array());
+    }
+}
+
+template <class T>
+struct IsParam : std::false_type {};
+template <class T>
+struct IsParam<Param<T>> : std::true_type {};
+template <class T>
+struct IsParamList : std::false_type {};
+template <class T>
+struct IsParamList<std::vector<Param<T>>> : std::true_type {};
+}  // namespace
+
+void copy_fields(const Fields& from, const Fields& to, VariableMap map, const void* ctx) {
+    const auto& a = from.list();
+    const auto& b = to.list();
+    if (a.size() != b.size()) throw std::logic_error("copy_fields: field lists differ");
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].target.index() != b[i].target.index()) throw std::logic_error("copy_fields: field kinds differ");
+        std::visit(
+            [&](auto src) {
+                using P = decltype(src);
+                auto dst = std::get<P>(b[i].target);
+                if constexpr (std::is_same_v<P, EnumField>) {
+                    dst.assign(src.value());
+                } else {
+                    using T = std::remove_pointer_t<P>;
+                    if constexpr (IsParam<T>::value) {
+                        copy_param(*src, *dst, map, ctx);
+                    } else if constexpr (std::is_same_v<T, ArrayParam>) {
+                        copy_array_param(*src, *dst, map, ctx);
+                    } else if constexpr (std::is_same_v<T, OwnerParam>) {
+                        dst->mode = src->mode;
+                        copy_param(src->object, dst->object, map, ctx);
+                    } else if constexpr (IsParamList<T>::value) {
+                        dst->resize(src->size());
+                        for (std::size_t k = 0; k < src->size(); ++k) copy_param((*src)[k], (*dst)[k], map, ctx);
+                    } else {
+                        *dst = *src;
+                    }
+                }
+            },
+            a[i].target);
+    }
+}
+
+}  // namespace korvex

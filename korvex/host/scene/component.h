@@ -1,0 +1,104 @@
+#pragma once
+// Base of everything the engine attaches to a scene object and calls each frame.
+
+#include <memory>
+#include <string_view>
+
+#include "korvex/host/core/routine.h"
+#include "korvex/host/values/fields.h"
+
+namespace korvex {
+
+class GameObject;
+class Transform;
+class World;
+
+/// The frame passes whose hooks the world calls; a component outside a pass is not visited in it.
+enum FramePass : unsigned {
+    kFixedStepPass = 1u << 0,
+    kUpdatePass = 1u << 1,
+    kLatePass = 1u << 2,
+    kInterfacePass = 1u << 3,
+    kAllPasses = kFixedStepPass | kUpdatePass | kLatePass | kInterfacePass,
+};
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& game_object() const { return *owner_; }
+    Transform& transform() const;
+    World& world() const;
+    /// The registered class name (as scene files spell it).
+    std::string_view class_name() const { return class_name_; }
+
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool enabled);
+    /// Enabled, and its object active in the hierarchy.
+    bool is_active_and_enabled() const;
+
+    /// The passes this component takes part in (FramePass bits); all by default. Start hooks and
+    /// notifications reach every live component whatever this says.
+    virtual unsigned passes() const { return kAllPasses; }
+
+    /// Declares the authored fields (public fields and stored private ones).
+    virtual void describe(Fields&) {}
+
+    /// Starts a time-sliced routine owned by this component; it ends when the object is
+    /// deactivated or destroyed. Its first step runs at once.
+    RoutineId start_routine(Routine routine);
+    void stop_routine(RoutineId id);
+    void stop_all_routines();
+
+    // Engine hooks. Exceptions thrown from a hook are caught by the engine and logged as unhandled.
+    /// Once, when the object is first active (after every object of a loading scene exists).
+    virtual void on_created() {}
+    virtual void on_enabled() {}
+    virtual void on_disabled() {}
+    /// Once, before the component's first per-frame hook.
+    virtual void on_start() {}
+    virtual void on_update() {}
+    virtual void on_late_update() {}
+    virtual void on_fixed_update() {}
+    /// The immediate-mode interface pass; the headless host runs it after the late hooks.
+    virtual void on_gui() {}
+    virtual void on_destroyed() {}
+    virtual void on_application_pause(bool /*paused*/) {}
+    virtual void on_application_focus(bool /*focused*/) {}
+    virtual void on_application_quit() {}
+    virtual void on_particle_trigger() {}
+    virtual void on_particle_collision(GameObject& /*other*/) {}
+
+    /// Copies this component onto `target`. The default creates the same registered class and
+    /// copies the declared fields; components with state beyond their fields override it.
+    virtual Component& clone_onto(GameObject& target) const;
+
+protected:
+    /// Tells the world that passes() now gives another answer.
+    void passes_changed();
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class World;
+    friend class Registry;
+    friend class StateMachine;
+    GameObject* owner_ = nullptr;
+    std::string_view class_name_;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    /// The enabled hook ran and the disabled hook has not run since.
+    bool live_ = false;
+};
+
+/// Copies declared values from one field list to another of the same class. `map_variable`
+/// rebinds bound parameters (nullptr keeps the source's variable).
+using VariableMap = Variable* (*)(const void* context, const Variable* source);
+void copy_fields(const Fields& from, const Fields& to, VariableMap map_variable = nullptr,
+                 const void* context = nullptr);
+
+}  // namespace korvex

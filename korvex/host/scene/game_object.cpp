@@ -1,0 +1,63 @@
+#include "korvex/host/scene/game_object.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "korvex/host/scene/scene.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+World& GameObject::world() const { return scene_->world(); }
+
+void GameObject::set_layer(int layer) {
+    if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    layer_ = layer;
+}
+
+void GameObject::set_active(bool active) {
+    if (active_self_ == active) return;
+    active_self_ = active;
+    const Transform* p = transform_.parent();
+    refresh_active(p ? p->game_object().active_in_hierarchy() : true);
+}
+
+void GameObject::refresh_active(bool parent_active) {
+    const bool now = parent_active && active_self_;
+    if (now != active_in_hierarchy_) {
+        active_in_hierarchy_ = now;
+        for (const auto& c : components_) {
+            if (now) {
+                scene_->awaken(*c);
+            } else {
+                world().routines().stop_owned_by(c.get());
+                if (c->live_) {
+                    c->live_ = false;
+                    world().call_hook(*c, "disabled", [&] { c->on_disabled(); });
+                }
+            }
+        }
+    }
+    for (Transform* child : transform_.children()) child->game_object().refresh_active(now);
+}
+
+Component& GameObject::add_component(std::string_view class_name) {
+    auto c = world().registry().create_component(class_name);
+    if (!c) throw std::invalid_argument("unknown component class \"" + std::string(class_name) + "\"");
+    return attach(std::move(c));
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    ++scene_->structure_version_;
+    if (active_in_hierarchy_) scene_->awaken(c);
+    return c;
+}
+
+}  // namespace korvex

@@ -1,0 +1,93 @@
+#pragma once
+// Owns every scene object and asset. Everything else holds weak references (ObjectRef) or
+// shared asset references.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/values/asset.h"
+#include "korvex/host/values/object_ref.h"
+
+namespace korvex {
+
+class World;
+
+class Scene {
+public:
+    explicit Scene(World& world) : world_(&world) {}
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    World& world() const { return *world_; }
+
+    /// A new active root object at the origin.
+    GameObject& create(std::string name, Transform* parent = nullptr);
+    /// A copy of `original` and its descendants with their components, placed under `parent`
+    /// (nullptr: a root) at the original's world placement. Created at once.
+    GameObject& clone(GameObject& original, Transform* parent = nullptr);
+    /// Marks the object and its descendants for destruction at the end of the frame. Until then
+    /// they stay present; afterwards every reference to them reads as none.
+    void destroy(GameObject& object);
+    /// Destroys what destroy() marked (the world calls this at the end of each frame).
+    void flush_destroyed();
+    /// Destroys every object not kept alive, at once, as loading another set of objects does.
+    void unload_all();
+
+    /// The first active object with this name, in creation order; nullptr when there is none.
+    GameObject* find(std::string_view name) const;
+    /// Like find, but also inactive objects.
+    GameObject* find_including_inactive(std::string_view name) const;
+    /// Live objects in creation order (roots and children alike).
+    const std::vector<GameObject*>& objects() const { return order_; }
+    std::size_t object_count() const { return order_.size(); }
+    /// Changes whenever an object is created or destroyed or a component is attached.
+    std::uint64_t structure_version() const { return structure_version_; }
+    /// Objects, components or the passes a component takes part in changed.
+    void structure_changed() { ++structure_version_; }
+
+    /// While loading, added components are not created until finish_loading.
+    void begin_loading() { loading_ = true; }
+    /// Runs the creation (and enabled) hooks of everything added while loading, in order.
+    void finish_loading();
+    bool loading() const { return loading_; }
+
+    void add_asset(AssetRef asset) { assets_.push_back(std::move(asset)); }
+    AssetRef find_asset(std::string_view name) const;
+    const std::vector<AssetRef>& assets() const { return assets_; }
+
+    /// Resolves a reference: the object, or nullptr when the slot was freed or reused.
+    GameObject* resolve(std::uint32_t slot, std::uint32_t generation) const {
+        if (slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[slot];
+        return s.generation == generation ? s.object.get() : nullptr;
+    }
+
+private:
+    friend class GameObject;
+    friend class ObjectRef;
+    friend class Component;
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        std::uint32_t generation = 1;
+    };
+    /// Runs the creation and enabled hooks that are due for `c` now.
+    void awaken(Component& c);
+    void destroy_now(GameObject& object);
+    GameObject& clone_tree(GameObject& original, Transform* parent);
+
+    World* world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_slots_;
+    std::vector<GameObject*> order_;
+    std::vector<GameObject*> pending_destroy_;
+    std::vector<AssetRef> assets_;
+    bool loading_ = false;
+    std::uint64_t structure_version_ = 0;
+};
+
+}  // namespace korvex

@@ -1,0 +1,39 @@
+#pragma once
+// Loads scene files (JSON, versioned; see docs/scene-format.md) into a world: settings, materials,
+// objects with transforms, components and children, state machines, and the input script.
+
+#include <filesystem>
+#include <string_view>
+
+#include "korvex/host/core/diagnostic.h"
+
+namespace korvex {
+
+class World;
+
+struct LoadOptions {
+    /// Run the creation and enabled hooks once everything is built (off for validation). When off,
+    /// the scene is left loading: the caller awakens it later with scene().finish_loading(). A scene
+    /// that was already loading before the call is left loading either way.
+    bool awaken = true;
+};
+
+struct LoadResult {
+    /// Every error found; empty when the scene was built.
+    Diagnostics errors;
+    bool ok() const { return errors.empty(); }
+};
+
+/// Reads and builds `file` into `world`. On any error nothing is built and every error is reported.
+/// A missing or unreadable file is one error naming the file. Object names in the file resolve to
+/// objects of the same file; input-script frames count from the world's frame at the call.
+LoadResult load_scene_file(const std::filesystem::path& file, World& world, LoadOptions options = {});
+/// Same, from text; `file_label` names the source in messages.
+LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world,
+                           LoadOptions options = {});
+/// Checks a file without running anything: every error, not only the first.
+Diagnostics validate_scene_file(const std::filesystem::path& file, const class Registry& registry);
+/// Same, from text; `file_label` names the source in messages.
+Diagnostics validate_scene_text(std::string_view json, std::string_view file_label, const class Registry& registry);
+
+}  // namespace korvex

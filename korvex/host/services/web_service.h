@@ -1,0 +1,40 @@
+#pragma once
+// The host's web-request service: GET requests with headers, carried outside the library and
+// observed from the main thread. The world polls it once per frame (its FramePoller side).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvex/host/services/web_request.h"
+
+namespace korvex {
+
+struct WebSettings {
+    /// A whole request may take this long before it fails as a connection error.
+    long timeout_ms = 30000;
+    long connect_timeout_ms = 10000;
+    /// Redirects followed per request; one more is a protocol error.
+    long max_redirects = 8;
+    /// Certificate authorities for TLS; empty uses the system's.
+    std::string ca_file;
+    /// Wall-clock milliseconds a frame may wait for network activity while requests are in flight;
+    /// negative: the world's frame time step. Nothing waits when no request is in flight.
+    long frame_wait_ms = -1;
+};
+
+class WebService {
+public:
+    virtual ~WebService() = default;
+    /// Starts a GET request. The request makes progress while the world runs frames; the handle
+    /// stays valid for as long as someone holds it, also after the service has dropped it.
+    virtual std::shared_ptr<WebRequest> get(std::string url, std::vector<WebHeader> headers = {}) = 0;
+    /// Requests started and not yet complete.
+    virtual std::size_t in_flight() const = 0;
+};
+
+class World;
+/// The default service (libcurl's multi interface), registered as a poller of `world`.
+std::unique_ptr<WebService> make_default_web_service(World& world, WebSettings settings = {});
+
+}  // namespace korvex

@@ -1,0 +1,30 @@
+#pragma once
+// Engine objects that are not scene objects: assets such as materials, owned by the scene.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "korvex/host/math/color.h"
+
+namespace korvex {
+
+class Asset {
+public:
+    explicit Asset(std::string asset_name) : name(std::move(asset_name)) {}
+    virtual ~Asset() = default;
+    std::string name;
+};
+
+/// A material: named colour properties such as "_Color" or "_EmissionColor".
+class Material : public Asset {
+public:
+    using Asset::Asset;
+    bool has_color(const std::string& property) const { return colors.count(property) != 0; }
+    std::map<std::string, Color> colors;
+};
+
+using AssetRef = std::shared_ptr<Asset>;
+using MaterialRef = std::shared_ptr<Material>;
+
+}  // namespace korvex

@@ -1,0 +1,97 @@
+#pragma once
+// The one declaration of an action's parameters or a component's authored fields: name, kind,
+// whether it is required, and where it lives. Loading, reset values, validation, cloning and the
+// catalog all read this list.
+
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "korvex/host/values/param.h"
+
+namespace korvex {
+
+/// A plain (non-parameter) enumeration field of any C++ enum type.
+struct EnumField {
+    const EnumType* type = nullptr;
+    void* target = nullptr;
+    int (*get)(const void*) = nullptr;
+    void (*set)(void*, int) = nullptr;
+
+    int value() const { return get(target); }
+    void assign(int v) const { set(target, v); }
+};
+
+/// Where a declared field lives, by its C++ shape.
+using FieldTarget = std::variant<
+    // bindable parameters
+    TextParam*, IntParam*, FloatParam*, BoolParam*, VectorParam*, ColorParam*, GameObjectParam*, ObjectParam*,
+    MaterialParam*, EnumParam*, ArrayParam*, EventParam*, OwnerParam*,
+    // lists of parameters
+    std::vector<TextParam>*, std::vector<IntParam>*, std::vector<FloatParam>*, std::vector<GameObjectParam>*,
+    std::vector<EventParam>*,
+    // plain fields
+    Text*, int*, float*, bool*, Vector3*, Color*, ObjectRef*, MaterialRef*, EnumField, std::vector<Text>*,
+    std::vector<int>*, std::vector<float>*, std::vector<ObjectRef>*, std::vector<Vector3>*>;
+
+struct FieldInfo {
+    std::string_view name;
+    FieldTarget target;
+    bool required = false;
+    /// For EnumParam and enum arrays: the enumeration the value must belong to.
+    const EnumType* enum_type = nullptr;
+    /// For ArrayParam: the element kind a bound array must have.
+    Kind array_element = Kind::Int;
+    /// One line for the catalog.
+    std::string_view help;
+    /// For ArrayParam: arrays of any element kind are accepted.
+    bool any_element = false;
+};
+
+/// Options of one declaration.
+struct FieldOptions {
+    bool required = false;
+    std::string_view help = {};
+    const EnumType* enum_type = nullptr;
+    /// For ArrayParam: accept arrays of any element kind.
+    bool any_element = false;
+};
+
+/// Collects declarations. Names are the declared names (as scene files spell them).
+class Fields {
+public:
+    template <class T>
+    Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
+        FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help, options.any_element};
+        if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
+        fields_.push_back(info);
+        return *this;
+    }
+
+    /// A plain enumeration field; `type` lists its members.
+    template <class E>
+        requires std::is_enum_v<E>
+    Fields& add(std::string_view name, E& target, const EnumType& type, FieldOptions options = {}) {
+        EnumField f{&type, &target, [](const void* p) { return static_cast<int>(*static_cast<const E*>(p)); },
+                    [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
+        fields_.push_back(FieldInfo{name, f, options.required, &type, Kind::Int, options.help});
+        return *this;
+    }
+
+    const std::vector<FieldInfo>& list() const { return fields_; }
+    const FieldInfo* find(std::string_view name) const {
+        for (const auto& f : fields_)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
+
+private:
+    std::vector<FieldInfo> fields_;
+};
+
+/// A short description of a field's shape for messages and the catalog, e.g. "int", "text variable",
+/// "event", "int array", "list of text".
+std::string describe_shape(const FieldInfo& field);
+
+}  // namespace korvex

@@ -1,0 +1,404 @@
+#include "korvex/host/scene_file/scene_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvex/host/actions/set_int_value.h"
+#include "korvex/host/core/name_suggestion.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+namespace {
+
+enum class Mood { Calm, Angry = 5 };
+const EnumType kMood{"Mood", {{"Calm", 0}, {"Angry", 5}}};
+const EnumType kWeather{"Weather", {{"Rain", 0}, {"Sun", 1}}};
+
+/// Every bindable parameter shape, with reset values that differ from the kinds' defaults.
+class ProbeAction final : public Action {
+public:
+    static constexpr std::string_view kClassName = "ProbeAction";
+
+    TextParam text;
+    IntParam count;
+    FloatParam speed;
+    BoolParam flag;
+    VectorParam offset;
+    ColorParam tint;
+    GameObjectParam target;
+    ObjectParam asset;
+    MaterialParam material;
+    EnumParam mood;
+    ArrayParam layers{Kind::Int};
+    ArrayParam moods{Kind::Enum};
+    EventParam done;
+    OwnerParam gameObject;
+    std::vector<TextParam> names;
+    std::vector<IntParam> numbers;
+    std::vector<FloatParam> weights;
+    std::vector<GameObjectParam> targets;
+    std::vector<EventParam> events;
+
+    void describe(Fields& f) override {
+        f.add("text", text).add("count", count).add("speed", speed).add("flag", flag).add("offset", offset);
+        f.add("tint", tint).add("target", target).add("asset", asset).add("material", material);
+        f.add("mood", mood, {.enum_type = &kMood}).add("layers", layers).add("moods", moods, {.enum_type = &kMood});
+        f.add("done", done).add("gameObject", gameObject).add("names", names).add("numbers", numbers);
+        f.add("weights", weights).add("targets", targets).add("events", events);
+    }
+    void on_reset() override {
+        text = TextParam(Text(u"reset"));
+        count = IntParam(7);
+        speed = FloatParam(1.0f);
+        done.set_none();
+        gameObject.set_owner();
+    }
+    void on_enter() override {
+        send_event(done);
+        finish();
+    }
+};
+
+/// Every plain field shape, and two parameter shapes that a component takes as constants.
+class ProbeComponent final : public Component {
+public:
+    static constexpr std::string_view kClassName = "ProbeComponent";
+
+    Text label;
+    int repeat = 2;
+    float scale = 1.5f;
+    bool everyFrame = false;
+    Vector3 axis;
+    Color color;
+    ObjectRef root;
+    MaterialRef skin;
+    Mood mood = Mood::Calm;
+    std::vector<Text> tags;
+    std::vector<int> ids;
+    std::vector<float> curve;
+    std::vector<ObjectRef> others;
+    std::vector<Vector3> points;
+    IntParam threshold;
+    EventParam signal;
+    int created = 0;
+
+    void describe(Fields& f) override {
+        f.add("label", label).add("repeat", repeat).add("scale", scale).add("everyFrame", everyFrame);
+        f.add("axis", axis).add("color", color).add("root", root, {.required = true}).add("skin", skin);
+        f.add("mood", mood, kMood).add("tags", tags).add("ids", ids).add("curve", curve).add("others", others);
+        f.add("points", points).add("threshold", threshold).add("signal", signal);
+    }
+    void on_created() override { ++created; }
+};
+
+class SceneLoaderTest : public ::testing::Test {
+protected:
+    SceneLoaderTest() {
+        registry.add_action<SetIntValue>("Variables");
+        registry.add_action<ProbeAction>("Test");
+        registry.add_component<ProbeComponent>("Test");
+        registry.add_enum(kMood);
+        registry.add_enum(kWeather);
+    }
+    Registry registry;
+};
+
+constexpr std::string_view kHappyScene = R"({
+  "format": "korvex-scene", "version": 1,
+  "description": "every field shape",
+  "settings": {"delta_time": 0.02, "fixed_delta_time": 0.01},
+  "materials": [{"name": "Red", "colors": {"_Color": [1, 0, 0]}}],
+  "objects": [
+    {"name": "Player", "layer": 3,
+     "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+     "components": [{"class": "ProbeComponent", "fields": {
+        "label": "h\u00e9llo", "repeat": -4, "scale": 0.25, "everyFrame": true, "axis": [0, 1, 0],
+        "color": [0.5, 0.5, 0.5, 0.5], "root": "Player/Hand", "skin": "Red", "mood": "Angry",
+        "tags": ["a", null], "ids": [1, 2], "curve": [0.5], "others": ["Hand", null], "points": [[1, 1, 1]],
+        "threshold": 9, "signal": "ANY"}}],
+     "machines": [{"name": "Main", "start": "Idle",
+       "variables": [
+         {"name": "score", "type": "int", "value": 1},
+         {"name": "title", "type": "text", "value": "T"},
+         {"name": "keys", "type": "text[]", "value": ["a", "b"]},
+         {"name": "mood", "type": "enum", "enum": "Mood", "value": "Angry"},
+         {"name": "who", "type": "game_object", "value": "Hand"},
+         {"name": "layers", "type": "int[]", "value": [0, 3]}],
+       "events": ["GO", "RESET"],
+       "global_transitions": [{"event": "RESET", "to": "Idle"}],
+       "states": [
+         {"name": "Idle",
+          "actions": [
+            {"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": 3}},
+            {"class": "ProbeAction", "params": {
+               "text": null, "speed": 2.5, "flag": true, "offset": [1, 2, 3], "tint": [0, 1, 0],
+               "target": {"var": "who"}, "asset": "Red", "material": "Red", "mood": {"var": "mood"},
+               "layers": {"var": "layers"}, "moods": ["Calm", "Angry"], "done": "GO",
+               "gameObject": {"object": "Hand"}, "names": ["x", {"var": "title"}, null],
+               "numbers": [1, {"var": "score"}], "weights": [0.5], "targets": ["Player", {"var": "who"}],
+               "events": ["GO", null]}}],
+          "transitions": [{"event": "GO", "to": "Done"}]},
+         {"name": "Done", "actions": [{"class": "ProbeAction", "params": {"gameObject": "owner"}}]}]}],
+     "children": [{"name": "Hand", "active": false}]}],
+  "input": [{"frame": 0, "mouse": [100, 200], "press": "Fire1"}]
+})";
+
+TEST_F(SceneLoaderTest, LoadsEveryShapeAndRunsAFrame) {
+    World world(registry);
+    const LoadResult result = load_scene_text(kHappyScene, "happy.json", world);
+    for (const auto& e : result.errors) ADD_FAILURE() << e.to_string();
+    ASSERT_TRUE(result.ok());
+
+    EXPECT_EQ(world.settings().delta_time, 0.02f);
+    EXPECT_EQ(world.settings().fixed_delta_time, 0.01f);
+    GameObject* player = world.scene().find("Player");
+    GameObject* hand = world.scene().find_including_inactive("Hand");
+    ASSERT_TRUE(player && hand);
+    EXPECT_EQ(player->layer(), 3);
+    EXPECT_EQ(player->transform().local_position(), Vector3(1, 2, 3));
+    EXPECT_EQ(player->transform().local_scale(), Vector3(2, 2, 2));
+    EXPECT_NEAR(player->transform().local_euler_angles().y, 90.0f, 1e-3f);
+    EXPECT_EQ(hand->transform().parent(), &player->transform());
+    EXPECT_FALSE(hand->active_self());
+    auto red = std::dynamic_pointer_cast<Material>(world.scene().find_asset("Red"));
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->colors.at("_Color"), Color(1, 0, 0, 1));
+
+    auto* c = player->get_component<ProbeComponent>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->created, 1);
+    EXPECT_EQ(c->label, Text::from_utf8("h\xc3\xa9llo"));
+    EXPECT_EQ(c->repeat, -4);
+    EXPECT_EQ(c->scale, 0.25f);
+    EXPECT_TRUE(c->everyFrame);
+    EXPECT_EQ(c->axis, Vector3(0, 1, 0));
+    EXPECT_EQ(c->color, Color(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(c->root.get(), hand);
+    EXPECT_EQ(c->skin, red);
+    EXPECT_EQ(c->mood, Mood::Angry);
+    ASSERT_EQ(c->tags.size(), 2u);
+    EXPECT_TRUE(c->tags[1].is_none());
+    EXPECT_EQ(c->ids, (std::vector<int>{1, 2}));
+    EXPECT_EQ(c->curve, (std::vector<float>{0.5f}));
+    ASSERT_EQ(c->others.size(), 2u);
+    EXPECT_EQ(c->others[0].get(), hand);
+    EXPECT_FALSE(c->others[1].present());
+    EXPECT_EQ(c->points, (std::vector<Vector3>{{1, 1, 1}}));
+    EXPECT_EQ(c->threshold.value(), 9);
+    EXPECT_EQ(c->signal.name(), "ANY");
+
+    auto* m = player->get_component<StateMachine>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->find_variable("who")->get<ObjectRef>().get(), hand);
+    EXPECT_EQ(m->find_variable("keys")->array().get<Text>(1), Text(u"b"));
+    EXPECT_EQ(m->find_variable("mood")->get<EnumValue>().value, 5);
+    auto& probe = static_cast<ProbeAction&>(*m->find_state("Idle")->actions()[1]);
+    EXPECT_TRUE(probe.text.is_none());
+    EXPECT_EQ(probe.count.value(), 7) << "not given: keeps the reset value";
+    EXPECT_EQ(probe.speed.value(), 2.5f);
+    EXPECT_EQ(probe.tint.value(), Color(0, 1, 0, 1));
+    EXPECT_EQ(probe.target.variable(), m->find_variable("who"));
+    EXPECT_EQ(probe.asset.value(), red);
+    EXPECT_EQ(probe.mood.variable(), m->find_variable("mood"));
+    EXPECT_EQ(probe.layers.variable(), m->find_variable("layers"));
+    ASSERT_EQ(probe.moods.array().size(), 2u);
+    EXPECT_EQ(probe.moods.array().get<EnumValue>(1).value, 5);
+    EXPECT_EQ(probe.gameObject.mode, OwnerParam::Mode::Specified);
+    EXPECT_EQ(probe.gameObject.object.value().get(), hand);
+    ASSERT_EQ(probe.names.size(), 3u);
+    EXPECT_EQ(probe.names[1].variable(), m->find_variable("title"));
+    EXPECT_TRUE(probe.names[2].is_none());
+    EXPECT_EQ(probe.targets[0].value().get(), player);
+    EXPECT_TRUE(probe.events[1].is_none());
+    auto& owner_probe = static_cast<ProbeAction&>(*m->find_state("Done")->actions()[0]);
+    EXPECT_EQ(owner_probe.gameObject.mode, OwnerParam::Mode::Owner);
+
+    world.step();
+    EXPECT_EQ(m->find_variable("score")->get<int>(), 3);
+    ASSERT_NE(m->active_state(), nullptr);
+    EXPECT_EQ(m->active_state()->name(), "Done");
+    EXPECT_EQ(world.input().mouse_position(), Vector3(100, 200, 0));
+    EXPECT_TRUE(world.input().button("Fire1"));
+}
+
+TEST_F(SceneLoaderTest, WithoutAwakenTheSceneStaysLoading) {
+    World world(registry);
+    ASSERT_TRUE(load_scene_text(kHappyScene, "happy.json", world, {.awaken = false}).ok());
+    auto* c = world.scene().find("Player")->get_component<ProbeComponent>();
+    EXPECT_EQ(c->created, 0);
+    EXPECT_TRUE(world.scene().loading());
+    world.scene().finish_loading();
+    EXPECT_EQ(c->created, 1);
+}
+
+// A scene with one object "P" and one machine "M"; `body` continues the machine's object.
+std::string with_machine(std::string_view body) {
+    return R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "P", "machines": [{"name": "M", )" +
+           std::string(body) + "}]}]}";
+}
+
+// Variables score (int), label (text), layers (int[]) and keys (text[]); events GO; states Idle (with
+// `action`) and Done.
+std::string with_action(std::string_view action, std::string_view transitions = "[]") {
+    return with_machine(R"("variables": [{"name": "score", "type": "int"}, {"name": "label", "type": "text"},
+      {"name": "layers", "type": "int[]"}, {"name": "keys", "type": "text[]"}],
+      "events": ["GO"],
+      "states": [{"name": "Idle", "actions": [)" +
+                        std::string(action) + R"(], "transitions": )" + std::string(transitions) +
+                        R"(}, {"name": "Done"}])");
+}
+
+std::string nested_children(int depth) {
+    std::string s = R"({"format": "korvex-scene", "version": 1, "objects": [)";
+    for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
+
+struct BadInput {
+    const char* what;
+    std::string text;  // empty: the file is not there
+    std::vector<std::string> errors;
+};
+
+const std::string kAction = "bad.json: /objects/0/machines/0/states/0/actions/0";
+
+TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
+    const std::vector<BadInput> cases = {
+        {"malformed JSON", "{\n  \"format\": \"korvex-scene\",\n  \"version\": 1,\n  \"objects\": [,]\n}",
+         {"bad.json:4:15: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"}},
+        {"number too large to parse", "{\"format\": \"korvex-scene\", \"version\": 1e999}",
+         {"bad.json:1:43: number overflow parsing '1e999'"}},
+        {"wrong type for a parameter",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": "three"}})"),
+         {kAction + "/params/intValue: expected an int, got a string"}},
+        {"unknown action", with_action(R"({"class": "SetIntt"})"),
+         {kAction + "/class: unknown action \"SetIntt\"; did you mean \"SetIntValue\"?"}},
+        {"unknown parameter",
+         with_action(R"({"class": "SetIntValue", "params": {"intVarible": {"var": "score"}}})"),
+         {kAction + "/params/intVarible: unknown parameter \"intVarible\" of SetIntValue; did you mean \"intVariable\"?",
+          kAction + "/params/intVariable: required parameter \"intVariable\" of SetIntValue is not set; bind it with "
+                    "{\"var\": \"name\"} or give a value"}},
+        {"required parameter absent", with_action(R"({"class": "SetIntValue", "params": {"intValue": 2}})"),
+         {kAction + "/params/intVariable: required parameter \"intVariable\" of SetIntValue is not set; bind it with "
+                    "{\"var\": \"name\"} or give a value"}},
+        {"required parameter null", with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"},
+           "intValue": null}})"),
+         {kAction + "/params/intValue: required parameter \"intValue\" of SetIntValue is not set; bind it with "
+                    "{\"var\": \"name\"} or give a value"}},
+        {"transition to a missing state",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}}})",
+                     R"([{"event": "FINISHED", "to": "Dne"}])"),
+         {"bad.json: /objects/0/machines/0/states/0/transitions/0/to: transition to unknown state \"Dne\"; did you mean "
+          "\"Done\"?"}},
+        {"variable of the wrong kind",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "label"}}})"),
+         {kAction + "/params/intVariable/var: variable \"label\" is a text variable, but parameter \"intVariable\" of "
+                    "SetIntValue needs an int variable"}},
+        {"array variable bound to a single value",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "layers"}}})"),
+         {kAction + "/params/intVariable/var: variable \"layers\" is an int[] variable, but parameter \"intVariable\" "
+                    "of SetIntValue needs an int variable"}},
+        {"array of the wrong element kind",
+         with_action(R"({"class": "ProbeAction", "params": {"layers": {"var": "keys"}}})"),
+         {kAction + "/params/layers/var: variable \"keys\" is a text[] variable, but parameter \"layers\" of "
+                    "ProbeAction needs an int[] variable"}},
+        {"unknown variable", with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "scroe"}}})"),
+         {kAction + "/params/intVariable/var: unknown variable \"scroe\"; did you mean \"score\"?"}},
+        {"undeclared event in a transition",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}}})",
+                     R"([{"event": "GOO", "to": "Done"}])"),
+         {"bad.json: /objects/0/machines/0/states/0/transitions/0/event: undeclared event \"GOO\"; did you mean "
+          "\"GO\"? (declare it in the machine's \"events\")"}},
+        {"undeclared event in a parameter", with_action(R"({"class": "ProbeAction", "params": {"done": "STOP"}})"),
+         {kAction + "/params/done: undeclared event \"STOP\" (declare it in the machine's \"events\")"}},
+        {"missing file", "", {"/nonexistent/dir/missing.json: file not found"}},
+        {"wrong version", R"({"format": "korvex-scene", "version": 2, "objects": []})",
+         {"bad.json: /version: unsupported scene format version 2; this loader reads version 1"}},
+        {"not a scene", "[1, 2]",
+         {"bad.json: expected a scene: an object with \"format\": \"korvex-scene\" and \"version\": 1, got an array "
+          "of 2"}},
+        {"unknown key", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
+           "transform": {"posiiton": [0, 0, 0]}}]})",
+         {"bad.json: /objects/0/transform/posiiton: unknown key \"posiiton\" in a transform; did you mean "
+          "\"position\"?"}},
+        {"int out of range",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": 4294967296}})"),
+         {kAction + "/params/intValue: int out of range: 4294967296 (expected -2147483648..2147483647)"}},
+        {"float out of range", with_action(R"({"class": "ProbeAction", "params": {"speed": 1e39}})"),
+         {kAction + "/params/speed: number out of range for a float: 1e+39"}},
+        {"unknown enum member", with_action(R"({"class": "ProbeAction", "params": {"moods": ["Angyr"]}})"),
+         {kAction + "/params/moods/0: unknown member \"Angyr\" of enum Mood; did you mean \"Angry\"?"}},
+        {"unknown object", with_action(R"({"class": "ProbeAction", "params": {"gameObject": "p"}})"),
+         {kAction + "/params/gameObject: unknown object \"p\"; did you mean \"P\"?"}},
+        {"component field bound to a variable", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
+           "components": [{"class": "ProbeComponent", "fields": {"root": "A", "threshold": {"var": "x"}}}]}]})",
+         {"bad.json: /objects/0/components/0/fields/threshold/var: field \"threshold\" of ProbeComponent is a "
+          "component field: it takes a constant, not a variable"}},
+        {"children nested too deep", nested_children(300),
+         {"bad.json: /objects/0" + [] {
+              std::string p;
+              for (int i = 0; i < 256; ++i) p += "/children/0";
+              return p;
+          }() + ": objects are nested deeper than 256 levels"}},
+        {"deeply nested value", with_action(R"({"class": "ProbeAction", "params": {"count": )" +
+                                            std::string(100000, '[') + std::string(100000, ']') + "}}"),
+         {kAction + "/params/count: expected an int, got an array of 1"}},
+        {"several errors, all reported",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": true}},
+                        {"class": "WaitForIt"}, {"class": "ProbeAction", "params": {"flag": 1, "tint": [1, 0]}})",
+                     R"([{"event": "GOO", "to": "Nowhere"}])"),
+         {kAction + "/params/intValue: expected an int, got a bool",
+          "bad.json: /objects/0/machines/0/states/0/actions/1/class: unknown action \"WaitForIt\"",
+          "bad.json: /objects/0/machines/0/states/0/actions/2/params/flag: expected a bool, got an int",
+          "bad.json: /objects/0/machines/0/states/0/actions/2/params/tint: expected a color [r, g, b] or [r, g, b, a], "
+          "got an array of 2",
+          "bad.json: /objects/0/machines/0/states/0/transitions/0/event: undeclared event \"GOO\"; did you mean "
+          "\"GO\"? (declare it in the machine's \"events\")",
+          "bad.json: /objects/0/machines/0/states/0/transitions/0/to: transition to unknown state \"Nowhere\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Diagnostics errors;
+        World world(registry);
+        if (c.text.empty()) {
+            errors = validate_scene_file("/nonexistent/dir/missing.json", registry);
+            EXPECT_FALSE(load_scene_file("/nonexistent/dir/missing.json", world).ok());
+        } else {
+            errors = validate_scene_text(c.text, "bad.json", registry);
+            const LoadResult loaded = load_scene_text(c.text, "bad.json", world);
+            ASSERT_EQ(loaded.errors.size(), errors.size());
+            EXPECT_EQ(world.scene().object_count(), 0u) << "nothing is built from a file with errors";
+        }
+        std::vector<std::string> messages;
+        for (const auto& e : errors) messages.push_back(e.to_string());
+        EXPECT_EQ(messages, c.errors);
+    }
+}
+
+TEST(NameSuggestion, SuggestsOnlyCloseNames) {
+    const std::vector<std::string_view> known = {"SetIntValue", "SetFloatValue", "position", "Idle", "GO"};
+    struct Case {
+        std::string_view unknown;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"SetIntt", "SetIntValue"},      // shared prefix
+        {"setfloatvalue", "SetFloatValue"},  // case only
+        {"posiiton", "position"},        // transposition
+        {"Idel", "Idle"},
+        {"GOO", "GO"},
+        {"Foo", std::nullopt},
+        {"Bar", std::nullopt},
+        {std::string_view(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nearest_name(c.unknown, known), c.expected) << c.unknown;
+    EXPECT_EQ(edit_distance("ab", "ba"), 1u);
+    EXPECT_EQ(edit_distance("kitten", "sitting"), 3u);
+}
+
+}  // namespace
+}  // namespace korvex
