@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands.h"
+#include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/inspect/json_lines_trace.h"
 #include "korvex/host/inspect/machine_dump.h"

@@ -3,33 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "korvex/host/backends/default_services.h"
 #include "korvex/host/runtime/state_machine.h"
 
 namespace korvex {
 
 World::World(const Registry& registry, WorldSettings settings)
-    : registry_(&registry), settings_(settings), clock_(std::make_unique<SystemClock>()), scene_(*this) {
+    : registry_(&registry), settings_(settings), scene_(*this) {
+    set_default_services(services_, *this, log_);
     routines_.set_failure_handler([this](const void*, const std::string& context, std::exception_ptr failure) {
         report_unhandled(context, failure);
     });
 }
 
 World::~World() = default;
-
-WebService& World::web() {
-    if (!web_) web_ = make_default_web_service(*this);
-    return *web_;
-}
-
-PreferenceStore& World::preferences() {
-    if (!preferences_) preferences_ = open_preference_store(":memory:");
-    return *preferences_;
-}
-
-ChecksummedPreferenceStore& World::checked_preferences() {
-    if (!checked_preferences_) checked_preferences_ = open_checksummed_preference_store(":memory:", log_);
-    return *checked_preferences_;
-}
 
 std::string World::component_context(const Component& c, std::string_view hook) {
     std::string s(hook);

@@ -22,7 +22,9 @@
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/services/clock.h"
+#include "korvex/host/services/frame_hooks.h"
 #include "korvex/host/services/preference_store.h"
+#include "korvex/host/services/service_table.h"
 #include "korvex/host/services/web_service.h"
 
 namespace korvex {
@@ -38,27 +40,13 @@ struct WorldSettings {
     int max_fixed_steps_per_frame = 8;
 };
 
-/// Polled once per frame on the main thread, after the late hooks (web requests, device services).
-class FramePoller {
-public:
-    virtual ~FramePoller() = default;
-    virtual void poll() = 0;
-};
-
-/// A step of the physics world, run before each fixed-step pass.
-class PhysicsStepper {
-public:
-    virtual ~PhysicsStepper() = default;
-    virtual void step(float dt) = 0;
-};
-
 /// Something scheduled for a frame: input-script entries and the like.
 struct FrameCue {
     std::uint64_t frame;
     std::function<void(World&)> apply;
 };
 
-class World {
+class World final : public FrameHooks {
 public:
     explicit World(const Registry& registry, WorldSettings settings = {});
     World(const World&) = delete;
@@ -71,8 +59,6 @@ public:
     ActionLog& action_log() { return action_log_; }
     Input& input() { return input_; }
     RoutineScheduler& routines() { return routines_; }
-    const Clock& clock() const { return *clock_; }
-    void set_clock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
 
     const WorldSettings& settings() const { return settings_; }
     void set_settings(WorldSettings settings) { settings_ = settings; }
@@ -80,7 +66,7 @@ public:
     std::uint64_t frame() const { return frame_; }
     /// Frame time in seconds at the start of the current frame.
     double time() const { return time_; }
-    float delta_time() const { return settings_.delta_time; }
+    float delta_time() const override { return settings_.delta_time; }
     float fixed_delta_time() const { return settings_.fixed_delta_time; }
 
     /// Runs one frame.
@@ -106,21 +92,27 @@ public:
     void notify_focus(bool focused);
     void notify_quit();
 
-    // Services. Each has a default that is made at first use: libcurl for the web, in-memory
-    // SQLite for the preference stores. A host replaces them before the scene runs.
-    WebService& web();
-    void set_web(std::unique_ptr<WebService> web) { web_ = std::move(web); }
-    PreferenceStore& preferences();
-    void set_preferences(std::unique_ptr<PreferenceStore> store) { preferences_ = std::move(store); }
-    ChecksummedPreferenceStore& checked_preferences();
+    /// The world's services, one per interface type. Each has a default made at first use
+    /// (backends/default_services.h): libcurl for the web, in-memory SQLite for the preference
+    /// stores, the system clock. A host replaces them before the scene runs.
+    ServiceTable& services() { return services_; }
+    const ServiceTable& services() const { return services_; }
+    // Shorthands for the services that the host's own actions use.
+    WebService& web() { return services_.get<WebService>(); }
+    void set_web(std::unique_ptr<WebService> web) { services_.set(std::move(web)); }
+    PreferenceStore& preferences() { return services_.get<PreferenceStore>(); }
+    void set_preferences(std::unique_ptr<PreferenceStore> store) { services_.set(std::move(store)); }
+    ChecksummedPreferenceStore& checked_preferences() { return services_.get<ChecksummedPreferenceStore>(); }
     void set_checked_preferences(std::unique_ptr<ChecksummedPreferenceStore> store) {
-        checked_preferences_ = std::move(store);
+        services_.set(std::move(store));
     }
+    const Clock& clock() const { return services_.get<Clock>(); }
+    void set_clock(std::unique_ptr<Clock> clock) { services_.set(std::move(clock)); }
 
-    // Hooks for services.
-    void add_poller(FramePoller* poller);
-    void remove_poller(FramePoller* poller);
-    void set_physics(PhysicsStepper* physics) { physics_ = physics; }
+    // Frame hooks for services.
+    void add_poller(FramePoller* poller) override;
+    void remove_poller(FramePoller* poller) override;
+    void set_physics(PhysicsStepper* physics) override { physics_ = physics; }
     void add_cue(FrameCue cue);
     void set_trace(TraceSink* sink) { trace_ = sink; }
     TraceSink* trace() const { return trace_; }
@@ -165,13 +157,10 @@ private:
     ActionLog action_log_;
     Input input_;
     RoutineScheduler routines_;
-    std::unique_ptr<Clock> clock_;
     // Before the services, so that a service that polls can remove itself when it is destroyed.
     std::vector<FramePoller*> pollers_;
     bool polling_ = false;
-    std::unique_ptr<WebService> web_;
-    std::unique_ptr<PreferenceStore> preferences_;
-    std::unique_ptr<ChecksummedPreferenceStore> checked_preferences_;
+    ServiceTable services_;
     Scene scene_;  // after the services its components use, so it is destroyed first
     std::vector<FrameCue> cues_;
     PhysicsStepper* physics_ = nullptr;

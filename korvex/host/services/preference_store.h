@@ -1,6 +1,6 @@
 #pragma once
 // Player preferences: text, int and float values by key, kept across runs. The default store is an
-// SQLite file (sqlite_preference_store.h); ":memory:" keeps it in memory for tests.
+// SQLite file (backends/sqlite/sqlite_preference_store.h); ":memory:" keeps it in memory for tests.
 
 #include <cstdint>
 #include <memory>
@@ -40,12 +40,5 @@ public:
     virtual void set_private_key(const Text& key) = 0;
     virtual void set_secondary_keys(const std::vector<Text>& keys) = 0;
 };
-
-class Log;
-/// The SQLite store at `path`, made when missing; ":memory:" keeps nothing on disk. Throws
-/// std::runtime_error naming the path when the file cannot be opened or is not a store.
-std::unique_ptr<PreferenceStore> open_preference_store(const std::string& path);
-/// The checksummed store at `path`; its warnings (a value that fails its check) go to `log`.
-std::unique_ptr<ChecksummedPreferenceStore> open_checksummed_preference_store(const std::string& path, Log& log);
 
 }  // namespace korvex

@@ -1,6 +1,6 @@
 #pragma once
 // The host's web-request service: GET requests with headers, carried outside the library and
-// observed from the main thread. The world polls it once per frame (its FramePoller side).
+// observed from the main thread. The default (backends/curl/) is polled once per frame as a FramePoller.
 
 #include <memory>
 #include <string>
@@ -32,9 +32,5 @@ public:
     /// Requests started and not yet complete.
     virtual std::size_t in_flight() const = 0;
 };
-
-class World;
-/// The default service (libcurl's multi interface), registered as a poller of `world`.
-std::unique_ptr<WebService> make_default_web_service(World& world, WebSettings settings = {});
 
 }  // namespace korvex

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene_file/scene_loader.h"

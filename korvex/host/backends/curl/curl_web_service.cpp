@@ -148,16 +148,16 @@ bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std:
 
 }  // namespace
 
-CurlWebService::CurlWebService(World& world, WebSettings settings)
-    : world_(world), settings_(std::move(settings)), transfers_(std::make_unique<Transfers>()) {
+CurlWebService::CurlWebService(FrameHooks& hooks, WebSettings settings)
+    : hooks_(hooks), settings_(std::move(settings)), transfers_(std::make_unique<Transfers>()) {
     init_curl_once();
     transfers_->multi = curl_multi_init();
     if (!transfers_->multi) throw std::runtime_error("cannot start the web-request service: curl_multi_init failed");
-    world_.add_poller(this);
+    hooks_.add_poller(this);
 }
 
 CurlWebService::~CurlWebService() {
-    world_.remove_poller(this);
+    hooks_.remove_poller(this);
     for (auto& t : transfers_->list) {
         curl_multi_remove_handle(transfers_->multi, t->easy);
         t->request->complete(WebResult::ConnectionError, "cancelled: the web service was shut down");
@@ -227,7 +227,7 @@ void CurlWebService::poll() {
     CURLMcode mc = curl_multi_perform(multi, &running);
     if (mc == CURLM_OK && running > 0) {
         long wait = settings_.frame_wait_ms;
-        if (wait < 0) wait = std::lround(static_cast<double>(world_.delta_time()) * 1000.0);
+        if (wait < 0) wait = std::lround(static_cast<double>(hooks_.delta_time()) * 1000.0);
         wait = std::clamp(wait, 0L, kMaxFrameWaitMs);
         if (wait > 0) {
             mc = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
@@ -273,8 +273,8 @@ void CurlWebService::poll() {
     }
 }
 
-std::unique_ptr<WebService> make_default_web_service(World& world, WebSettings settings) {
-    return std::make_unique<CurlWebService>(world, std::move(settings));
+std::unique_ptr<WebService> make_default_web_service(FrameHooks& hooks, WebSettings settings) {
+    return std::make_unique<CurlWebService>(hooks, std::move(settings));
 }
 
 }  // namespace korvex

@@ -12,15 +12,15 @@
 
 #include <memory>
 
+#include "korvex/host/services/frame_hooks.h"
 #include "korvex/host/services/web_service.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 
 class CurlWebService final : public WebService, public FramePoller {
 public:
-    /// Registers itself as a poller of `world`, which must outlive it.
-    CurlWebService(World& world, WebSettings settings);
+    /// Registers itself as a poller of `hooks` (the world), which must outlive it.
+    CurlWebService(FrameHooks& hooks, WebSettings settings);
     CurlWebService(const CurlWebService&) = delete;
     CurlWebService& operator=(const CurlWebService&) = delete;
     ~CurlWebService() override;
@@ -34,9 +34,11 @@ public:
 
 private:
     struct Transfers;
-    World& world_;
+    FrameHooks& hooks_;
     WebSettings settings_;
     std::unique_ptr<Transfers> transfers_;
 };
+
+std::unique_ptr<WebService> make_default_web_service(FrameHooks& hooks, WebSettings settings = {});
 
 }  // namespace korvex

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent preference store: text, int and float values by key in an SQLite file.
 
+#include <memory>
 #include <string>
 
 #include "korvex/host/backends/sqlite/preference_database.h"
@@ -37,5 +38,12 @@ private:
 
     PreferenceDatabase db_;
 };
+
+class Log;
+/// The SQLite store at `path`, made when missing; ":memory:" keeps nothing on disk. Throws
+/// std::runtime_error naming the path when the file cannot be opened or is not a store.
+std::unique_ptr<PreferenceStore> open_preference_store(const std::string& path);
+/// The checksummed store at `path`; its warnings (a value that fails its check) go to `log`.
+std::unique_ptr<ChecksummedPreferenceStore> open_checksummed_preference_store(const std::string& path, Log& log);
 
 }  // namespace korvex

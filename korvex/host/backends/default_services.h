@@ -1,0 +1,16 @@
+#pragma once
+// The real services a world starts with. The one place that names the backends: the world calls it
+// once, and a host replaces any of them through the world's service table before the scene runs.
+
+namespace korvex {
+
+class FrameHooks;
+class Log;
+class ServiceTable;
+
+/// Gives each slot its default factory: libcurl for the web (polled through `hooks`), in-memory
+/// SQLite for both preference stores (the checked store's warnings go to `log`), the system clock.
+/// Nothing is made until first use.
+void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log);
+
+}  // namespace korvex
