@@ -5,7 +5,6 @@
 
 namespace korvex {
 
-using Settings = PlayerPref_Encryption_Component;
 
 void BuildDecryptionString::describe(Fields& f) {
     describe_base(f);
@@ -31,7 +30,7 @@ void BuildDecryptionString::on_enter() {
                       &SimpleEncryption::EncryptGetString, data, fsmpassword);
     } else {
         load_manual(fsmpassword);
-        if (!uploadProfile.is_none()) Settings::keysizeBitsSelect = uploadProfile.value();
+        if (!uploadProfile.is_none()) encryption_settings.keysizeBitsSelect = uploadProfile.value();
         run_manual([this](Cryptography::CipherKind kind) { reverse_pass_chain(kind); },
                    &SimpleEncryption::EncryptGetString, data, fsmpassword);
     }
@@ -41,8 +40,8 @@ void BuildDecryptionString::on_enter() {
     clear_loop_keys(looparray_, loopNum_);
     clear_key(decrypted);
     clear_key(fsmpassword);
-    clear_key(Settings::saltKeyStat);
-    clear_key(Settings::vectorKeyStat);
+    clear_key(encryption_settings.saltKeyStat);
+    clear_key(encryption_settings.vectorKeyStat);
     wipe_to_empty(fsmTemppassword_);
     decrypted = Text::empty_text();
     finish();

@@ -5,7 +5,6 @@
 
 namespace korvex {
 
-using Settings = PlayerPref_Encryption_Component;
 
 void BuildEncryptedString::describe(Fields& f) {
     describe_base(f);
@@ -36,7 +35,7 @@ void BuildEncryptedString::on_enter() {
     } else {
         load_manual(fsmpassword);
         wipe(encrypted);
-        StoreProfile.set(Settings::keysizeBitsSelect);
+        StoreProfile.set(encryption_settings.keysizeBitsSelect);
         run_manual([this](Cryptography::CipherKind kind) { pass_chain(kind, false); },
                    &SimpleEncryption::EncryptSetString, data, fsmpassword);
     }
@@ -47,8 +46,8 @@ void BuildEncryptedString::on_enter() {
     clear_loop_keys(looparray_, loopNum_);
     clear_key(encrypted);
     clear_key(fsmpassword);
-    clear_key(Settings::saltKeyStat);
-    clear_key(Settings::vectorKeyStat);
+    clear_key(encryption_settings.saltKeyStat);
+    clear_key(encryption_settings.vectorKeyStat);
     finish();
 }
 

@@ -13,14 +13,13 @@
 #include <string>
 
 #include "korvex/protected_storage/base64.h"
+#include "korvex/protected_storage/encryption_settings.h"
 #include "korvex/protected_storage/key_wipe.h"
 #include "korvex/protected_storage/openssl_legacy.h"
-#include "korvex/protected_storage/player_pref_encryption_component.h"
 
 namespace korvex {
 
 namespace {
-using Block = PlayerPref_Encryption_Component;
 using Bytes = std::vector<unsigned char>;
 
 constexpr int kIterations = 2;
@@ -56,10 +55,10 @@ SettingsCopy& settings_copy() {
 const SettingsCopy& own_settings() {
     SettingsCopy& copy = settings_copy();
     if (!copy.taken) {
-        copy.key_size = Block::keysizeBitsSelect;
-        copy.hash = Block::hashLevelselect;
-        copy.salt = Block::saltKeyStat;
-        copy.vector = Block::vectorKeyStat;
+        copy.key_size = encryption_settings.keysizeBitsSelect;
+        copy.hash = encryption_settings.hashLevelselect;
+        copy.salt = encryption_settings.saltKeyStat;
+        copy.vector = encryption_settings.vectorKeyStat;
         copy.taken = true;
     }
     return copy;
@@ -68,7 +67,7 @@ const SettingsCopy& own_settings() {
 Settings settings_from(bool own) {
     const SettingsCopy& copy = own_settings();
     if (own) return {copy.key_size, copy.hash, copy.salt, copy.vector};
-    return {Block::keysizeBitsSelect, Block::hashLevelselect, Block::saltKeyStat, Block::vectorKeyStat};
+    return {encryption_settings.keysizeBitsSelect, encryption_settings.hashLevelselect, encryption_settings.saltKeyStat, encryption_settings.vectorKeyStat};
 }
 
 // Wipes a byte buffer when the operation leaves, whichever way it leaves.

@@ -82,17 +82,6 @@ const EnumType& Self::encryption_loop_type() {
     return t;
 }
 
-void Self::reset_settings_block() {
-    MD5EncryptSelect = false;
-    keysizeBitsSelect = 0;
-    wipe(hashLevelselect);
-    wipe(temp);
-    keysExist = false;
-    caesarKey = 0;
-    wipe(saltKeyStat);
-    wipe(vectorKeyStat);
-}
-
 void Self::describe(Fields& f) {
     f.add("MD5Encrypt", MD5Encrypt, {.help = "MD5 mode: preferences are protected by the checksummed store"});
     f.add("cryptography", cryptography, {.help = "cipher mode: the string actions use `choice`"});

@@ -1,7 +1,8 @@
 #pragma once
 // The encryption settings manager: the authored encryption configuration of the game, published at
-// creation into the process-wide encryption settings block that the ciphers and the string actions
-// read. The string actions find it on the scene object named kManagerObjectName.
+// creation into the process-wide encryption settings block (encryption_settings.h) that the ciphers
+// and the string actions read. The string actions find it on the scene object named
+// kManagerObjectName.
 
 #include <cstdint>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "korvex/host/core/text.h"
 #include "korvex/host/scene/component.h"
 #include "korvex/host/values/value.h"
+#include "korvex/protected_storage/encryption_settings.h"
 
 namespace korvex {
 
@@ -64,18 +66,18 @@ public:
     bool dontDestroyOnLoad = true;
     bool helpInfo = true;
 
-    // The encryption settings block: one value per process, not persisted.
-    static inline bool MD5EncryptSelect = false;
-    static inline std::int32_t keysizeBitsSelect = 0;
-    static inline Text hashLevelselect;
-    static inline Text temp;
-    static inline std::int32_t caesarKey = 0;
-    static inline Text saltKeyStat;
-    static inline Text vectorKeyStat;
+    // The encryption settings block under the manager's names (encryption_settings.h holds it).
+    static constexpr bool& MD5EncryptSelect = encryption_settings.MD5EncryptSelect;
+    static constexpr std::int32_t& keysizeBitsSelect = encryption_settings.keysizeBitsSelect;
+    static constexpr Text& hashLevelselect = encryption_settings.hashLevelselect;
+    static constexpr Text& temp = encryption_settings.temp;
+    static constexpr std::int32_t& caesarKey = encryption_settings.caesarKey;
+    static constexpr Text& saltKeyStat = encryption_settings.saltKeyStat;
+    static constexpr Text& vectorKeyStat = encryption_settings.vectorKeyStat;
 
     /// Sets every field of the settings block back to false, 0 or none (tests and tools that run
     /// several scenes in one process).
-    static void reset_settings_block();
+    static void reset_settings_block() { reset_encryption_settings(); }
 
     void describe(Fields& fields) override;
     unsigned passes() const override { return 0; }
@@ -91,7 +93,7 @@ public:
     void GenerateKey_action();
 
 private:
-    static inline bool keysExist = false;
+    static constexpr bool& keysExist = encryption_settings.keysExist;
     void publish(bool derive_hash_code);
 };
 

@@ -95,9 +95,9 @@ void Base::load_manager(const PlayerPref_Encryption_Component* manager, Text& ke
 
 void Base::load_manual(Text& key) {
     assign_key(key, password.value());
-    assign_key(PlayerPref_Encryption_Component::saltKeyStat, salt.value());
-    assign_key(PlayerPref_Encryption_Component::vectorKeyStat, vector.value());
-    PlayerPref_Encryption_Component::keysizeBitsSelect = manual_key_size();
+    assign_key(encryption_settings.saltKeyStat, salt.value());
+    assign_key(encryption_settings.vectorKeyStat, vector.value());
+    encryption_settings.keysizeBitsSelect = manual_key_size();
 }
 
 Text Base::xor_text(const Text& data, const Text& key) { return SimpleEncryption::XorEncrypt(data, key); }

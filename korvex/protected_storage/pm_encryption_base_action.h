@@ -130,7 +130,7 @@ void PM_EncryptionBaseAction::run_manual(Block&& block, ShiftCipher shift, const
     } else {
         const int s = simpleKey.value();
         check_simple_key(s);
-        PlayerPref_Encryption_Component::caesarKey = s;
+        encryption_settings.caesarKey = s;
         storeResult.set(shift(data));
     }
 }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "korvex/protected_storage/player_pref_encryption_component.h"
+#include "korvex/protected_storage/encryption_settings.h"
 
 namespace korvex {
 
@@ -18,7 +18,7 @@ Text shift(const Text& value) {
     std::u16string out;
     out.reserve(value.size());
     for (char16_t c : value.view()) {
-        const auto k = static_cast<std::uint32_t>(PlayerPref_Encryption_Component::caesarKey);
+        const auto k = static_cast<std::uint32_t>(encryption_settings.caesarKey);
         const std::uint32_t u = Sign > 0 ? c + k : c - k;
         out.push_back(static_cast<char16_t>(u & 0xFFFFu));
     }
