@@ -130,6 +130,20 @@ TEST_F(ProtectedStorageCommands, EncryptAndDecryptUseTheScenesManager) {
     }
 }
 
+TEST_F(ProtectedStorageCommands, DamageThatKeepsAPassPaddingIsNotBase64ToTheNextPass) {
+    // The outermost pass's first block garbled: its padding still checks, so it hands garbled
+    // text to the next pass, which refuses it as not Base64 instead of giving the empty text.
+    const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
+    const CliResult encrypted = run("encrypt --scene '" + scene + "' --raw", "level=3;gold=120");
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    std::string damaged = encrypted.out;
+    damaged[0] = damaged[0] == 'A' ? 'B' : 'A';
+    const CliResult r = run("decrypt --scene '" + scene + "' --raw", damaged);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("not Base64"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ProtectedStorageCommands, SaveGameExampleRestoresTheSave) {
     const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
     const CliResult r = run("run '" + scene + "' --frames 60 --dump -");
