@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "commands.h"
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
@@ -67,8 +68,9 @@ int run(const RunOptions& o, const Registry& registry) {
     if (!o.prefs.empty()) {
         // Before loading: components' creation hooks may already hand keys to the checked store.
         try {
-            world.set_preferences(open_preference_store(o.prefs));
-            world.set_checked_preferences(open_checksummed_preference_store(o.prefs + ".checked", world.log()));
+            PreferenceStores stores = open_preference_stores(o.prefs, world.log());
+            world.set_preferences(std::move(stores.plain));
+            world.set_checked_preferences(std::move(stores.checked));
         } catch (const std::runtime_error& e) {
             return bad_input(e.what());
         }
@@ -103,7 +105,7 @@ int run(const RunOptions& o, const Registry& registry) {
     bool saved = true;
     if (!o.prefs.empty()) {
         try {
-            world.preferences().save();
+            world.preferences().save();  // one commit for both files; the second call finds nothing to do
             world.checked_preferences().save();
         } catch (const std::runtime_error& e) {
             std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n", e.what());

@@ -1,5 +1,8 @@
 // Runs the korvex binary as a user would and checks exit statuses, messages and determinism.
 
+#include <unistd.h>
+
+#include <set>
 #include <string>
 
 #include "cli_support.h"
@@ -98,6 +101,49 @@ TEST_F(Runner, ExampleRunsAreIdentical) {
     const std::string golden = read_file(std::string(KORVEX_SOURCE_DIR) + "/tests/cli/golden/hello_dump.json");
     EXPECT_EQ(dump1, golden) << "the example's dump changed; if that is intended, regenerate with:\n  korvex run "
                                 "examples/hello.json --frames 400 --dump tests/cli/golden/hello_dump.json";
+}
+
+// Writes one value into each preference store and saves.
+constexpr const char* kPrefsScene = R"({
+  "format": "korvex-scene", "version": 1,
+  "objects": [{"name": "Game", "machines": [{"name": "Main",
+    "states": [{"name": "Save", "actions": [
+      {"class": "SetPreference", "params": {"key": "runs", "intValue": 1}},
+      {"class": "SetPreference", "params": {"key": "coins", "store": "checked", "intValue": 2}},
+      {"class": "SavePreferences"}]}]}]}]
+})";
+
+TEST_F(Runner, PrefsFilesAreWritableFilesOrMemory) {
+    write("prefs.json", kPrefsScene);
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir_)) found.insert(e.path().filename().string());
+        for (const char* ours : {"prefs.json", "stdin.txt", "stdout.txt", "stderr.txt"}) found.erase(ours);
+        return found;
+    };
+
+    // In memory: both stores, and no file of either name.
+    Result r = run("run prefs.json --frames 1 --prefs :memory:");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(), std::set<std::string>{});
+
+    // A name is a path, never an SQLite URI with parameters.
+    r = run("run prefs.json --frames 1 --prefs 'file:p.db?mode=memory'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(), (std::set<std::string>{"file:p.db?mode=memory", "file:p.db?mode=memory.checked"}));
+    for (const std::string& name : names()) fs::remove(dir_ / name);
+
+    // A read-only file is refused before the scene runs, and nothing is left beside it. The run is
+    // unprivileged, since root may write any file.
+    ASSERT_EQ(run("run prefs.json --frames 1 --prefs p.db").status, 0);
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_ / "p.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    r = shell(as_user + "\"$K\" run prefs.json --frames 1 --prefs p.db");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("preference store \"p.db\": cannot write the file: Permission denied"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(names(), (std::set<std::string>{"p.db", "p.db.checked"}));
 }
 
 }  // namespace

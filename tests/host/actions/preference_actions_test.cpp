@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/register_host.h"
@@ -39,8 +40,9 @@ protected:
     std::unique_ptr<World> run(const std::string& json) {
         auto world = std::make_unique<World>(registry_);
         world->log().add_sink(log_);
-        world->set_preferences(open_preference_store((dir_ / "prefs.db").string()));
-        world->set_checked_preferences(open_checksummed_preference_store((dir_ / "prefs.db.checked").string(), world->log()));
+        PreferenceStores stores = open_preference_stores((dir_ / "prefs.db").string(), world->log());
+        world->set_preferences(std::move(stores.plain));
+        world->set_checked_preferences(std::move(stores.checked));
         world->checked_preferences().set_private_key(u"private");
         world->checked_preferences().set_secondary_keys({u"a", u"b"});
         const LoadResult loaded = load_scene_text(json, "prefs.json", *world);

@@ -127,20 +127,17 @@ std::optional<PreferenceValue> column_value(sqlite3_stmt* s, int kind, int index
 }  // namespace
 
 PreferenceDatabase::PreferenceDatabase(const std::string& path, std::string_view table, bool with_checksum)
-    : path_(path), with_checksum_(with_checksum) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    : PreferenceDatabase(std::make_shared<PreferenceConnection>(path), "main", table, with_checksum) {}
+
+PreferenceDatabase::PreferenceDatabase(std::shared_ptr<PreferenceConnection> connection, std::string_view schema,
+                                       std::string_view table, bool with_checksum)
+    : connection_(std::move(connection)), schema_(schema), db_(connection_->handle()), with_checksum_(with_checksum) {
     try {
-        if (rc != SQLITE_OK) fail("cannot open");
-        sqlite3_extended_result_codes(db_, 1);
-        // WAL with a synced commit: a commit that returned is on disk, and an unfinished one is
-        // ignored when the file is opened again.
-        exec("PRAGMA journal_mode=WAL", "cannot read the file");
-        exec("PRAGMA synchronous=FULL", "cannot read the file");
-        const std::string t(table);
+        const std::string t = schema_ + "." + std::string(table);
         const std::string create = "CREATE TABLE IF NOT EXISTS " + t +
                                    " (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value" +
                                    (with_checksum ? ", checksum TEXT NOT NULL" : "") + ")";
-        exec(create.c_str(), "cannot make the table");
+        exec(create, "cannot make the table");
         upsert_ = prepare(with_checksum ? "INSERT OR REPLACE INTO " + t + " (key, kind, value, checksum) VALUES (?1, ?2, ?3, ?4)"
                                         : "INSERT OR REPLACE INTO " + t + " (key, kind, value) VALUES (?1, ?2, ?3)");
         select_ = prepare(with_checksum ? "SELECT kind, value, checksum FROM " + t + " WHERE key = ?1"
@@ -150,15 +147,12 @@ PreferenceDatabase::PreferenceDatabase(const std::string& path, std::string_view
         delete_all_ = prepare("DELETE FROM " + t);
     } catch (...) {
         for (sqlite3_stmt* s : {upsert_, select_, exists_, delete_, delete_all_}) sqlite3_finalize(s);
-        sqlite3_close_v2(db_);
         throw;
     }
 }
 
 PreferenceDatabase::~PreferenceDatabase() {
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     for (sqlite3_stmt* s : {upsert_, select_, exists_, delete_, delete_all_}) sqlite3_finalize(s);
-    sqlite3_close_v2(db_);
 }
 
 void PreferenceDatabase::put(std::string_view key, const PreferenceValue& value, std::string_view checksum) {
@@ -203,10 +197,6 @@ void PreferenceDatabase::remove_all() {
     step_done(delete_all_, "cannot delete the preferences");
 }
 
-void PreferenceDatabase::save() {
-    if (!sqlite3_get_autocommit(db_)) exec("COMMIT", "cannot save");
-}
-
 sqlite3_stmt* PreferenceDatabase::prepare(const std::string& sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
@@ -214,14 +204,11 @@ sqlite3_stmt* PreferenceDatabase::prepare(const std::string& sql) {
     return s;
 }
 
-void PreferenceDatabase::exec(const char* sql, std::string_view what) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(what);
+void PreferenceDatabase::exec(const std::string& sql, std::string_view what) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(what);
 }
 
-void PreferenceDatabase::begin_change() {
-    // IMMEDIATE takes the write lock now, so a store that cannot write says so at the first change.
-    if (sqlite3_get_autocommit(db_)) exec("BEGIN IMMEDIATE", "cannot start a change");
-}
+void PreferenceDatabase::begin_change() { connection_->begin_change(); }
 
 void PreferenceDatabase::step_done(sqlite3_stmt* statement, std::string_view what) {
     done(statement, sqlite3_step(statement), what);
@@ -240,7 +227,7 @@ void PreferenceDatabase::fail(std::string_view what) const {
 }
 
 void PreferenceDatabase::fail(std::string_view what, std::string_view message) const {
-    throw std::runtime_error("preference store \"" + path_ + "\": " + std::string(what) + ": " + std::string(message));
+    PreferenceConnection::fail("store \"" + path() + "\"", what, message);
 }
 
 }  // namespace korvex

@@ -1,14 +1,16 @@
 #pragma once
 // One table of preference rows in an SQLite file, shared by the plain and the checksummed store.
-// Changes since the last save are held in an open transaction; save() commits it, and so does a
-// clean close. See docs/preferences.md for the file layout.
+// Changes since the last save are held in an open transaction of the connection; save() commits
+// it, and so does a clean close. See docs/preferences.md for the file layout.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "korvex/host/backends/sqlite/preference_connection.h"
 #include "korvex/host/core/text.h"
 
 struct sqlite3;
@@ -28,13 +30,17 @@ public:
         std::string checksum;
     };
 
-    /// Opens (or makes) `path` and the table `table` in it; ":memory:" keeps nothing on disk.
-    /// `table` is one of the stores' fixed names, never outside input. Throws std::runtime_error
-    /// naming the path and SQLite's message.
+    /// Opens (or makes) `path`, on a connection of its own, and the table `table` in it;
+    /// ":memory:" keeps nothing on disk. `table` is one of the stores' fixed names, never outside
+    /// input. Throws std::runtime_error naming the path and the cause.
     PreferenceDatabase(const std::string& path, std::string_view table, bool with_checksum);
+    /// The table `table` in the file of `schema` ("main" or "checked") of a shared connection,
+    /// whose transaction it joins: saving this table saves every file of the connection.
+    PreferenceDatabase(std::shared_ptr<PreferenceConnection> connection, std::string_view schema,
+                       std::string_view table, bool with_checksum);
     PreferenceDatabase(const PreferenceDatabase&) = delete;
     PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
-    /// Commits unsaved changes (a clean close keeps them); a failure here is dropped.
+    /// The connection commits unsaved changes when its last table closes.
     ~PreferenceDatabase();
 
     void put(std::string_view key, const PreferenceValue& value, std::string_view checksum = {});
@@ -43,15 +49,16 @@ public:
     bool has(std::string_view key) const;
     void remove(std::string_view key);
     void remove_all();
-    /// Commits the open transaction, if any; once it returns the changes survive a killed process.
-    void save();
+    /// Commits the open transaction, if any, in every file of the connection; once it returns the
+    /// changes survive a killed process.
+    void save() { connection_->save(); }
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return connection_->path(schema_); }
 
 private:
     sqlite3_stmt* prepare(const std::string& sql);
-    void exec(const char* sql, std::string_view what);
-    /// Starts the transaction that holds changes until the next save.
+    void exec(const std::string& sql, std::string_view what);
+    /// Starts (or joins) the connection's transaction that holds changes until the next save.
     void begin_change();
     /// Runs a statement that returns no rows, then resets it.
     void step_done(sqlite3_stmt* statement, std::string_view what);
@@ -60,7 +67,8 @@ private:
     [[noreturn]] void fail(std::string_view what) const;
     [[noreturn]] void fail(std::string_view what, std::string_view message) const;
 
-    std::string path_;
+    std::shared_ptr<PreferenceConnection> connection_;
+    std::string schema_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* select_ = nullptr;

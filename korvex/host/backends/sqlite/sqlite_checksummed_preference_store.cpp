@@ -53,6 +53,10 @@ std::uint32_t key_hash(std::string_view key) {
 SqliteChecksummedPreferenceStore::SqliteChecksummedPreferenceStore(const std::string& path, Log& log)
     : db_(path, "checked_preferences", true), log_(&log) {}
 
+SqliteChecksummedPreferenceStore::SqliteChecksummedPreferenceStore(std::shared_ptr<PreferenceConnection> connection,
+                                                                   std::string_view schema, Log& log)
+    : db_(std::move(connection), schema, "checked_preferences", true), log_(&log) {}
+
 SqliteChecksummedPreferenceStore::~SqliteChecksummedPreferenceStore() {
     cleanse(private_key_);
     for (auto& k : secondary_keys_) cleanse(k);

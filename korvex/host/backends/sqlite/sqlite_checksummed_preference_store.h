@@ -20,6 +20,9 @@ public:
     /// Throws std::runtime_error naming the path when it cannot be opened or is not a store;
     /// warnings go to `log`, which must outlive the store.
     SqliteChecksummedPreferenceStore(const std::string& path, Log& log);
+    /// The table in the file of `schema` of a connection shared with another store; a save of
+    /// either commits both.
+    SqliteChecksummedPreferenceStore(std::shared_ptr<PreferenceConnection> connection, std::string_view schema, Log& log);
     /// Wipes the keys.
     ~SqliteChecksummedPreferenceStore() override;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,9 +40,29 @@ protected:
         dir_ = pattern;
         log_.add_sink(capture_);
     }
-    ~PreferenceStoreTest() override { std::filesystem::remove_all(dir_); }
+    ~PreferenceStoreTest() override {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_, ec))
+            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
 
     std::string file(const char* name = "prefs.db") const { return (dir_ / name).string(); }
+
+    /// Both stores over `file()` and `file()`.checked, with the checked store's keys set.
+    PreferenceStores pair() {
+        PreferenceStores stores = open_preference_stores(file(), log_);
+        stores.checked->set_private_key(u"primary");
+        stores.checked->set_secondary_keys({u"s1", u"s2", u"s3"});
+        return stores;
+    }
+
+    /// The names in the test's folder.
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) found.insert(e.path().filename().string());
+        return found;
+    }
 
     /// The checked store at `file()` with the given keys.
     std::unique_ptr<SqliteChecksummedPreferenceStore> checked(const Text& private_key = u"primary",
@@ -145,12 +168,17 @@ TEST_F(PreferenceStoreTest, SavedValuesSurviveAKilledProcessAndUnsavedOnesDoNot)
     if (child == 0) {
         // No test assertions in the child: it only writes and dies.
         try {
-            SqlitePreferenceStore store(file());
-            store.set_int("saved", 1);
-            store.set_text("savedText", u"kept");
-            store.save();
-            store.set_int("unsaved", 2);
-            store.remove("savedText");
+            PreferenceStores stores = pair();
+            for (PreferenceStore* store : {stores.plain.get(), static_cast<PreferenceStore*>(stores.checked.get())}) {
+                store->set_int("saved", 1);
+                store->set_text("savedText", u"kept");
+            }
+            stores.plain->save();
+            stores.checked->save();
+            for (PreferenceStore* store : {stores.plain.get(), static_cast<PreferenceStore*>(stores.checked.get())}) {
+                store->set_int("unsaved", 2);
+                store->remove("savedText");
+            }
             std::raise(SIGKILL);
         } catch (...) {
         }
@@ -160,10 +188,260 @@ TEST_F(PreferenceStoreTest, SavedValuesSurviveAKilledProcessAndUnsavedOnesDoNot)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child failed before its kill";
 
-    SqlitePreferenceStore store(file());
-    EXPECT_EQ(store.get_int("saved"), 1);
-    EXPECT_EQ(store.get_text("savedText"), Text(u"kept"));
-    EXPECT_FALSE(store.has("unsaved"));
+    PreferenceStores stores = pair();
+    for (PreferenceStore* store : {stores.plain.get(), static_cast<PreferenceStore*>(stores.checked.get())}) {
+        EXPECT_EQ(store->get_int("saved"), 1);
+        EXPECT_EQ(store->get_text("savedText"), Text(u"kept"));
+        EXPECT_FALSE(store->has("unsaved"));
+    }
+    EXPECT_EQ(warnings(), 0u);
+}
+
+/// Kills the process at the n-th call, from arm(), by which SQLite's unix file layer changes a
+/// file: a write, a truncation or a removal. Those are the points where a killed process can leave
+/// a file half-way; what was written before survives the kill in the page cache.
+class KillSwitch {
+public:
+    static void install() {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        hook(vfs, "write", write_, reinterpret_cast<sqlite3_syscall_ptr>(&write));
+        hook(vfs, "pwrite", pwrite_, reinterpret_cast<sqlite3_syscall_ptr>(&pwrite));
+        hook(vfs, "pwrite64", pwrite64_, reinterpret_cast<sqlite3_syscall_ptr>(&pwrite64));
+        hook(vfs, "ftruncate", ftruncate_, reinterpret_cast<sqlite3_syscall_ptr>(&ftruncate));
+        hook(vfs, "unlink", unlink_, reinterpret_cast<sqlite3_syscall_ptr>(&unlink));
+    }
+    static void arm(long n) { remaining_ = n; }
+    static void disarm() { remaining_ = 0; }
+
+private:
+    static void hook(sqlite3_vfs* vfs, const char* name, sqlite3_syscall_ptr& real, sqlite3_syscall_ptr mine) {
+        real = vfs->xGetSystemCall(vfs, name);
+        if (real) vfs->xSetSystemCall(vfs, name, mine);
+    }
+    static void tick() {
+        if (remaining_ > 0 && --remaining_ == 0) std::raise(SIGKILL);
+    }
+    template <class F, class... A>
+    static auto call(sqlite3_syscall_ptr real, A... a) {
+        tick();
+        return reinterpret_cast<F*>(real)(a...);
+    }
+    static ssize_t write(int fd, const void* b, size_t n) { return call<ssize_t(int, const void*, size_t)>(write_, fd, b, n); }
+    static ssize_t pwrite(int fd, const void* b, size_t n, off_t at) {
+        return call<ssize_t(int, const void*, size_t, off_t)>(pwrite_, fd, b, n, at);
+    }
+    static ssize_t pwrite64(int fd, const void* b, size_t n, off64_t at) {
+        return call<ssize_t(int, const void*, size_t, off64_t)>(pwrite64_, fd, b, n, at);
+    }
+    static int ftruncate(int fd, off_t size) { return call<int(int, off_t)>(ftruncate_, fd, size); }
+    static int unlink(const char* path) { return call<int(const char*)>(unlink_, path); }
+
+    static inline long remaining_ = 0;
+    static inline sqlite3_syscall_ptr write_, pwrite_, pwrite64_, ftruncate_, unlink_;
+};
+
+TEST_F(PreferenceStoreTest, AKilledSaveKeepsBothStoresAtTheSameSave) {
+    // The k-th file change of a save kills the process, for every k until the save completes: the
+    // two stores then hold the same save, the one before or this one, never one of each.
+    std::set<int> outcomes;
+    bool completed = false;
+    for (long k = 1; !completed && k < 1000; ++k) {
+        SCOPED_TRACE("killed at file change " + std::to_string(k));
+        for (const std::string& name : names()) std::filesystem::remove(dir_ / name);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            try {
+                KillSwitch::install();
+                PreferenceStores stores = pair();
+                for (int round : {1, 2}) {
+                    stores.plain->set_int("round", round);
+                    stores.plain->set_text("name", round == 1 ? u"one" : u"two");
+                    stores.checked->set_int("round", round);
+                    stores.checked->set_float("speed", static_cast<float>(round));
+                    if (round == 2) KillSwitch::arm(k);
+                    // As SavePreferences does.
+                    stores.plain->save();
+                    stores.checked->save();
+                    KillSwitch::disarm();
+                }
+                _exit(0);
+            } catch (...) {
+            }
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(completed || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << "the child failed";
+
+        {
+            PreferenceStores stores = pair();
+            const std::optional<std::int32_t> plain = stores.plain->get_int("round");
+            const std::optional<std::int32_t> checked = stores.checked->get_int("round");
+            ASSERT_TRUE(plain && checked);
+            EXPECT_EQ(*plain, *checked);
+            EXPECT_EQ(stores.plain->get_text("name"), Text(*plain == 1 ? u"one" : u"two"));
+            EXPECT_EQ(stores.checked->get_float("speed"), static_cast<float>(*checked));
+            if (completed) EXPECT_EQ(*plain, 2);
+            outcomes.insert(*plain);
+            stores.plain->set_int("next", 1);
+            stores.checked->set_int("next", 1);
+            stores.plain->save();
+        }
+        // After the next save no journal is left. A kill before the journals were synced may leave
+        // the super-journal, which nothing refers to any more.
+        std::set<std::string> left = names();
+        std::erase_if(left, [](const std::string& name) { return name.rfind("prefs.db-mj", 0) == 0; });
+        EXPECT_EQ(left, (std::set<std::string>{"prefs.db", "prefs.db.checked"}));
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(outcomes, (std::set<int>{1, 2})) << "the kills fell only on one side of the commit";
+    EXPECT_EQ(warnings(), 0u);
+}
+
+/// Runs SQL on a file through a connection of the test's own; false with the message on failure.
+bool run_sql(const std::string& path, const std::string& sql, std::string* error = nullptr) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
+    char* message = nullptr;
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (error) *error = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
+}
+
+std::string journal_mode(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string mode;
+    sqlite3_exec(
+        db, "PRAGMA journal_mode",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &mode, nullptr);
+    sqlite3_close(db);
+    return mode;
+}
+
+TEST_F(PreferenceStoreTest, FilesOfTheWalLayoutOpenWithTheirCommittedValues) {
+    // Files of the earlier layout, in WAL mode, left by a killed process: their last commits are
+    // only in the -wal files.
+    const std::string check = SqliteChecksummedPreferenceStore(":memory:", log_).check_string("coins", 8);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        sqlite3 *plain = nullptr, *checked = nullptr;
+        bool ok = sqlite3_open(file().c_str(), &plain) == SQLITE_OK &&
+                  sqlite3_open(file("prefs.db.checked").c_str(), &checked) == SQLITE_OK;
+        const std::string sql[2] = {
+            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+            "CREATE TABLE preferences (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value);"
+            "INSERT INTO preferences VALUES ('runs', 2, 7)",
+            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+            "CREATE TABLE checked_preferences (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value,"
+            " checksum TEXT NOT NULL);"
+            "INSERT INTO checked_preferences VALUES ('coins', 2, 8, '" + check + "')"};
+        ok = ok && sqlite3_exec(plain, sql[0].c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+             sqlite3_exec(checked, sql[1].c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) std::raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child failed before its kill";
+    ASSERT_TRUE(names().count("prefs.db-wal") && names().count("prefs.db.checked-wal"));
+
+    {
+        PreferenceStores stores = open_preference_stores(file(), log_);
+        EXPECT_EQ(stores.plain->get_int("runs"), 7);
+        EXPECT_EQ(stores.checked->get_int("coins"), 8);
+        stores.checked->set_int("coins", 9);
+        stores.plain->save();
+    }
+    EXPECT_EQ(warnings(), 0u);
+    EXPECT_EQ(names(), (std::set<std::string>{"prefs.db", "prefs.db.checked"}));
+    EXPECT_EQ(journal_mode(file()), "delete");
+    EXPECT_EQ(journal_mode(file("prefs.db.checked")), "delete");
+    EXPECT_EQ(open_preference_stores(file(), log_).checked->get_int("coins"), 9);
+}
+
+/// Runs `body` as an unprivileged user (in a child process when the tests run as root, whose
+/// access checks would let every write through) and returns what it reports.
+std::string as_unprivileged(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        std::string report;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) report = "could not drop privileges";
+        else report = body();
+        const ssize_t n = ::write(pipe_fds[1], report.data(), report.size());
+        ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return report;
+}
+
+TEST_F(PreferenceStoreTest, FilesThatCannotBeWrittenAreRefusedAtOpenAndLeaveNothingBehind) {
+    namespace fs = std::filesystem;
+    const auto everyone = fs::perms::all;
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto read_exec = read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(dir_, read_exec | fs::perms::owner_write);  // the unprivileged user may enter
+    const struct {
+        const char* folder;
+        const char* refused;      // the file the message names
+        fs::perms folder_perms;
+        fs::perms plain_perms;    // of folder/prefs.db
+        fs::perms checked_perms;  // of folder/prefs.db.checked
+        bool wal_layout;          // prefs.db is of the earlier WAL layout
+        const char* reason;
+    } cases[] = {
+        {"plainReadOnly", "prefs.db", everyone, read_only, everyone, false, "cannot write the file: Permission denied"},
+        {"walReadOnly", "prefs.db", everyone, read_only, everyone, true, "cannot write the file: Permission denied"},
+        {"checkedReadOnly", "prefs.db.checked", everyone, everyone, read_only, false,
+         "cannot write the file: Permission denied"},
+        {"folderReadOnly", "prefs.db", read_exec, everyone, everyone, false, "cannot write its folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = dir_ / c.folder;
+        fs::create_directory(folder);
+        const std::string path = (folder / "prefs.db").string();
+        { open_preference_stores(path, log_).plain->set_int("k", 1); }
+        if (c.wal_layout) ASSERT_TRUE(run_sql(path, "PRAGMA journal_mode=WAL"));
+        fs::permissions(folder / "prefs.db", c.plain_perms);
+        fs::permissions(folder / "prefs.db.checked", c.checked_perms);
+        fs::permissions(folder, c.folder_perms);
+        std::set<std::string> before;
+        for (const auto& e : fs::directory_iterator(folder)) before.insert(e.path().filename().string());
+
+        const std::string report = as_unprivileged([&]() -> std::string {
+            try {
+                PreferenceStores stores = open_preference_stores(path, log_);
+                return "opened";
+            } catch (const std::runtime_error& e) {
+                return e.what();
+            }
+        });
+        EXPECT_NE(report.find("preference store \"" + (folder / c.refused).string() + "\""), std::string::npos) << report;
+        EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+        std::set<std::string> after;
+        for (const auto& e : fs::directory_iterator(folder)) after.insert(e.path().filename().string());
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(PreferenceStoreTest, ACleanCloseKeepsUnsavedChanges) {
@@ -185,6 +463,15 @@ TEST_F(PreferenceStoreTest, AFileThatIsNotAStoreGivesAnErrorNamingThePath) {
             EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+    // In a pair, the message names the file at fault.
+    std::ofstream(file("prefs.db.checked")) << "these bytes are not an SQLite file, but they are long enough to have a header";
+    try {
+        open_preference_stores(file(), log_);
+        ADD_FAILURE() << "the pair opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + file("prefs.db.checked") + "\": cannot"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
     }
 }
 
