@@ -131,7 +131,10 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     cmd->add_option("--dt", o->dt, "Frame time step in seconds (default: the scene's, else 1/60)");
     cmd->add_option("--dump", o->dump, "Write every machine's variables at the end as JSON to FILE, or - for stdout");
     cmd->add_option("--prefs", o->prefs,
-                    "Keep the preference stores in FILE and FILE.checked (SQLite), saved at the end; default in memory");
+                    "Keep the preference stores in FILE and FILE.checked (SQLite), saved at the end; default in memory")
+        // An empty name (an unset variable, say) would keep nothing without a word.
+        ->check(CLI::Validator([](std::string& s) { return s.empty() ? std::string("needs a file name") : std::string(); },
+                               "FILE"));
     cmd->add_option("--trace", o->trace, "Write state entries, events and transitions as JSON Lines to FILE, or -");
     cmd->callback([o, &registry, &status] { status = run(*o, registry); });
 }

@@ -126,6 +126,9 @@ TEST_F(Runner, PrefsFilesAreWritableFilesOrMemory) {
     Result r = run("run prefs.json --frames 1 --prefs :memory:");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names(), std::set<std::string>{});
+    r = run("run prefs.json --frames 1 --prefs ''");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("needs a file name"), std::string::npos) << r.err;
 
     // A name is a path, never an SQLite URI with parameters.
     r = run("run prefs.json --frames 1 --prefs 'file:p.db?mode=memory'");
