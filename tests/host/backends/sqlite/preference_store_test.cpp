@@ -445,8 +445,21 @@ TEST_F(PreferenceStoreTest, FilesThatCannotBeWrittenAreRefusedAtOpenAndLeaveNoth
 }
 
 TEST_F(PreferenceStoreTest, ACleanCloseKeepsUnsavedChanges) {
-    SqlitePreferenceStore(file()).set_int("k", 5);
-    EXPECT_EQ(SqlitePreferenceStore(file()).get_int("k"), 5);
+    SqlitePreferenceStore(file("alone.db")).set_int("k", 5);
+    EXPECT_EQ(SqlitePreferenceStore(file("alone.db")).get_int("k"), 5);
+
+    // A pair commits when its last store closes, whichever closes first.
+    {
+        PreferenceStores stores = pair();
+        stores.plain->set_int("k", 6);
+        stores.checked->set_int("k", 7);
+        stores.plain.reset();
+        stores.checked->set_int("late", 8);
+    }
+    PreferenceStores stores = pair();
+    EXPECT_EQ(stores.plain->get_int("k"), 6);
+    EXPECT_EQ(stores.checked->get_int("k"), 7);
+    EXPECT_EQ(stores.checked->get_int("late"), 8);
 }
 
 TEST_F(PreferenceStoreTest, AFileThatIsNotAStoreGivesAnErrorNamingThePath) {
