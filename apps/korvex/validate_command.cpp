@@ -7,12 +7,17 @@
 namespace korvex::cli {
 
 void add_validate_command(CLI::App& app, const Registry& registry, int& status) {
-    auto* cmd = app.add_subcommand("validate", "Check a scene file without running it; reports every error.");
+    auto* cmd = app.add_subcommand("validate", "Check a scene file without running it; reports every error and warning.");
     auto file = std::make_shared<std::string>();
     cmd->add_option("FILE", *file, "Scene file (JSON)")->required();
     cmd->callback([&registry, &status, file] {
-        const Diagnostics errors = validate_scene_file(*file, registry);
+        Diagnostics warnings;
+        const Diagnostics errors = validate_scene_file(*file, registry, &warnings);
         for (const Diagnostic& d : errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
+        for (Diagnostic d : warnings) {
+            d.message = "warning: " + d.message;
+            std::fprintf(stderr, "%s\n", d.to_string().c_str());
+        }
         if (errors.empty()) {
             std::printf("%s: ok\n", file->c_str());
             status = kExitClean;

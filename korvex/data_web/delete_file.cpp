@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -102,32 +103,49 @@ void sync_pass(int fd, const std::filesystem::path& path) {
     }
 }
 
-/// Moves `from` to `to` unless something exists at `to`; false when it does. Filesystems without
-/// an atomic no-replace rename fall back to link and unlink, then to a checked rename.
-bool move_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+/// The entry `name` of the folder `dir`, not following a link; nullopt when nothing is there.
+std::optional<struct stat> stat_entry(int dir, const char* name, const std::filesystem::path& shown) {
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
+    if (errno == ENOENT) return std::nullopt;
+    throw_errno(errno, "stat", shown);
+}
+
+/// Moves `from` to `to` in the folder `dir` unless something exists at `to`; false when it does.
+/// Filesystems without an atomic no-replace rename fall back to link and unlink, then to a
+/// checked rename.
+bool move_no_replace(int dir, const char* from, const char* to, const std::filesystem::path& shown) {
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throw_errno(errno, "rename", from);
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        if (::unlink(from.c_str()) != 0) {
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) throw_errno(errno, "rename", shown);
+    if (::linkat(dir, from, dir, to, 0) == 0) {
+        if (::unlinkat(dir, from, 0) != 0) {
             const int error = errno;
-            ::unlink(to.c_str());
-            throw_errno(error, "delete", from);
+            ::unlinkat(dir, to, 0);
+            throw_errno(error, "delete", shown);
         }
         return true;
     }
     if (errno == EEXIST) return false;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) throw_errno(errno, "link", from);
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) throw_errno(errno, "rename", from);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) throw_errno(errno, "link", shown);
+    struct stat st {};
+    if (::fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+    if (::renameat(dir, from, dir, to) != 0) throw_errno(errno, "rename", shown);
     return true;
 }
+
+DeleteFile::EraseOutcome refused(std::string reason) { return {false, std::move(reason)}; }
 
 }  // namespace
 
 void DeleteFile::describe(Fields& f) {
-    f.add("pathToFile", pathToFile, {.required = true, .help = "path of the file to delete"});
+    f.add("pathToFile", pathToFile,
+          {.help = "path of the file to delete",
+           .unset_warning = "an unbound path is no file, so the action always sends failed"});
     f.add("secureDelete", secureDelete, {.help = "overwrite with random bytes and zeros, rename, then delete"});
     f.add("loop", loop, {.help = "overwrite passes of a secure delete; 0: rename and delete only"});
     f.add("done", done, {.help = "sent when the file was deleted"});
@@ -152,29 +170,60 @@ void DeleteFile::on_enter() {
         finish();
         return;
     }
-    if (secureDelete.value()) TwoPassFileErase(path, kBlockSize, pooled_random(), loop.value());
-    else std::filesystem::remove(path);  // throws filesystem_error naming the path
+    if (secureDelete.value()) {
+        const EraseOutcome outcome = TwoPassFileErase(path, kBlockSize, pooled_random(), loop.value());
+        if (!outcome) {
+            log_error("secure delete refused: " + outcome.refusal);
+            send_event(failed);
+            finish();
+            return;
+        }
+    } else {
+        std::filesystem::remove(path);  // removes a link itself, not its target; throws naming the path
+    }
     send_event(done);
     finish();
 }
 
-void DeleteFile::TwoPassFileErase(const std::filesystem::path& path, std::int32_t blockSize, const RandomFill& random,
-                                  std::int32_t loop, const PassObserver& observer) {
+DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::path& path, std::int32_t blockSize,
+                                                      const RandomFill& random, std::int32_t loop,
+                                                      const StepObserver& observer) {
     if (blockSize <= 0) throw std::invalid_argument("secure erase of \"" + path.string() + "\": block size must be positive");
-    // O_NONBLOCK keeps a FIFO swapped in after the check from holding the frame; it changes nothing
-    // for a regular file.
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) throw_errno(errno, "open for writing", path);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw_errno(errno, "stat", path);
-    if (!S_ISREG(st.st_mode)) throw_errno(EINVAL, "secure erase of a file that is not a regular file", path);
+    const std::filesystem::path name = path.filename();
+    if (name.empty() || name == "." || name == "..")
+        return refused(quoted(path) + " names a folder, not a file; nothing was written");
+    // The folder is opened once, so that the rename and the delete happen beside the file that
+    // was erased even if a folder on the path is swapped meanwhile.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) throw_errno(errno, "open the folder of", path);
+
+    // O_NOFOLLOW: a link's target lies outside the path and is not this erase's to destroy.
+    // O_NONBLOCK keeps a FIFO swapped in after the caller's check from holding the frame; it
+    // changes nothing for a regular file.
+    FileDescriptor fd(::openat(dir.get(), name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return refused(quoted(path) + " is a symbolic link; a secure delete erases only a file that its path "
+                                          "names itself, so nothing was written");
+        throw_errno(error, "open for writing", path);
+    }
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) throw_errno(errno, "stat", path);
+    if (!S_ISREG(opened.st_mode)) return refused(quoted(path) + " is not a regular file; nothing was written");
+    // Another name of the same data would keep it, overwritten, after this name is deleted.
+    if (opened.st_nlink != 1)
+        return refused(quoted(path) + " has " + std::to_string(opened.st_nlink) +
+                       " links (names of the same data); erasing it would destroy what the other names hold, so "
+                       "nothing was written");
 
     std::vector<unsigned char> buffer(static_cast<std::size_t>(blockSize));
-    const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);  // bounds every pass, even if the file grows
+    const std::uint64_t length = static_cast<std::uint64_t>(opened.st_size);  // bounds every pass, even if the file grows
     BufferedFile stream(fd.get(), path);
-    auto run_pass = [&](ErasePass pass) {
+    auto run_pass = [&](EraseStep pass) {
         for (std::uint64_t written = 0; written < length; written += buffer.size()) {
-            if (pass == ErasePass::Random) random(buffer);
+            if (pass == EraseStep::Random) random(buffer);
             stream.write(buffer.data(), buffer.size());
         }
         stream.flush();
@@ -183,21 +232,41 @@ void DeleteFile::TwoPassFileErase(const std::filesystem::path& path, std::int32_
     };
     for (std::int32_t i = 0; i < loop; ++i) {
         // Starts where the previous zero pass ended, so later random passes extend the file.
-        run_pass(ErasePass::Random);
+        run_pass(EraseStep::Random);
         if (::lseek(fd.get(), 0, SEEK_SET) < 0) throw_errno(errno, "seek in", path);
         std::fill(buffer.begin(), buffer.end(), static_cast<unsigned char>(0));
-        run_pass(ErasePass::Zero);
+        run_pass(EraseStep::Zero);
     }
     if (fd.close() != 0) throw_errno(errno, "close", path);
 
-    const std::filesystem::path directory = path.parent_path();
+    // The name must still be the file written above; otherwise the rename would move, and the
+    // delete remove, a file that was never overwritten.
+    const auto now = stat_entry(dir.get(), name.c_str(), path);
+    if (!now || !same_file(*now, opened))
+        return refused(quoted(path) + " no longer names the file being erased (it was moved or replaced during the "
+                                      "erase); the overwritten file was left wherever it now is, and nothing else was "
+                                      "renamed or deleted");
+
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::filesystem::path target = directory / random_file_name(random);
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
-        if (!move_no_replace(path, target)) continue;  // taken between the check and the move
-        if (::unlink(target.c_str()) != 0) throw_errno(errno, "delete", target);
-        return;
+        const std::string fresh = random_file_name(random);
+        const std::filesystem::path target = folder / fresh;
+        if (stat_entry(dir.get(), fresh.c_str(), target)) continue;
+        if (!move_no_replace(dir.get(), name.c_str(), fresh.c_str(), path)) continue;  // taken between the check and the move
+        if (observer) {
+            const auto seen = stat_entry(dir.get(), fresh.c_str(), target);
+            observer(EraseStep::Renamed, seen ? static_cast<std::uint64_t>(seen->st_size) : 0);
+        }
+        const auto moved = stat_entry(dir.get(), fresh.c_str(), target);
+        if (!moved || !same_file(*moved, opened)) {
+            // The name was swapped between the check and the move: what was moved is another file,
+            // and it goes back under its name.
+            const bool back = moved && ::renameat2(dir.get(), fresh.c_str(), dir.get(), name.c_str(), RENAME_NOREPLACE) == 0;
+            return refused(quoted(path) + " was replaced while it was renamed; " +
+                           (back ? std::string("the other file was moved back") : "the other file was left at " + quoted(target)) +
+                           ", the overwritten file was left wherever it now is, and nothing was deleted");
+        }
+        if (::unlinkat(dir.get(), fresh.c_str(), 0) != 0) throw_errno(errno, "delete", target);
+        return {true, {}};
     }
     throw_errno(EEXIST, "secure erase found no free name beside", path);
 }

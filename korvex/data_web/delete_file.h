@@ -3,6 +3,10 @@
 // then zeros for `loop` passes, renames it to a fresh random name in its directory and deletes it
 // under that name. Sends done or failed and finishes in the enter hook; file-system errors are
 // thrown out of the hook, so neither event is sent and the action stays unfinished.
+//
+// A secure delete erases only the one file the path names itself: a symbolic link, a file with
+// other hard links, or a path that comes to name another file during the erase is refused (failed
+// is sent and the reason logged), and nothing outside that file is written, renamed or deleted.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +25,20 @@ public:
 
     /// Fills the whole span with fresh unpredictable bytes; throws when it cannot.
     using RandomFill = std::function<void(std::span<unsigned char>)>;
-    enum class ErasePass { Random, Zero };
-    /// Called after each pass has reached the medium, with the file's size at that moment.
-    using PassObserver = std::function<void(ErasePass, std::uint64_t size)>;
+    /// The steps of an erase that an observer sees: a pass that has reached the medium, or the
+    /// rename to the fresh name (before the delete under it).
+    enum class EraseStep { Random, Zero, Renamed };
+    /// Called after each step with the erased file's size at that moment.
+    using StepObserver = std::function<void(EraseStep, std::uint64_t size)>;
+    /// How an erase ended: erased, or refused with the reason (no exception: a refusal is an
+    /// outcome the action reports with failed).
+    struct EraseOutcome {
+        bool erased = false;
+        std::string refusal;
+        explicit operator bool() const { return erased; }
+    };
 
-    /// Path of the file to delete.
+    /// Path of the file to delete; unbound is no file (failed).
     TextParam pathToFile;
     /// Overwrite, rename and delete instead of a plain delete.
     BoolParam secureDelete;
@@ -43,10 +56,17 @@ public:
     /// Overwrites, renames and deletes the regular file at `path`, writing whole blocks of
     /// `blockSize` bytes (> 0), so that each pass covers the length rounded up to a block. Each pass
     /// is synced to the medium before the next. The new name is 8 + "." + 3 random characters of
-    /// [a-z0-9] drawn from `random`, and the rename never replaces an existing file. Throws
-    /// std::system_error naming the operation and the path.
-    static void TwoPassFileErase(const std::filesystem::path& path, std::int32_t blockSize, const RandomFill& random,
-                                 std::int32_t loop, const PassObserver& observer = {});
+    /// [a-z0-9] drawn from `random`, and the rename never replaces an existing file.
+    ///
+    /// The file is opened once, without following a link, and every pass writes through that one
+    /// descriptor; the rename and the delete go through the directory opened with it. Refused,
+    /// with nothing written: a symbolic link, anything but a regular file, a file with more than one
+    /// link. Refused before the rename (the passes done stay on the file, wherever it now is) or
+    /// before the delete (the other file is moved back): a path that no longer names the file
+    /// opened. Throws std::system_error naming the operation and the path for file-system errors.
+    [[nodiscard]] static EraseOutcome TwoPassFileErase(const std::filesystem::path& path, std::int32_t blockSize,
+                                                       const RandomFill& random, std::int32_t loop,
+                                                       const StepObserver& observer = {});
 
     /// OpenSSL's CSPRNG, one request per call.
     static void fill_random(std::span<unsigned char> bytes);

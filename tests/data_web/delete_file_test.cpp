@@ -45,22 +45,24 @@ std::vector<std::string> names_in(const fs::path& dir) {
 }
 
 /// Runs one DeleteFile in a fresh world: "Delete" goes to "Done" on done, "Failed" on failed.
+/// An empty `path_json` leaves pathToFile unbound.
 struct DeleteRun {
     std::string state;
     std::vector<LogLine> lines;
 };
 
 DeleteRun run_delete(const std::string& path_json, bool secure, int loop) {
+    const std::string path_param = path_json.empty() ? "" : R"("pathToFile": {"var": "path"}, )";
     World world(data_web_registry());
     auto log = std::make_shared<CaptureSink>();
     world.log().add_sink(log);
     const std::string scene = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Files", "machines": [{
         "name": "M",
-        "variables": [{"name": "path", "type": "text", "value": )" + path_json + R"(}],
+        "variables": [{"name": "path", "type": "text", "value": )" + (path_json.empty() ? "null" : path_json) + R"(}],
         "events": ["DONE", "FAIL"],
         "states": [
           {"name": "Delete", "actions": [{"class": "DeleteFile", "params": {
-              "pathToFile": {"var": "path"}, "secureDelete": )" + (secure ? "true" : "false") + R"(,
+              )" + path_param + R"("secureDelete": )" + (secure ? "true" : "false") + R"(,
               "loop": )" + std::to_string(loop) + R"(, "done": "DONE", "failed": "FAIL"}}],
            "transitions": [{"event": "DONE", "to": "Done"}, {"event": "FAIL", "to": "Failed"}]},
           {"name": "Done"}, {"name": "Failed"}]}]}]})";
@@ -113,15 +115,93 @@ TEST_F(DeleteFileTest, NoRegularFileAtThePathSendsFailedAndChangesNothing) {
     fs::create_directory(dir_ / "folder");
     write_file(dir_ / "folder" / "inside", 5);
     ::mkfifo((dir_ / "pipe").c_str(), 0644);
+    fs::create_symlink(dir_ / "missing", dir_ / "dangling");
+    // "" leaves the parameter unbound: an unbound path is no file.
     for (const std::string& path : {quoted(dir_ / "missing"), quoted(dir_ / "folder"), quoted(dir_ / "pipe"),
-                                    std::string("\"\""), std::string("null")}) {
+                                    quoted(dir_ / "dangling"), std::string("\"\""), std::string("null"), std::string()}) {
         for (const bool secure : {false, true}) {
             SCOPED_TRACE(path + (secure ? " secure" : " plain"));
             EXPECT_EQ(run_delete(path, secure, 2).state, "Failed");
         }
     }
-    EXPECT_THAT(names_in(dir_), testing::UnorderedElementsAre("folder", "pipe"));
+    EXPECT_THAT(names_in(dir_), testing::UnorderedElementsAre("folder", "pipe", "dangling"));
     EXPECT_EQ(read_file(dir_ / "folder" / "inside"), "xxxxx");
+}
+
+TEST_F(DeleteFileTest, SecureDeleteRefusesLinksAndWritesNothingOutsideThePath) {
+    // w/link.txt -> ../outside/precious.txt, and a file with a second name.
+    fs::create_directories(dir_ / "w");
+    fs::create_directories(dir_ / "outside");
+    write_file(dir_ / "outside" / "precious.txt", 22, 'p');
+    fs::create_symlink("../outside/precious.txt", dir_ / "w" / "link.txt");
+    write_file(dir_ / "w" / "shared.dat", 300, 's');
+    fs::create_hard_link(dir_ / "w" / "shared.dat", dir_ / "outside" / "other-name.dat");
+
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {dir_ / "w" / "link.txt", "is a symbolic link"},
+        {dir_ / "w" / "shared.dat", "has 2 links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const DeleteRun run = run_delete(quoted(c.path), true, 2);
+        EXPECT_EQ(run.state, "Failed");
+        ASSERT_EQ(run.lines.size(), 1u);
+        EXPECT_EQ(run.lines[0].level, LogLevel::Error);
+        EXPECT_THAT(run.lines[0].text, testing::HasSubstr("secure delete refused: " + quoted(c.path) + " " + c.reason));
+        EXPECT_THAT(run.lines[0].text, testing::HasSubstr("nothing was written"));
+    }
+    EXPECT_THAT(names_in(dir_ / "w"), testing::UnorderedElementsAre("link.txt", "shared.dat"));
+    EXPECT_EQ(read_file(dir_ / "outside" / "precious.txt"), std::string(22, 'p'));
+    EXPECT_EQ(read_file(dir_ / "outside" / "other-name.dat"), std::string(300, 's'));
+
+    // A plain delete removes the name it is given, as unlink does: the link, not its target; one
+    // name of a file with two.
+    EXPECT_EQ(run_delete(quoted(dir_ / "w" / "link.txt"), false, 2).state, "Done");
+    EXPECT_EQ(run_delete(quoted(dir_ / "w" / "shared.dat"), false, 2).state, "Done");
+    EXPECT_TRUE(names_in(dir_ / "w").empty());
+    EXPECT_EQ(read_file(dir_ / "outside" / "precious.txt"), std::string(22, 'p'));
+    EXPECT_EQ(read_file(dir_ / "outside" / "other-name.dat"), std::string(300, 's'));
+}
+
+TEST_F(DeleteFileTest, APathSwappedDuringTheEraseIsNeitherRenamedNorDeleted) {
+    using Step = DeleteFile::EraseStep;
+    const fs::path file = dir_ / "big.dat";
+    const std::string newcomer = "an unrelated file";
+    const DeleteFile::RandomFill fill = [](std::span<unsigned char> b) { std::fill(b.begin(), b.end(), 0xA5); };
+
+    // Half-way through (after the first pass) the file is moved aside and another takes its name.
+    write_file(file, 300);
+    auto outcome = DeleteFile::TwoPassFileErase(file, 128, fill, 2, [&](Step step, std::uint64_t) {
+        if (step != Step::Random || fs::exists(dir_ / "big.moved")) return;
+        fs::rename(file, dir_ / "big.moved");
+        std::ofstream(file, std::ios::binary) << newcomer;
+    });
+    EXPECT_FALSE(outcome.erased);
+    EXPECT_THAT(outcome.refusal, testing::HasSubstr(quoted(file) + " no longer names the file being erased"));
+    EXPECT_THAT(names_in(dir_), testing::UnorderedElementsAre("big.dat", "big.moved"));
+    EXPECT_EQ(read_file(file), newcomer);
+    // Every pass still went to the file that was opened, wherever it went.
+    EXPECT_EQ(read_file(dir_ / "big.moved"), std::string(384, '\0') + std::string(384, '\xA5'));
+    fs::remove(dir_ / "big.moved");
+
+    // Swapped between the check and the rename: what the rename moved is the other file, which
+    // goes back under the name, and nothing is deleted.
+    write_file(file, 300);
+    outcome = DeleteFile::TwoPassFileErase(file, 128, fill, 1, [&](Step step, std::uint64_t) {
+        if (step != Step::Renamed) return;
+        for (const std::string& name : names_in(dir_)) {
+            fs::rename(dir_ / name, dir_ / "erased.moved");
+            std::ofstream(dir_ / name, std::ios::binary) << newcomer;
+        }
+    });
+    EXPECT_FALSE(outcome.erased);
+    EXPECT_THAT(outcome.refusal, testing::HasSubstr("was replaced while it was renamed; the other file was moved back"));
+    EXPECT_THAT(names_in(dir_), testing::UnorderedElementsAre("big.dat", "erased.moved"));
+    EXPECT_EQ(read_file(file), newcomer);
+    EXPECT_EQ(read_file(dir_ / "erased.moved"), std::string(384, '\0'));
 }
 
 TEST_F(DeleteFileTest, EachPassWritesWholeBlocksAndLaterRandomPassesStartWhereTheLastEnded) {
@@ -130,16 +210,17 @@ TEST_F(DeleteFileTest, EachPassWritesWholeBlocksAndLaterRandomPassesStartWhereTh
     // A recognisable stand-in for the random bytes, so that the content after each pass shows.
     const DeleteFile::RandomFill fill = [](std::span<unsigned char> b) { std::fill(b.begin(), b.end(), 0xA5); };
     struct Seen {
-        DeleteFile::ErasePass pass;
+        DeleteFile::EraseStep pass;
         std::uint64_t size;
         std::string content;
     };
     std::vector<Seen> seen;
-    DeleteFile::TwoPassFileErase(file, 128, fill, 2, [&](DeleteFile::ErasePass pass, std::uint64_t size) {
-        seen.push_back({pass, size, read_file(file)});
+    const auto outcome = DeleteFile::TwoPassFileErase(file, 128, fill, 2, [&](DeleteFile::EraseStep pass, std::uint64_t size) {
+        if (pass != DeleteFile::EraseStep::Renamed) seen.push_back({pass, size, read_file(file)});
     });
+    EXPECT_TRUE(outcome.erased) << outcome.refusal;
     const std::string zeros(384, '\0'), random(384, '\xA5');
-    using P = DeleteFile::ErasePass;
+    using P = DeleteFile::EraseStep;
     ASSERT_EQ(seen.size(), 4u);
     const Seen expected[] = {{P::Random, 384, random}, {P::Zero, 384, zeros}, {P::Random, 768, zeros + random},
                              {P::Zero, 768, zeros + random}};
@@ -163,7 +244,7 @@ TEST_F(DeleteFileTest, TheFinalNameNeverReplacesAFileThatExists) {
     calls = 0;
     write_file(dir_ / first, 7, 'k');
     write_file(dir_ / "victim", 200);
-    DeleteFile::TwoPassFileErase(dir_ / "victim", 128, fill, 0);
+    EXPECT_TRUE(DeleteFile::TwoPassFileErase(dir_ / "victim", 128, fill, 0).erased);
     EXPECT_THAT(names_in(dir_), testing::ElementsAre(first));
     EXPECT_EQ(read_file(dir_ / first), "kkkkkkk");
     EXPECT_EQ(calls, 2);

@@ -182,8 +182,8 @@ bool is_binding(const json& v) { return v.is_object() && v.contains("var"); }
 
 class Loader {
 public:
-    Loader(std::string_view file, World& world, Diagnostics& errors)
-        : file_(file), world_(world), registry_(world.registry()), errors_(errors) {}
+    Loader(std::string_view file, World& world, Diagnostics& errors, Diagnostics* warnings)
+        : file_(file), world_(world), registry_(world.registry()), errors_(errors), warnings_(warnings) {}
 
     void load(const json& doc);
 
@@ -219,6 +219,10 @@ private:
             return;
         }
         errors_.push_back(Diagnostic{file_, path, 0, 0, std::move(message)});
+    }
+
+    void warning(const std::string& path, std::string message) {
+        if (warnings_ && warnings_->size() < kMaxErrors) warnings_->push_back(Diagnostic{file_, path, 0, 0, std::move(message)});
     }
 
     static const json* member(const json& obj, std::string_view key) {
@@ -710,9 +714,14 @@ private:
             }
         }
         for (const auto& f : fields.list()) {
-            if (!f.required || std::find(failed.begin(), failed.end(), f.name) != failed.end()) continue;
+            if ((!f.required && f.unset_warning.empty()) || std::find(failed.begin(), failed.end(), f.name) != failed.end())
+                continue;
             const bool was_set = std::find(set.begin(), set.end(), f.name) != set.end();
             if (!is_unset(f, was_set)) continue;
+            if (!f.required) {
+                warning(key_path(path, f.name), owner.field(f.name) + " is not set: " + std::string(f.unset_warning));
+                continue;
+            }
             error(key_path(path, f.name), "required " + owner.field(f.name) + " is not set" +
                                               (owner.machine ? "; bind it with {\"var\": \"name\"} or give a value"
                                                              : "; give it a value"));
@@ -1147,6 +1156,8 @@ private:
     World& world_;
     const Registry& registry_;
     Diagnostics& errors_;
+    /// Null when no one asked for warnings.
+    Diagnostics* warnings_;
     bool truncated_ = false;
     std::vector<MaterialRef> materials_;
     std::vector<GameObject*> objects_;
@@ -1270,20 +1281,21 @@ bool parse(std::string_view text, const std::string& label, json& doc, Diagnosti
 }
 
 /// One walk over the document into `world`; every error goes into `errors`.
-void build(const json& doc, const std::string& label, World& world, Diagnostics& errors) {
+void build(const json& doc, const std::string& label, World& world, Diagnostics& errors,
+           Diagnostics* warnings = nullptr) {
     try {
-        Loader(label, world, errors).load(doc);
+        Loader(label, world, errors, warnings).load(doc);
     } catch (const std::exception& e) {
         // A failure outside the checks above (such as running out of memory) still ends as an error.
         errors.push_back(Diagnostic{label, "", 0, 0, std::string("internal error while loading: ") + e.what()});
     }
 }
 
-Diagnostics check(const json& doc, const std::string& label, const Registry& registry) {
+Diagnostics check(const json& doc, const std::string& label, const Registry& registry, Diagnostics* warnings) {
     Diagnostics errors;
     World scratch(registry);
     scratch.scene().begin_loading();
-    build(doc, label, scratch, errors);
+    build(doc, label, scratch, errors, warnings);
     return errors;
 }
 
@@ -1320,7 +1332,7 @@ LoadResult load_scene_text(std::string_view text, std::string_view file_label, W
     json doc;
     if (!parse(text, label, doc, result.errors)) return result;
     // A full pass into a scratch world first: the real world sees only a file without errors.
-    result.errors = check(doc, label, world.registry());
+    result.errors = check(doc, label, world.registry(), &result.warnings);
     if (!result.ok()) return result;
     Scene& scene = world.scene();
     const bool was_loading = scene.loading();
@@ -1337,19 +1349,20 @@ LoadResult load_scene_file(const std::filesystem::path& file, World& world, Load
     return load_scene_text(*text, file.string(), world, options);
 }
 
-Diagnostics validate_scene_text(std::string_view text, std::string_view file_label, const Registry& registry) {
+Diagnostics validate_scene_text(std::string_view text, std::string_view file_label, const Registry& registry,
+                                Diagnostics* warnings) {
     Diagnostics errors;
     const std::string label(file_label);
     json doc;
     if (!parse(text, label, doc, errors)) return errors;
-    return check(doc, label, registry);
+    return check(doc, label, registry, warnings);
 }
 
-Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry) {
+Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry, Diagnostics* warnings) {
     Diagnostics errors;
     auto text = read_file(file, errors);
     if (!text) return errors;
-    return validate_scene_text(*text, file.string(), registry);
+    return validate_scene_text(*text, file.string(), registry, warnings);
 }
 
 }  // namespace korvex

@@ -21,6 +21,8 @@ struct LoadOptions {
 struct LoadResult {
     /// Every error found; empty when the scene was built.
     Diagnostics errors;
+    /// What loads but is likely a mistake (a field left unset that is rarely meant to be).
+    Diagnostics warnings;
     bool ok() const { return errors.empty(); }
 };
 
@@ -31,9 +33,12 @@ LoadResult load_scene_file(const std::filesystem::path& file, World& world, Load
 /// Same, from text; `file_label` names the source in messages.
 LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world,
                            LoadOptions options = {});
-/// Checks a file without running anything: every error, not only the first.
-Diagnostics validate_scene_file(const std::filesystem::path& file, const class Registry& registry);
+/// Checks a file without running anything: every error, not only the first. With `warnings`, also
+/// collects there what loads but is likely a mistake.
+Diagnostics validate_scene_file(const std::filesystem::path& file, const class Registry& registry,
+                                Diagnostics* warnings = nullptr);
 /// Same, from text; `file_label` names the source in messages.
-Diagnostics validate_scene_text(std::string_view json, std::string_view file_label, const class Registry& registry);
+Diagnostics validate_scene_text(std::string_view json, std::string_view file_label, const class Registry& registry,
+                                Diagnostics* warnings = nullptr);
 
 }  // namespace korvex

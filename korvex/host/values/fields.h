@@ -47,6 +47,8 @@ struct FieldInfo {
     std::string_view help;
     /// For ArrayParam: arrays of any element kind are accepted.
     bool any_element = false;
+    /// Not empty: validation warns, with this text, when the field is left unset (none).
+    std::string_view unset_warning;
 };
 
 /// Options of one declaration.
@@ -56,6 +58,9 @@ struct FieldOptions {
     const EnumType* enum_type = nullptr;
     /// For ArrayParam: accept arrays of any element kind.
     bool any_element = false;
+    /// For a field that may stay unset but is rarely meant to: what leaving it unset does, for
+    /// the warning that validation gives then.
+    std::string_view unset_warning = {};
 };
 
 /// Collects declarations. Names are the declared names (as scene files spell them).
@@ -63,7 +68,8 @@ class Fields {
 public:
     template <class T>
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
-        FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help, options.any_element};
+        FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help,
+                       options.any_element, options.unset_warning};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;
@@ -75,7 +81,8 @@ public:
     Fields& add(std::string_view name, E& target, const EnumType& type, FieldOptions options = {}) {
         EnumField f{&type, &target, [](const void* p) { return static_cast<int>(*static_cast<const E*>(p)); },
                     [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
-        fields_.push_back(FieldInfo{name, f, options.required, &type, Kind::Int, options.help});
+        fields_.push_back(
+            FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning});
         return *this;
     }
 
