@@ -2,6 +2,7 @@
 // The host's web-request service: GET requests with headers, carried outside the library and
 // observed from the main thread. The default (backends/curl/) is polled once per frame as a FramePoller.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,12 @@ struct WebSettings {
     /// A whole request may take this long before it fails as a connection error.
     long timeout_ms = 30000;
     long connect_timeout_ms = 10000;
-    /// Redirects followed per request; one more is a protocol error.
+    /// Redirects followed per request; one more is a protocol error. A redirect from https to
+    /// http is never followed (a protocol error).
     long max_redirects = 8;
+    /// Bytes an answer's body may hold. An answer that announces more (Content-Length) fails at
+    /// once, one whose body grows past it is stopped there; both as a data-processing error.
+    std::uint64_t max_body_bytes = std::uint64_t{64} << 20;
     /// Certificate authorities for TLS; empty uses the system's.
     std::string ca_file;
     /// Wall-clock milliseconds a frame may wait for network activity while requests are in flight;

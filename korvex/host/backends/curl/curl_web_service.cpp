@@ -3,11 +3,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "korvex/host/services/web_address.h"
 
 namespace korvex {
 
@@ -72,13 +75,22 @@ WebResult classify(CURLcode rc) {
     }
 }
 
+bool starts_with_no_case(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
+}
+
 /// One request on its way: the easy handle and what its callbacks fill in.
 struct Transfer {
     std::shared_ptr<WebRequest> request;
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
-    /// Reason phrase of the latest status line (empty for HTTP/2, which has none).
+    std::uint64_t max_body_bytes = 0;
+    /// Status code and reason phrase of the latest status line (no phrase in HTTP/2).
+    long hop_status = 0;
     std::string reason;
+    /// Set when a callback stopped the transfer: why, and as what outcome.
+    std::string refusal;
+    WebResult refusal_result = WebResult::ProtocolError;
     char error[CURL_ERROR_SIZE] = {};
 
     Transfer() = default;
@@ -96,13 +108,34 @@ struct Transfer {
             text += ": ";
             text += detail;
         }
-        return text;
+        return mask_user_info_in(text, request->url());
     }
+
+    /// The address of the answer being received (the latest hop of a redirect chain).
+    std::string current_url() const {
+        char* url = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return request->url();
+        return url;
+    }
+
+    /// Stops the transfer from a callback: libcurl ends it with a write error, and the outcome is
+    /// this one instead.
+    std::size_t refuse(WebResult result, std::string why) {
+        refusal_result = result;
+        refusal = std::move(why);
+        return 0;
+    }
+
+    std::string limit_text() const { return std::to_string(max_body_bytes) + " bytes (WebSettings::max_body_bytes)"; }
 
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const std::size_t n = size * count;
         try {
+            if (n > t->max_body_bytes - std::min<std::uint64_t>(t->max_body_bytes, t->request->body().size()))
+                return t->refuse(WebResult::DataProcessingError,
+                                 "answer too large: its body grew past the limit of " + t->limit_text() +
+                                     "; the transfer was stopped");
             t->request->append_body(data, n);
         } catch (...) {
             return 0;  // libcurl ends the transfer with a write error
@@ -114,15 +147,41 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(user);
         const std::size_t n = size * count;
         const std::string_view line(data, n);
-        // Each answer of a redirect chain starts with a status line: "HTTP/1.1 404 Not Found".
-        if (line.starts_with("HTTP/")) {
-            const std::size_t code = line.find(' ');
-            const std::size_t phrase = code == std::string_view::npos ? code : line.find(' ', code + 1);
-            try {
+        try {
+            // Each answer of a redirect chain starts with a status line: "HTTP/1.1 404 Not Found".
+            if (line.starts_with("HTTP/")) {
+                const std::size_t code = line.find(' ');
+                const std::size_t phrase = code == std::string_view::npos ? code : line.find(' ', code + 1);
+                t->hop_status = 0;
+                if (code != std::string_view::npos) {
+                    const std::string_view digits = trim(line.substr(code + 1, phrase == std::string_view::npos ? phrase : phrase - code - 1));
+                    std::from_chars(digits.data(), digits.data() + digits.size(), t->hop_status);
+                }
                 t->reason = phrase == std::string_view::npos ? std::string() : std::string(trim(line.substr(phrase + 1)));
-            } catch (...) {
-                return 0;
+                return n;
             }
+            const std::size_t colon = line.find(':');
+            if (colon == std::string_view::npos) return n;
+            const std::string name = lower(trim(line.substr(0, colon)));
+            const std::string_view value = trim(line.substr(colon + 1));
+            if (name == "content-length") {
+                std::uint64_t announced = 0;
+                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), announced);
+                // A length too large for 64 bits is above any limit as well.
+                if ((ec == std::errc::result_out_of_range || (ec == std::errc() && announced > t->max_body_bytes)))
+                    return t->refuse(WebResult::DataProcessingError,
+                                     "answer too large: it announces " + std::string(value) +
+                                         " bytes (Content-Length), more than the limit of " + t->limit_text());
+            } else if (name == "location" && t->hop_status >= 300 && t->hop_status < 400 &&
+                       starts_with_no_case(value, "http:")) {
+                const std::string from = t->current_url();
+                if (starts_with_no_case(from, "https:"))
+                    return t->refuse(WebResult::ProtocolError,
+                                     "redirect refused: " + mask_user_info(from) + " redirects to " +
+                                         mask_user_info(value) + ", from https down to unencrypted http");
+            }
+        } catch (...) {
+            return 0;
         }
         return n;
     }
@@ -179,12 +238,18 @@ std::shared_ptr<WebRequest> CurlWebService::get(std::string url, std::vector<Web
     auto t = std::make_unique<Transfer>();
     t->request = request;
     t->easy = curl_easy_init();
-    if (!t->easy) throw std::runtime_error("cannot start a web request to \"" + request->url() + "\": curl_easy_init failed");
+    if (!t->easy)
+        throw std::runtime_error("cannot start a web request to \"" + mask_user_info(request->url()) +
+                                 "\": curl_easy_init failed");
+    t->max_body_bytes = settings_.max_body_bytes;
     CURL* e = t->easy;
     set_option(e, CURLOPT_URL, request->url().c_str(), "url");
     set_option(e, CURLOPT_HTTPGET, 1L, "GET");
     set_option(e, CURLOPT_PROTOCOLS_STR, "http,https", "protocols");
-    set_option(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "redirect protocols");
+    // The header callback refuses a redirect from any https hop to http; from an https start,
+    // libcurl itself follows nothing but https as well.
+    set_option(e, CURLOPT_REDIR_PROTOCOLS_STR, starts_with_no_case(request->url(), "https:") ? "https" : "http,https",
+               "redirect protocols");
     set_option(e, CURLOPT_FOLLOWLOCATION, 1L, "follow redirects");
     set_option(e, CURLOPT_MAXREDIRS, settings_.max_redirects, "redirect limit");
     set_option(e, CURLOPT_TIMEOUT_MS, settings_.timeout_ms, "time-out");
@@ -213,7 +278,8 @@ std::shared_ptr<WebRequest> CurlWebService::get(std::string url, std::vector<Web
 
     const CURLMcode mc = curl_multi_add_handle(transfers_->multi, e);
     if (mc != CURLM_OK)
-        throw std::runtime_error("cannot start a web request to \"" + request->url() + "\": " + curl_multi_strerror(mc));
+        throw std::runtime_error("cannot start a web request to \"" + mask_user_info(request->url()) +
+                                 "\": " + curl_multi_strerror(mc));
     transfers_->list.push_back(std::move(t));
     return request;
 }
@@ -251,7 +317,17 @@ void CurlWebService::poll() {
         curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &content_type);
         t.request->set_status(status);
         t.request->set_charset(charset_of(content_type));
-        if (rc != CURLE_OK) {
+        if (!t.refusal.empty()) {
+            t.request->complete(t.refusal_result, t.refusal);
+        } else if (rc == CURLE_UNSUPPORTED_PROTOCOL && starts_with_no_case(t.request->url(), "https:")) {
+            // An https start is allowed, so only a redirect can have led to another scheme.
+            char* target = nullptr;
+            curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &target);
+            t.request->complete(WebResult::ProtocolError,
+                                "redirect refused: " + mask_user_info(t.current_url()) + " redirects to " +
+                                    (target ? mask_user_info(target) : std::string("another scheme")) +
+                                    ", away from https");
+        } else if (rc != CURLE_OK) {
             t.request->complete(classify(rc), t.error_text(rc));
         } else if (status >= 400) {
             std::string text = "HTTP " + std::to_string(status);

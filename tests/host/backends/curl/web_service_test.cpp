@@ -1,15 +1,22 @@
 // The libcurl web-request service against real servers on 127.0.0.1: answers, failures, redirects,
-// charsets, headers, progress and shutdown.
+// charsets, headers, progress, body limits, an https server and shutdown.
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,6 +52,70 @@ public:
 private:
     int fd_ = -1;
     int port_ = 0;
+};
+
+/// An https server on 127.0.0.1 with a self-signed certificate for that address, made at start;
+/// `ca_file()` holds the certificate, for WebSettings::ca_file.
+class TlsServer {
+public:
+    TlsServer() {
+        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+        std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+        if (!key || !cert) throw std::runtime_error("cannot make a test key");
+        X509_set_version(cert.get(), 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
+        X509_set_pubkey(cert.get(), key.get());
+        X509_NAME* name = X509_get_subject_name(cert.get());
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert.get(), name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"},
+                                         std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            if (!ext || !X509_add_ext(cert.get(), ext, -1)) throw std::runtime_error("cannot make a test certificate");
+            X509_EXTENSION_free(ext);
+        }
+        if (!X509_sign(cert.get(), key.get(), EVP_sha256())) throw std::runtime_error("cannot sign a test certificate");
+
+        std::string tmpl = (std::filesystem::temp_directory_path() / "korvex_ca_XXXXXX").string();
+        const int fd = ::mkstemp(tmpl.data());
+        FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "w");
+        if (!out || !PEM_write_X509(out, cert.get()) || std::fclose(out) != 0)
+            throw std::runtime_error("cannot write the test certificate");
+        ca_file_ = tmpl;
+
+        server_ = std::make_unique<httplib::SSLServer>(cert.get(), key.get());
+        if (!server_->is_valid()) throw std::runtime_error("cannot start the https test server");
+    }
+    TlsServer(const TlsServer&) = delete;
+    TlsServer& operator=(const TlsServer&) = delete;
+    ~TlsServer() {
+        if (thread_.joinable()) {
+            server_->stop();
+            thread_.join();
+        }
+        std::filesystem::remove(ca_file_);
+    }
+
+    httplib::Server& routes() { return *server_; }
+    void start() {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        while (!server_->is_running()) std::this_thread::yield();
+    }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    const std::string& ca_file() const { return ca_file_; }
+
+private:
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::string ca_file_;
+    int port_ = 0;
+    std::thread thread_;
 };
 
 class WebServiceTest : public testing::Test {
@@ -95,6 +166,23 @@ protected:
                 return sink.write("world", 5);
             });
         });
+        server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            // A body that never ends: chunks until the client goes away.
+            res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'z');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        server_.Get("/huge-length", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(std::size_t{10} << 30, "text/plain",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         static const std::string chunk(64 * 1024, 'z');
+                                         return sink.write(chunk.data(), chunk.size());
+                                     });
+        });
+        server_.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(https_target_);
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::yield();  // so that stop() below is not lost
@@ -134,6 +222,7 @@ protected:
     std::condition_variable released_cv_;
     bool released_ = false;
     int requests_seen_ = 0;
+    std::string https_target_;  ///< where /to-https redirects
     Registry registry_;
     World world_{registry_};
 };
@@ -237,6 +326,99 @@ TEST_F(WebServiceTest, ProgressReachesOneOnlyWhenTheBodyIsComplete) {
     EXPECT_EQ(r->result(), WebResult::Success);
     EXPECT_EQ(r->progress(), 1.0f);
     EXPECT_EQ(r->body(), "helloworld");
+}
+
+TEST_F(WebServiceTest, BodiesAboveTheLimitFailAndStopGrowing) {
+    const struct {
+        const char* path;
+        std::uint64_t limit;
+        WebResult result;
+        std::string error;
+    } cases[] = {
+        {"/text", 12, WebResult::Success, ""},
+        {"/chunked", 18, WebResult::Success, ""},
+        {"/text", 11, WebResult::DataProcessingError,
+         "answer too large: it announces 12 bytes (Content-Length), more than the limit of 11 bytes "
+         "(WebSettings::max_body_bytes)"},
+        {"/chunked", 17, WebResult::DataProcessingError,
+         "answer too large: its body grew past the limit of 17 bytes (WebSettings::max_body_bytes); the transfer "
+         "was stopped"},
+        {"/endless", 1 << 20, WebResult::DataProcessingError,
+         "answer too large: its body grew past the limit of 1048576 bytes (WebSettings::max_body_bytes); the "
+         "transfer was stopped"},
+        // The default limit, 64 MiB, refuses a 10 GiB length before any of the body arrives.
+        {"/huge-length", WebSettings{}.max_body_bytes, WebResult::DataProcessingError,
+         "answer too large: it announces 10737418240 bytes (Content-Length), more than the limit of 67108864 bytes "
+         "(WebSettings::max_body_bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
+        WebSettings settings;
+        settings.max_body_bytes = c.limit;
+        const auto r = service(settings).get(url(c.path));
+        run_until_done(*r);
+        EXPECT_EQ(r->result(), c.result);
+        EXPECT_EQ(r->error(), c.error);
+        EXPECT_LE(r->body().size(), c.limit);
+        if (c.result != WebResult::Success) {
+            EXPECT_LT(r->progress(), 1.0f);
+        }
+    }
+}
+
+TEST_F(WebServiceTest, HttpsWorksWithATrustedCertificateAndNeverRedirectsDownToHttp) {
+    TlsServer tls;
+    tls.routes().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("over tls", "text/plain");
+    });
+    tls.routes().Get("/to-secure", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/secure"); });
+    tls.routes().Get("/to-http", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(url("/echo-header"));
+    });
+    tls.start();
+    https_target_ = tls.url("/to-http");
+    const std::string https_port = tls.url("").substr(std::string("https://127.0.0.1:").size());
+    const std::string http_target = url("/echo-header");
+
+    WebSettings settings;
+    settings.ca_file = tls.ca_file();
+    CurlWebService& web = service(settings);
+    const struct {
+        std::string url;
+        WebResult result;
+        std::string error;
+    } cases[] = {
+        {tls.url("/secure"), WebResult::Success, ""},
+        {tls.url("/to-secure"), WebResult::Success, ""},
+        {tls.url("/to-http"), WebResult::ProtocolError,
+         "redirect refused: " + tls.url("/to-http") + " redirects to " + http_target +
+             ", from https down to unencrypted http"},
+        // http -> https -> http: the second hop is refused as well.
+        {url("/to-https"), WebResult::ProtocolError,
+         "redirect refused: " + tls.url("/to-http") + " redirects to " + http_target +
+             ", from https down to unencrypted http"},
+        // Credentials in the address do not reach the message.
+        {"https://user:s3cret@127.0.0.1:" + https_port + "/to-http", WebResult::ProtocolError,
+         "redirect refused: https://********@127.0.0.1:" + https_port + "/to-http redirects to " + http_target +
+             ", from https down to unencrypted http"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto r = web.get(c.url);
+        run_until_done(*r);
+        EXPECT_EQ(r->result(), c.result);
+        EXPECT_EQ(r->error(), c.error);
+        if (c.result == WebResult::Success) {
+            EXPECT_EQ(r->body(), "over tls");
+        }
+    }
+    std::lock_guard lock(mutex_);
+    EXPECT_EQ(requests_seen_, 0) << "the plain-http address was never asked";
+
+    // Without the certificate's authority, the same server is a TLS failure.
+    const auto untrusted = service().get(tls.url("/secure"));
+    run_until_done(*untrusted);
+    EXPECT_EQ(untrusted->result(), WebResult::ConnectionError);
 }
 
 TEST_F(WebServiceTest, RequestsInFlightAreCancelledWhenTheServiceGoes) {
