@@ -49,11 +49,22 @@ std::string join_params(const OAuthParams& params) {
     return out;
 }
 
-std::string signature_base_string(std::string_view url, const OAuthParams& params,
-                                  std::span<const std::string_view> masked) {
-    // Encoding works byte by byte, so encoding the joined string equals joining the encoded
-    // pieces ("=" is "%3D", "&" is "%26"); that lets a masked value replace just its own piece.
-    std::string out = "GET&" + percent_encode(url) + "&";
+namespace {
+
+// Encoding works byte by byte, so encoding the joined string equals joining the encoded pieces
+// ("=" is "%3D", "&" is "%26"); that lets a masked value replace just its own piece.
+std::string base_string(std::string_view url, const OAuthParams& params, std::span<const std::string_view> masked,
+                        bool mask_url_credentials) {
+    std::string out = "GET&";
+    const auto user_info = mask_url_credentials ? find_user_info(url) : std::nullopt;
+    if (user_info) {
+        out += percent_encode(url.substr(0, user_info->offset));
+        out += kOAuthMask;
+        out += percent_encode(url.substr(user_info->offset + user_info->length));
+    } else {
+        out += percent_encode(url);
+    }
+    out += "&";
     bool first = true;
     for (const auto& [name, value] : params) {
         if (!first) out += "%26";
@@ -64,6 +75,17 @@ std::string signature_base_string(std::string_view url, const OAuthParams& param
         else out += percent_encode(value);
     }
     return out;
+}
+
+}  // namespace
+
+std::string signature_base_string(std::string_view url, const OAuthParams& params) {
+    return base_string(url, params, {}, false);
+}
+
+std::string masked_signature_base_string(std::string_view url, const OAuthParams& params,
+                                         std::span<const std::string_view> masked) {
+    return base_string(url, params, masked, true);
 }
 
 std::string base64_encode(std::string_view bytes) {

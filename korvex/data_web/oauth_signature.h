@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvex/host/services/web_address.h"
+
 namespace korvex {
 
 /// Parameters by name, in ascending byte order of the (encoded) names.
@@ -15,7 +17,7 @@ using OAuthParams = std::map<std::string, std::string>;
 
 /// Stands in for masked values in diagnostic lines; the same for every value, so it tells
 /// nothing about their length either.
-inline constexpr std::string_view kOAuthMask = "********";
+inline constexpr std::string_view kOAuthMask = kSecretMask;
 
 /// RFC 3986 as OAuth 1.0a prescribes: A-Z a-z 0-9 - . _ ~ stay, every other byte becomes "%XX"
 /// with upper-case hexadecimal digits.
@@ -24,10 +26,12 @@ std::string percent_encode(std::string_view utf8);
 /// Entries as "name=value" joined by "&", in map order; empty for an empty map.
 std::string join_params(const OAuthParams& params);
 
-/// "GET&" + encode(url) + "&" + encode(join_params(params)). The values of the names in `masked`
-/// are shown as kOAuthMask instead, for diagnostic lines.
-std::string signature_base_string(std::string_view url, const OAuthParams& params,
-                                  std::span<const std::string_view> masked = {});
+/// "GET&" + encode(url) + "&" + encode(join_params(params)).
+std::string signature_base_string(std::string_view url, const OAuthParams& params);
+/// The base string as diagnostic lines show it: the values of the names in `masked`, and the
+/// user-info of `url` (credentials in the address), read kOAuthMask.
+std::string masked_signature_base_string(std::string_view url, const OAuthParams& params,
+                                         std::span<const std::string_view> masked);
 
 /// Base64 of the HMAC-SHA1 digest of `message` under `key` (28 characters).
 std::string hmac_sha1_base64(std::string_view key, std::string_view message);

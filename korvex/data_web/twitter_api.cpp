@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include "korvex/data_web/query_groups.h"
+#include "korvex/host/services/web_address.h"
 #include "korvex/host/world.h"
 
 namespace korvex {
@@ -61,17 +62,31 @@ void Twitter_Api::on_reset() {
 }
 
 void Twitter_Api::on_enter() {
-    request_made_ = false;
-    std::u16string url(setTwitterUrl.value().view());
-    url += setTwitterUrlType.value().view();
-    twitterUrl = Text(std::move(url));
-    PrepareOAuthData();
-    RunQuery();
-    request_made_ = true;
+    setup_failure_.reset();
+    try {
+        std::u16string url(setTwitterUrl.value().view());
+        url += setTwitterUrlType.value().view();
+        twitterUrl = Text(std::move(url));
+        PrepareOAuthData();
+        RunQuery();
+    } catch (const std::exception& e) {
+        // The failure still stops the hook (and is logged there); the next frame reports it.
+        setup_failure_ = e.what();
+        throw;
+    } catch (...) {
+        setup_failure_ = "the request could not be set up";
+        throw;
+    }
 }
 
 void Twitter_Api::on_update() {
-    if (!request_made_) return;
+    if (setup_failure_) {
+        // A request held from an earlier entry is not this entry's answer.
+        errorString.set(Text::from_utf8(wwwObject ? "request not made: " + *setup_failure_ : std::string(kRequestFailed)));
+        finish();
+        send_event(isError);
+        return;
+    }
     if (!wwwObject || !wwwObject->error().empty()) {
         errorString.set(Text::from_utf8(kRequestFailed));
         finish();
@@ -98,7 +113,7 @@ void Twitter_Api::RunQuery() {
     const OAuthParams queryParams = build_query_map(query.value().view());
     const std::string url = twitterUrl.to_utf8();
     if (debugOn.value()) {
-        world().log().info(std::string(kUrlLine) + url);
+        world().log().info(std::string(kUrlLine) + mask_user_info(url));
         for (const auto& [name, value] : queryParams) world().log().info(std::string(kQueryLine) + name + "=" + value);
     }
     wwwObject = CreateTwitterAPIQuery(url, queryParams);
@@ -119,7 +134,7 @@ std::string Twitter_Api::CreateSignature(const std::string& url, const OAuthPara
     const std::string base = signature_base_string(url, signing);
     if (debugOn.value()) {
         static constexpr std::string_view kMasked[] = {"oauth_consumer_key", "oauth_token"};
-        world().log().info(std::string(kBaseStringLine) + signature_base_string(url, signing, kMasked));
+        world().log().info(std::string(kBaseStringLine) + masked_signature_base_string(url, signing, kMasked));
     }
     const WipedString consumer_secret{oauthConsumerSecret.value().to_utf8()};
     const WipedString token_secret{oauthTokenSecret.value().to_utf8()};

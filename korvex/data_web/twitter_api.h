@@ -4,6 +4,7 @@
 // is polled once a frame: progress is published, and isDone or isError is sent when it ends.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,9 +73,9 @@ private:
     /// The header's values other than the signature, from the parameters and this entry's data.
     OAuthHeaderValues header_values(std::string signature) const;
 
-    /// This entry made its request; an entry whose set-up failed polls nothing, so that an earlier
-    /// entry's answer is never reported as this one's.
-    bool request_made_ = false;
+    /// Why this entry's set-up failed, if it did. Its next per-frame hook then reports isError
+    /// instead of polling, so that an earlier entry's answer is never reported as this one's.
+    std::optional<std::string> setup_failure_;
 };
 
 }  // namespace korvex

@@ -243,27 +243,47 @@ TEST_F(TwitterApiTest, QueryWithoutGroupsSendsTheAddressWithoutAQuestionMark) {
     EXPECT_EQ(web_->requests[0]->url(), kUrl);
 }
 
-TEST_F(TwitterApiTest, DuplicateNameStopsTheEntryBeforeARequestAndSendsNothing) {
-    for (const char* query : {"(q=a)(q=b)", "(oauth_token=t)"}) {
-        SCOPED_TRACE(query);
+TEST_F(TwitterApiTest, AnEntryWhoseSetUpFailedReportsIsErrorNextFrameAndNeverAnEarlierAnswer) {
+    const std::string old_answer = R"({"statuses": ["old"]})";
+    const std::string duplicate = "request not made: duplicate query parameter \"q\" (a name may occur once)";
+    const std::string oauth_name =
+        "request not made: duplicate parameter \"oauth_token\": the query names one of the OAuth parameters";
+    const struct {
+        const char* query;
+        bool after_success;  ///< re-entered after an entry whose request succeeded
+        std::string error;
+    } cases[] = {
+        {"(q=a)(q=b)", false, "WWW Object is Null!"},
+        {"(oauth_token=t)", false, "WWW Object is Null!"},
+        {"(q=a)(q=b)", true, duplicate},
+        {"(oauth_token=t)", true, oauth_name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + (c.after_success ? " on re-entry" : " on the first entry"));
         world_.scene().unload_all();
         web_->requests.clear();
         log_->lines.clear();
-        StateMachine& m = load("(q=first)", false);
-        world_.step();
-        web_->requests.at(0)->complete(WebResult::Success);
-        world_.step();
-        ASSERT_EQ(state_of(m), "Done");
-
-        // A second entry with a bad query: the earlier, finished request is kept but not reported.
-        m.find_variable("query")->get<Text>() = Text::from_utf8(query);
-        m.find_variable("error")->get<Text>().set_none();
-        world_.broadcast("AGAIN");
-        world_.run(3);
-        EXPECT_EQ(state_of(m), "Search");
-        EXPECT_EQ(web_->requests.size(), 1u);
-        EXPECT_EQ(action(m).wwwObject, web_->requests[0]);
-        EXPECT_TRUE(m.find_variable("error")->get<Text>().is_none());
+        StateMachine& m = load(c.after_success ? "(q=first)" : c.query, false);
+        if (c.after_success) {
+            world_.step();
+            web_->requests.at(0)->append_body(old_answer.data(), old_answer.size());
+            web_->requests.at(0)->complete(WebResult::Success);
+            world_.step();
+            ASSERT_EQ(state_of(m), "Done");
+            m.find_variable("query")->get<Text>() = Text::from_utf8(c.query);
+            log_->lines.clear();
+            world_.broadcast("AGAIN");  // enters at once; the entry fails
+            EXPECT_EQ(state_of(m), "Search");
+        }
+        world_.step();  // the failed entry's per-frame hook reports it
+        EXPECT_EQ(state_of(m), "Failed");
+        EXPECT_EQ(text(m, "error"), c.error);
+        EXPECT_EQ(web_->requests.size(), c.after_success ? 1u : 0u) << "no new request";
+        // The earlier answer stays where it was and is not reported again.
+        EXPECT_EQ(m.find_variable("json")->get<Text>().is_none(), !c.after_success);
+        if (c.after_success) {
+            EXPECT_EQ(text(m, "json"), old_answer);
+        }
         ASSERT_EQ(log_->lines.size(), 1u);
         EXPECT_EQ(log_->lines[0].level, LogLevel::Exception);
         EXPECT_THAT(log_->lines[0].text, testing::HasSubstr("duplicate"));
@@ -300,6 +320,24 @@ TEST_F(TwitterApiTest, DebugLinesShowTheRequestWithKeysTokenAndSignatureMasked) 
                                       percent_encode(kSignature), percent_encode(percent_encode(kConsumerKey)),
                                       percent_encode(percent_encode(kToken))})
         for (const std::string& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
+}
+
+TEST_F(TwitterApiTest, DebugLinesMaskCredentialsInTheAddress) {
+    load(kQuery, true, R"(, "setTwitterUrl": "http://user:password@127.0.0.1:9/1.1/")");
+    world_.step();
+    ASSERT_EQ(web_->requests.size(), 1u);
+    EXPECT_THAT(web_->requests[0]->url(), testing::StartsWith("http://user:password@127.0.0.1:9/1.1/search"))
+        << "the request itself goes to the address as given";
+    ASSERT_GE(log_->lines.size(), 5u);
+    EXPECT_EQ(log_->lines[0].text,
+              "<color=#4A96ADff><b>[Twitter query URL:]</b></color> http://********@127.0.0.1:9/1.1/search/tweets.json");
+    EXPECT_THAT(log_->lines[4].text,
+                testing::StartsWith("<color=#E9E581ff><b>[Signature Base String:]</b></color> "
+                                    "GET&http%3A%2F%2F********%40127.0.0.1%3A9%2F1.1%2Fsearch%2Ftweets.json&count%3D100"));
+    for (const LogLine& l : log_->lines) {
+        EXPECT_EQ(l.text.find("password"), std::string::npos) << l.text;
+        EXPECT_EQ(l.text.find("user"), std::string::npos) << l.text;
+    }
 }
 
 TEST_F(TwitterApiTest, RealServiceCarriesTheAuthorizationHeaderToTheServer) {
