@@ -50,7 +50,11 @@ void BM_TwoPassFileErase(benchmark::State& state) {
         state.PauseTiming();
         const fs::path path = make_file("korvex_erase_bench.bin");
         state.ResumeTiming();
-        korvex::DeleteFile::TwoPassFileErase(path, 128, korvex::DeleteFile::pooled_random(), 2);
+        const auto outcome = korvex::DeleteFile::TwoPassFileErase(path, 128, korvex::DeleteFile::pooled_random(), 2);
+        if (!outcome) {
+            state.SkipWithError(outcome.refusal.c_str());
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 4 * kFileSize));
 }
