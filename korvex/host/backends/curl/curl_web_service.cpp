@@ -154,7 +154,8 @@ struct Transfer {
                 const std::size_t phrase = code == std::string_view::npos ? code : line.find(' ', code + 1);
                 t->hop_status = 0;
                 if (code != std::string_view::npos) {
-                    const std::string_view digits = trim(line.substr(code + 1, phrase == std::string_view::npos ? phrase : phrase - code - 1));
+                    const std::size_t length = phrase == std::string_view::npos ? phrase : phrase - code - 1;
+                    const std::string_view digits = trim(line.substr(code + 1, length));
                     std::from_chars(digits.data(), digits.data() + digits.size(), t->hop_status);
                 }
                 t->reason = phrase == std::string_view::npos ? std::string() : std::string(trim(line.substr(phrase + 1)));
@@ -166,9 +167,9 @@ struct Transfer {
             const std::string_view value = trim(line.substr(colon + 1));
             if (name == "content-length") {
                 std::uint64_t announced = 0;
-                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), announced);
+                const auto [rest, ec] = std::from_chars(value.data(), value.data() + value.size(), announced);
                 // A length too large for 64 bits is above any limit as well.
-                if ((ec == std::errc::result_out_of_range || (ec == std::errc() && announced > t->max_body_bytes)))
+                if (ec == std::errc::result_out_of_range || (ec == std::errc() && announced > t->max_body_bytes))
                     return t->refuse(WebResult::DataProcessingError,
                                      "answer too large: it announces " + std::string(value) +
                                          " bytes (Content-Length), more than the limit of " + t->limit_text());

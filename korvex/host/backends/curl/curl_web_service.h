@@ -7,6 +7,11 @@
 // microseconds, gives a request the time it needs without a run ever outlasting its frames by more
 // than that. With nothing in flight poll() returns at once.
 //
+// Limits: the header and body callbacks stop a transfer whose Content-Length or body exceeds
+// WebSettings::max_body_bytes, and one whose https hop redirects to http; such a request ends with
+// a text that says so instead of libcurl's write error. Addresses in error texts have their
+// user-info masked.
+//
 // Shutdown: requests still in flight when the service is destroyed complete as ConnectionError
 // "cancelled: the web service was shut down"; holders of their handles read that outcome.
 
