@@ -22,7 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Port 0: the server picks a free port and says which on its first line.
+# Port 0: the server picks a free port and says which on its first line. The file exists before
+# the server starts, so that the first read below cannot race the background redirection.
+: >"$work/server.out"
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$here/data" >"$work/server.out" 2>"$work/server.log" &
 server=$!
 port=""
