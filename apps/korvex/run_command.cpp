@@ -23,6 +23,7 @@ struct RunOptions {
     std::optional<std::uint64_t> frames;
     std::optional<double> seconds;
     std::optional<double> dt;
+    std::string screen;
     std::string dump;
     std::string trace;
     std::string prefs;
@@ -61,6 +62,22 @@ int run(const RunOptions& o, const Registry& registry) {
     if (o.seconds && !(std::isfinite(*o.seconds) && *o.seconds >= 0.0 && *o.seconds <= 1e7))
         return bad_input("--seconds must be a number of seconds from 0 to 1e7, got " + std::to_string(*o.seconds));
 
+    int screen_width = 0, screen_height = 0;
+    if (!o.screen.empty()) {
+        // WxH in pixels, each 1..kMaxScreenSize, e.g. 1280x720.
+        unsigned long long w = 0, h = 0;
+        char x = 0;
+        int used = 0;
+        const bool parsed = o.screen.find_first_not_of("0123456789x") == std::string::npos &&
+                            std::sscanf(o.screen.c_str(), "%llu%c%llu%n", &w, &x, &h, &used) == 3 && x == 'x' &&
+                            used == static_cast<int>(o.screen.size());
+        if (!parsed || w < 1 || h < 1 || w > kMaxScreenSize || h > kMaxScreenSize)
+            return bad_input("--screen must be WIDTHxHEIGHT in pixels, each from 1 to " +
+                             std::to_string(kMaxScreenSize) + ", got \"" + o.screen + "\"");
+        screen_width = static_cast<int>(w);
+        screen_height = static_cast<int>(h);
+    }
+
     World world(registry);
     auto terminal = std::make_shared<TerminalSink>(stderr);
     world.log().add_sink(terminal);
@@ -81,9 +98,13 @@ int run(const RunOptions& o, const Registry& registry) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
     }
-    if (o.dt) {
+    if (o.dt || screen_width) {
         WorldSettings s = world.settings();
-        s.delta_time = static_cast<float>(*o.dt);
+        if (o.dt) s.delta_time = static_cast<float>(*o.dt);
+        if (screen_width) {
+            s.screen_width = screen_width;
+            s.screen_height = screen_height;
+        }
         world.set_settings(s);
     }
 
@@ -129,6 +150,7 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     auto* secs = cmd->add_option("--seconds", o->seconds, "Seconds of frame time to run (instead of --frames)");
     frames->excludes(secs);
     cmd->add_option("--dt", o->dt, "Frame time step in seconds (default: the scene's, else 1/60)");
+    cmd->add_option("--screen", o->screen, "Screen size in pixels as WIDTHxHEIGHT (default: the scene's, else 1920x1080)");
     cmd->add_option("--dump", o->dump, "Write every machine's variables at the end as JSON to FILE, or - for stdout");
     cmd->add_option("--prefs", o->prefs,
                     "Keep the preference stores in FILE and FILE.checked (SQLite), saved at the end; default in memory")

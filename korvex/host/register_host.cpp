@@ -22,6 +22,8 @@
 #include "korvex/host/actions/set_vector_value.h"
 #include "korvex/host/actions/wait.h"
 #include "korvex/host/actions/write_log.h"
+#include "korvex/host/physics/register_physics.h"
+#include "korvex/host/render/register_render.h"
 #include "korvex/host/runtime/registry.h"
 
 namespace korvex {
@@ -57,6 +59,9 @@ void register_host(Registry& registry) {
     registry.add_action<DeleteAllPreferences>("PlayerPrefs", "Deletes every key of the plain or checked store.");
     registry.add_action<SavePreferences>("PlayerPrefs", "Makes every change to both preference stores durable.");
     registry.add_action<WriteLog>("Debug", "Writes a line at info, warning or error level into the action log.");
+
+    register_physics(registry);
+    register_render(registry);
 }
 
 }  // namespace korvex

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "korvex/host/backends/default_services.h"
+#include "korvex/host/physics/physics_scene.h"
+#include "korvex/host/render/camera.h"
 #include "korvex/host/runtime/state_machine.h"
 
 namespace korvex {
@@ -11,12 +13,27 @@ namespace korvex {
 World::World(const Registry& registry, WorldSettings settings)
     : registry_(&registry), settings_(settings), scene_(*this) {
     set_default_services(services_, *this, log_);
+    services_.set_default<PhysicsScene>(
+        [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
+    services_.set_default<CameraList>([] { return std::make_unique<CameraList>(); });
     routines_.set_failure_handler([this](const void*, const std::string& context, std::exception_ptr failure) {
         report_unhandled(context, failure);
     });
 }
 
 World::~World() = default;
+
+PhysicsQueries& World::physics() { return services_.get<PhysicsScene>(); }
+
+void World::draw_line(Vector3 origin, Vector3 vector, Color color, float duration) {
+    if (!(duration > 0.0f)) duration = 0.0f;
+    const DebugLine& line = debug_lines_.add(DebugLine{origin, vector, color, duration, time_});
+    if (!trace_) return;
+    TraceRecord r;
+    r.type = TraceRecord::Type::Line;
+    r.line = &line;
+    emit(r);
+}
 
 std::string World::component_context(const Component& c, std::string_view hook) {
     std::string s(hook);
@@ -144,6 +161,7 @@ void World::step() {
     input_.end_frame();
     ++frame_;
     time_ = static_cast<double>(frame_) * static_cast<double>(settings_.delta_time);
+    debug_lines_.expire(time_);
 }
 
 void World::run(std::uint64_t frames) {

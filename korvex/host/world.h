@@ -18,6 +18,7 @@
 #include "korvex/host/core/routine_scheduler.h"
 #include "korvex/host/core/trace.h"
 #include "korvex/host/input.h"
+#include "korvex/host/render/debug_lines.h"
 #include "korvex/host/runtime/action_log.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/scene.h"
@@ -29,6 +30,7 @@
 
 namespace korvex {
 
+class PhysicsQueries;
 class StateMachine;
 
 struct WorldSettings {
@@ -38,7 +40,13 @@ struct WorldSettings {
     float fixed_delta_time = 0.02f;
     /// At most this many fixed steps per frame (the rest of the time is dropped).
     int max_fixed_steps_per_frame = 8;
+    /// The screen in pixels, for cameras' viewports and screen rays (1..kMaxScreenSize each).
+    int screen_width = 1920;
+    int screen_height = 1080;
 };
+
+/// The largest screen width or height the host accepts, in pixels.
+inline constexpr int kMaxScreenSize = 16384;
 
 /// Something scheduled for a frame: input-script entries and the like.
 struct FrameCue {
@@ -108,6 +116,14 @@ public:
     }
     const Clock& clock() const { return services_.get<Clock>(); }
     void set_clock(std::unique_ptr<Clock> clock) { services_.set(std::move(clock)); }
+    /// Ray casts and sphere overlaps against the scene's colliders (physics/physics_scene.h, on the
+    /// PhysicsWorld service: Bullet by default). Made at first use.
+    PhysicsQueries& physics();
+
+    /// Adds a debug line and writes it to the trace; it is kept for `duration` seconds of frame
+    /// time (0 or less, or NaN: this frame only).
+    void draw_line(Vector3 origin, Vector3 vector, Color color, float duration = 0.0f);
+    const DebugLines& debug_lines() const { return debug_lines_; }
 
     // Frame hooks for services.
     void add_poller(FramePoller* poller) override;
@@ -165,6 +181,7 @@ private:
     std::vector<FrameCue> cues_;
     PhysicsStepper* physics_ = nullptr;
     TraceSink* trace_ = nullptr;
+    DebugLines debug_lines_;
     Vector3 event_data_;
     std::uint64_t frame_ = 0;
     double time_ = 0.0;

@@ -66,6 +66,7 @@ public:
             case TraceRecord::Type::Transition:
                 line += std::string(r.state) + " -" + std::string(r.event) + "-> " + std::string(r.to);
                 break;
+            case TraceRecord::Type::Line: line += "line"; break;
         }
         lines.push_back(line);
         frames.push_back(r.frame);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "korvex/host/backends/bullet/bullet_physics_world.h"
 #include "korvex/host/backends/curl/curl_web_service.h"
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/services/clock.h"
@@ -15,6 +16,7 @@ void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log) {
     services.set_default<ChecksummedPreferenceStore>(
         [&log] { return open_checksummed_preference_store(":memory:", log); });
     services.set_default<Clock>([] { return std::make_unique<SystemClock>(); });
+    services.set_default<PhysicsWorld>([] { return make_bullet_physics_world(); });
 }
 
 }  // namespace korvex

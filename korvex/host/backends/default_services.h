@@ -9,7 +9,8 @@ class Log;
 class ServiceTable;
 
 /// Gives each slot its default factory: libcurl for the web (polled through `hooks`), in-memory
-/// SQLite for both preference stores (the checked store's warnings go to `log`), the system clock.
+/// SQLite for both preference stores (the checked store's warnings go to `log`), the system clock,
+/// Bullet for the physics world.
 /// Nothing is made until first use.
 void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log);
 

@@ -7,8 +7,10 @@
 
 namespace korvex {
 
+struct DebugLine;
+
 struct TraceRecord {
-    enum class Type { Enter, Event, Transition };
+    enum class Type { Enter, Event, Transition, Line };
     Type type = Type::Enter;
     std::uint64_t frame = 0;
     double time = 0.0;
@@ -23,6 +25,8 @@ struct TraceRecord {
     /// Event: "taken" (it starts a transition), "ignored" (no transition for it, or the machine
     /// is not running) or "superseded" (an earlier event of the same hook won).
     std::string_view outcome;
+    /// Line: the debug line drawn (object, machine and state are empty).
+    const DebugLine* line = nullptr;
 };
 
 std::string_view to_string(TraceRecord::Type type);

@@ -2,7 +2,9 @@
 // Base of everything the engine attaches to a scene object and calls each frame.
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "korvex/host/core/routine.h"
 #include "korvex/host/values/fields.h"
@@ -46,6 +48,16 @@ public:
 
     /// Declares the authored fields (public fields and stored private ones).
     virtual void describe(Fields&) {}
+
+    /// An authored value that cannot work: the field's declared name (empty: the component as a
+    /// whole) and what is wrong with it.
+    struct FieldProblem {
+        std::string_view field;
+        std::string message;
+    };
+    /// Checks the authored fields once a scene file has set them and the component is on its
+    /// object (sizes, ranges, placements); the loader reports each problem at the field's path.
+    virtual void check_fields(std::vector<FieldProblem>& /*problems*/) const {}
 
     /// Starts a time-sliced routine owned by this component; it ends when the object is
     /// deactivated or destroyed. Its first step runs at once.

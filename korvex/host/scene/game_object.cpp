@@ -16,7 +16,9 @@ World& GameObject::world() const { return scene_->world(); }
 
 void GameObject::set_layer(int layer) {
     if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    if (layer_ == layer) return;
     layer_ = layer;
+    scene_->placement_changed();
 }
 
 void GameObject::set_active(bool active) {

@@ -49,6 +49,10 @@ public:
     std::uint64_t structure_version() const { return structure_version_; }
     /// Objects, components or the passes a component takes part in changed.
     void structure_changed() { ++structure_version_; }
+    /// Changes whenever a transform or an object's layer changes; the physics scene compares it to
+    /// know whether its colliders may have moved.
+    std::uint64_t placement_version() const { return placement_version_; }
+    void placement_changed() { ++placement_version_; }
 
     /// While loading, added components are not created until finish_loading.
     void begin_loading() { loading_ = true; }
@@ -88,6 +92,7 @@ private:
     std::vector<AssetRef> assets_;
     bool loading_ = false;
     std::uint64_t structure_version_ = 0;
+    std::uint64_t placement_version_ = 0;
 };
 
 }  // namespace korvex

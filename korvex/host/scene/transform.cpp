@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/scene.h"
 
 namespace korvex {
 
@@ -28,11 +29,15 @@ Vector3 Transform::lossy_scale() const {
 
 void Transform::set_position(Vector3 world) {
     local_position_ = parent_ ? parent_->world_to_local().multiply_point3x4(world) : world;
+    moved();
 }
 
 void Transform::set_rotation(Quaternion world) {
     local_rotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
+    moved();
 }
+
+void Transform::moved() { owner_->scene().placement_changed(); }
 
 Transform* Transform::root() {
     Transform* t = this;
@@ -77,6 +82,7 @@ bool Transform::set_parent(Transform* parent, bool keep_world) {
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         local_scale_ = {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)};
     }
+    moved();
     owner_->refresh_active(parent ? parent->game_object().active_in_hierarchy() : true);
     return true;
 }

@@ -23,12 +23,21 @@ public:
     Vector3 local_position() const { return local_position_; }
     Quaternion local_rotation() const { return local_rotation_; }
     Vector3 local_scale() const { return local_scale_; }
-    void set_local_position(Vector3 p) { local_position_ = p; }
-    void set_local_rotation(Quaternion q) { local_rotation_ = q; }
-    void set_local_scale(Vector3 s) { local_scale_ = s; }
+    void set_local_position(Vector3 p) {
+        local_position_ = p;
+        moved();
+    }
+    void set_local_rotation(Quaternion q) {
+        local_rotation_ = q;
+        moved();
+    }
+    void set_local_scale(Vector3 s) {
+        local_scale_ = s;
+        moved();
+    }
     /// Local rotation as Euler angles in degrees.
     Vector3 local_euler_angles() const { return local_rotation_.euler_angles(); }
-    void set_local_euler_angles(Vector3 degrees) { local_rotation_ = Quaternion::euler(degrees); }
+    void set_local_euler_angles(Vector3 degrees) { set_local_rotation(Quaternion::euler(degrees)); }
 
     Matrix4x4 local_matrix() const { return Matrix4x4::trs(local_position_, local_rotation_, local_scale_); }
     Matrix4x4 local_to_world() const;
@@ -69,6 +78,8 @@ public:
 private:
     friend class Scene;
     void detach_from_parent();
+    /// Tells the scene that a placement changed (the physics scene follows transforms by it).
+    void moved();
 
     GameObject* owner_;
     Transform* parent_ = nullptr;

@@ -732,7 +732,9 @@ private:
 
     void load_settings(const json& v, const std::string& path) {
         if (!expect_object(v, path, "settings")) return;
-        check_keys(v, path, {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame"}, "settings");
+        check_keys(v, path,
+                   {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height"},
+                   "settings");
         WorldSettings s = world_.settings();
         auto seconds = [&](std::string_view key, float& out) {
             const json* x = member(v, key);
@@ -752,6 +754,18 @@ private:
                 else s.max_fixed_steps_per_frame = *n;
             }
         }
+        auto pixels = [&](std::string_view key, int& out) {
+            const json* x = member(v, key);
+            if (!x) return;
+            if (auto n = read_int(*x, key_path(path, key))) {
+                if (*n < 1 || *n > kMaxScreenSize)
+                    error(key_path(path, key), "expected a size in pixels from 1 to " + std::to_string(kMaxScreenSize) +
+                                                   ", got " + std::to_string(*n));
+                else out = *n;
+            }
+        };
+        pixels("screen_width", s.screen_width);
+        pixels("screen_height", s.screen_height);
         world_.set_settings(s);
     }
 
@@ -850,7 +864,11 @@ private:
         load_fields(member(v, "fields"), key_path(path, "fields"), fields, Owner{nullptr, *name, false});
         if (const json* x = member(v, "enabled"))
             if (auto b = read_bool(*x, key_path(path, "enabled"))) c->set_enabled(*b);
-        g.attach(std::move(c));
+        const Component& added = g.attach(std::move(c));
+        std::vector<Component::FieldProblem> problems;
+        added.check_fields(problems);
+        for (const auto& p : problems)
+            error(p.field.empty() ? path : key_path(key_path(path, "fields"), p.field), p.message);
     }
 
     void load_variable(const json& v, const std::string& path, StateMachine& m) {

@@ -77,7 +77,10 @@ TEST(Catalog, JsonListsEveryClassAndTextIsReadable) {
     ASSERT_TRUE(json.is_array());
     EXPECT_EQ(json.size(), registry.actions().size() + registry.components().size());
     // Actions first, then components.
-    EXPECT_EQ(json.back()["name"], "Gauge");
+    EXPECT_EQ(json.front()["kind"], "action");
+    EXPECT_EQ(json.back()["kind"], "component");
+    for (std::size_t i = 1; i < json.size(); ++i)
+        EXPECT_FALSE(json[i - 1]["kind"] == "component" && json[i]["kind"] == "action") << json[i]["name"];
     for (const auto& e : json) {
         EXPECT_FALSE(e["category"].get<std::string>().empty()) << e["name"];
         EXPECT_FALSE(e["help"].get<std::string>().empty()) << e["name"];

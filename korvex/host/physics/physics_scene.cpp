@@ -1,0 +1,234 @@
+#include "korvex/host/physics/physics_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "korvex/host/physics/collider.h"
+#include "korvex/host/physics/rigid_body.h"
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/scene.h"
+
+namespace korvex {
+
+namespace {
+
+bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Pose& p) {
+    return finite(p.position) && std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) &&
+           std::isfinite(p.rotation.z) && std::isfinite(p.rotation.w);
+}
+bool same(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
+
+Pose pose_of(const GameObject& object) {
+    const Transform& t = object.transform();
+    return {t.position(), t.rotation()};
+}
+
+bool usable(const ShapeDesc& s) {
+    return finite(s.centre) && finite(s.half_extents) && std::isfinite(s.radius) && std::isfinite(s.height);
+}
+
+}  // namespace
+
+PhysicsScene::PhysicsScene(Scene& scene, PhysicsWorld& physics, FrameHooks& hooks)
+    : scene_(scene), physics_(physics), hooks_(hooks) {
+    hooks_.set_physics(this);
+}
+
+PhysicsScene::~PhysicsScene() {
+    // The physics world goes with the service table right after this; only the components' links
+    // to it are cut, in case the scene outlives this service.
+    for (Entry& e : entries_)
+        if (e.id && e.body) e.body->id_ = 0;
+    hooks_.set_physics(nullptr);
+}
+
+void PhysicsScene::collider_joined(Collider& collider) {
+    collider.in_physics_ = true;
+    collider.serial_ = next_serial_++;
+    rebuild(collider.game_object());
+}
+
+void PhysicsScene::component_changed(GameObject& object) { rebuild(object); }
+void PhysicsScene::component_left(GameObject& object) { rebuild(object); }
+void PhysicsScene::body_changed(RigidBody& body) { rebuild(body.game_object()); }
+
+void PhysicsScene::remove_entries(GameObject& object) {
+    auto it = by_object_.find(&object);
+    if (it == by_object_.end()) return;
+    for (std::uint32_t index : it->second) {
+        Entry& e = entries_[index];
+        if (!e.id) continue;
+        if (e.body && e.body->id_ == e.id) {
+            // Rebuilding keeps the motion: the body's fields hold the world's latest velocities.
+            const BodyState s = physics_.body_state(e.id);
+            e.body->velocity_ = s.velocity;
+            e.body->angular_velocity_ = s.angular_velocity;
+            e.body->id_ = 0;
+        }
+        physics_.destroy(e.id);
+        e.id = 0;
+        ++removed_;
+    }
+    by_object_.erase(it);
+}
+
+void PhysicsScene::add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders,
+                             bool trigger) {
+    const Transform& t = object.transform();
+    Entry e;
+    e.object = &object;
+    e.body = body;
+    e.pose = pose_of(object);
+    e.scale = t.lossy_scale();
+    e.layer = object.layer();
+    shapes_.clear();
+    if (finite(e.scale))
+        for (Collider* c : colliders) {
+            ShapeDesc s = c->shape(e.scale);
+            s.collider = c;
+            if (usable(s)) shapes_.push_back(s);
+        }
+    if (!body && shapes_.empty()) return;
+    PhysicsObjectDesc desc;
+    // A placement that is not finite waits at the origin until the object gets a finite one.
+    desc.pose = finite(e.pose) ? e.pose : Pose{};
+    desc.layer = e.layer;
+    desc.trigger = trigger;
+    desc.shapes = shapes_;
+    BodyDesc b;
+    if (body) {
+        b = body->desc();
+        desc.body = &b;
+    }
+    e.id = physics_.create(desc);
+    if (body) {
+        body->id_ = e.id;
+        body->sleeping_ = false;
+    }
+    by_object_[&object].push_back(static_cast<std::uint32_t>(entries_.size()));
+    entries_.push_back(e);
+}
+
+void PhysicsScene::rebuild(GameObject& object) {
+    remove_entries(object);
+    RigidBody* body = nullptr;
+    colliders_.clear();
+    for (const auto& c : object.components()) {
+        if (auto* rb = dynamic_cast<RigidBody*>(c.get())) {
+            if (rb->in_physics_ && !body) body = rb;
+        } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
+            if (col->in_physics_) colliders_.push_back(col);
+        }
+    }
+    if (!body) {
+        for (Collider* c : colliders_) add_entry(object, nullptr, std::vector<Collider*>{c}, c->trigger());
+        return;
+    }
+    // A body is made of its solid colliders; its triggers follow it as static objects of their own.
+    std::vector<Collider*> solid, triggers;
+    for (Collider* c : colliders_) (c->trigger() ? triggers : solid).push_back(c);
+    add_entry(object, body, solid, false);
+    for (Collider* c : triggers) add_entry(object, nullptr, std::vector<Collider*>{c}, true);
+}
+
+void PhysicsScene::compact() {
+    std::erase_if(entries_, [](const Entry& e) { return e.id == 0; });
+    by_object_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        by_object_[entries_[i].object].push_back(static_cast<std::uint32_t>(i));
+    removed_ = 0;
+}
+
+void PhysicsScene::sync() {
+    if (removed_ > 64 && removed_ * 2 > entries_.size()) compact();
+    const std::uint64_t version = scene_.placement_version();
+    if (version == synced_version_) return;
+    synced_version_ = version;
+    std::vector<GameObject*> rescaled;
+    for (Entry& e : entries_) {
+        if (!e.id) continue;
+        const GameObject& g = *e.object;
+        if (g.layer() != e.layer) {
+            e.layer = g.layer();
+            physics_.set_layer(e.id, e.layer);
+        }
+        const Vector3 scale = g.transform().lossy_scale();
+        if (scale != e.scale) {
+            if (finite(scale) && (rescaled.empty() || rescaled.back() != e.object)) rescaled.push_back(e.object);
+            continue;
+        }
+        const Pose p = pose_of(g);
+        if (same(p, e.pose) || !finite(p)) continue;
+        physics_.set_pose(e.id, p);
+        e.pose = p;
+    }
+    for (GameObject* g : rescaled) rebuild(*g);
+}
+
+void PhysicsScene::write_back() {
+    for (Entry& e : entries_) {
+        if (!e.id || !e.body) continue;
+        RigidBody& body = *e.body;
+        const BodyState s = physics_.body_state(e.id);
+        body.velocity_ = s.velocity;
+        body.angular_velocity_ = s.angular_velocity;
+        body.sleeping_ = s.sleeping;
+        if (body.kinematic_ || s.sleeping) continue;
+        const Pose p = physics_.pose(e.id);
+        if (same(p, e.pose)) continue;
+        Transform& t = e.object->transform();
+        t.set_position(p.position);
+        t.set_rotation(p.rotation);
+        // What the transform reads back (a child's local values round), so the next sync leaves
+        // the body where the physics world put it.
+        e.pose = pose_of(*e.object);
+    }
+}
+
+void PhysicsScene::step(float dt) {
+    sync();
+    physics_.step(dt);
+    write_back();
+}
+
+RaycastHit PhysicsScene::raycast(const Ray& ray, float max_distance, std::int32_t layer_mask) {
+    const float length = ray.direction.magnitude();
+    if (!finite(ray.origin) || !std::isfinite(length) || !(length > 0.0f) || !(max_distance > 0.0f)) return {};
+    sync();
+    const QueryFilter filter{static_cast<std::uint32_t>(layer_mask), hit_triggers_};
+    const PhysicsRayHit h = physics_.raycast(ray.origin, ray.direction / length, max_distance, filter);
+    RaycastHit hit;
+    if (!h.collider) return hit;
+    hit.collider = ColliderRef(&h.collider->game_object(), h.collider);
+    hit.point = h.point;
+    hit.normal = h.normal;
+    hit.distance = h.distance;
+    return hit;
+}
+
+void PhysicsScene::overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask,
+                                  std::vector<ColliderRef>& out) {
+    out.clear();
+    if (!finite(centre) || !(radius >= 0.0f)) return;
+    sync();
+    const QueryFilter filter{static_cast<std::uint32_t>(layer_mask), hit_triggers_};
+    found_.clear();
+    if (std::isinf(radius)) {
+        // Everything on the layers; the physics world is not asked about an unbounded sphere.
+        for (const auto& [object, indices] : by_object_) {
+            if (!(filter.layer_mask >> object->layer() & 1u)) continue;
+            for (const auto& c : object->components())
+                if (auto* col = dynamic_cast<Collider*>(c.get()))
+                    if (col->in_physics_ && (filter.hit_triggers || !col->trigger())) found_.push_back(col);
+        }
+    } else {
+        physics_.overlap_sphere(centre, radius, filter, found_);
+    }
+    std::sort(found_.begin(), found_.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    out.reserve(found_.size());
+    for (Collider* c : found_) out.emplace_back(&c->game_object(), c);
+}
+
+}  // namespace korvex

@@ -1,0 +1,86 @@
+#pragma once
+// Keeps a scene's colliders and rigid bodies in step with a physics world, and answers the
+// physics queries. One per world, in its service table.
+//
+// Both ways: before each fixed step and each query, objects whose placement or layer changed are
+// moved in the physics world (a dynamic body is teleported, a kinematic one is driven there);
+// after each step, every awake dynamic body writes its position and rotation to its transform and
+// its velocities to its RigidBody. A placement that is not finite is not passed on: the physics
+// world keeps the last finite one.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "korvex/host/math/ray.h"
+#include "korvex/host/services/frame_hooks.h"
+#include "korvex/host/services/physics_queries.h"
+#include "korvex/host/services/physics_world.h"
+
+namespace korvex {
+
+class Collider;
+class GameObject;
+class RigidBody;
+class Scene;
+
+class PhysicsScene final : public PhysicsQueries, public PhysicsStepper {
+public:
+    /// Registers itself as the world's physics stepper through `hooks`.
+    PhysicsScene(Scene& scene, PhysicsWorld& physics, FrameHooks& hooks);
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+    ~PhysicsScene() override;
+
+    RaycastHit raycast(const Ray& ray, float max_distance, std::int32_t layer_mask) override;
+    void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask,
+                        std::vector<ColliderRef>& out) override;
+
+    /// Whether queries report triggers; on by default.
+    bool queries_hit_triggers() const { return hit_triggers_; }
+    void set_queries_hit_triggers(bool hit) { hit_triggers_ = hit; }
+
+    /// One fixed step: moves what changed, steps the physics world, writes the bodies back.
+    void step(float dt) override;
+    /// Moves what changed in the scene since the last call into the physics world.
+    void sync();
+
+    PhysicsWorld& physics_world() { return physics_; }
+
+    // Called by the components when they join or leave the physics scene or change shape.
+    void collider_joined(Collider& collider);
+    void component_changed(GameObject& object);
+    void component_left(GameObject& object);
+    void body_changed(RigidBody& body);
+
+private:
+    /// One object of the physics world: a body with its colliders, or one static collider.
+    struct Entry {
+        PhysicsId id = 0;  // 0: removed
+        GameObject* object = nullptr;
+        RigidBody* body = nullptr;
+        Pose pose;
+        Vector3 scale;
+        int layer = 0;
+    };
+    void rebuild(GameObject& object);
+    void remove_entries(GameObject& object);
+    void add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger);
+    void compact();
+    void write_back();
+
+    Scene& scene_;
+    PhysicsWorld& physics_;
+    FrameHooks& hooks_;
+    std::vector<Entry> entries_;  // in the order they were made, so that the world sees one order
+    std::unordered_map<const GameObject*, std::vector<std::uint32_t>> by_object_;  // lookups only
+    std::size_t removed_ = 0;
+    std::uint64_t synced_version_ = ~std::uint64_t{0};
+    std::uint64_t next_serial_ = 1;
+    bool hit_triggers_ = true;
+    std::vector<Collider*> found_;  // scratch for overlap queries
+    std::vector<Collider*> colliders_;  // scratch for rebuilds
+    std::vector<ShapeDesc> shapes_;
+};
+
+}  // namespace korvex
