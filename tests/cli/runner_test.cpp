@@ -51,6 +51,11 @@ TEST_F(Runner, ExitStatuses) {
         {"validate clean.json", 0, ""},
         {"run clean.json --dt 0", 2, "--dt"},
         {"run clean.json --frames 3 --seconds 1", 2, "excludes"},
+        {"run clean.json --frames 1 --screen 1280x720", 0, ""},
+        {"run clean.json --screen 0x720", 2, "--screen must be WIDTHxHEIGHT"},
+        {"run clean.json --screen 1280x16385", 2, "from 1 to 16384"},
+        {"run clean.json --screen 1280*720", 2, "--screen"},
+        {"run clean.json --screen 99999999999999999999x1", 2, "--screen"},
         {"run", 2, "FILE"},
         {"frobnicate", 2, ""},
     };

@@ -30,6 +30,9 @@ public:
     }
     /// The lines still shown, oldest first.
     std::span<const DebugLine> lines() const { return lines_; }
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const DebugLine& operator[](std::size_t i) const { return lines_[i]; }
     /// Drops the lines whose time is over at frame time `now`.
     void expire(double now) {
         std::erase_if(lines_, [now](const DebugLine& l) {
