@@ -36,10 +36,9 @@ PhysicsScene::PhysicsScene(Scene& scene, PhysicsWorld& physics, FrameHooks& hook
 }
 
 PhysicsScene::~PhysicsScene() {
-    // The physics world goes with the service table right after this; only the components' links
-    // to it are cut, in case the scene outlives this service.
-    for (Entry& e : entries_)
-        if (e.id && e.body) e.body->id_ = 0;
+    // The world destroys its scene (without disabled hooks) before its services, so the entries'
+    // components may be gone already: they are not touched here, and the physics world that goes
+    // next frees their objects.
     hooks_.set_physics(nullptr);
 }
 
