@@ -2,6 +2,7 @@
 #include "korvex/data_web/register_data_web.h"
 #include "korvex/host/register_host.h"
 #include "korvex/protected_storage/register_protected_storage.h"
+#include "korvex/spatial/register_spatial.h"
 
 namespace korvex::cli {
 
@@ -9,6 +10,7 @@ void register_everything(Registry& registry) {
     register_host(registry);
     register_protected_storage(registry);
     register_data_web(registry);
+    register_spatial(registry);
 }
 
 }  // namespace korvex::cli

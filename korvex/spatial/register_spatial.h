@@ -1,0 +1,7 @@
+#pragma once
+// Registers the vector and spatial-query actions.
+
+namespace korvex {
+class Registry;
+void register_spatial(Registry& registry);
+}  // namespace korvex
