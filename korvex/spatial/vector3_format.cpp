@@ -3,7 +3,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>  // newlocale, strtof_l
 #include <new>
@@ -110,7 +109,11 @@ bool parse_vector_component(std::u16string_view text, float& out) {
 
     // Checked above to be plain ASCII; strtof_l in the C locale rounds correctly and gives
     // ±HUGE_VALF on overflow, whatever the process locale's decimal separator.
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    static const locale_t c_locale = [] {
+        const locale_t l = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        if (!l) throw std::bad_alloc();
+        return l;
+    }();
     char small[128];
     std::string large;
     char* chars = small;

@@ -29,7 +29,7 @@ public:
     static constexpr std::u16string_view kNumber = u"[-+]?[0-9]*\\.?[0-9]+([eE][-+]?[0-9]+)?";
     /// Limits of one match: backtracking steps, nesting depth and heap in KiB. A hostile format
     /// that reaches the first stops within a few milliseconds (docs/spatial.md).
-    static constexpr std::uint32_t kMatchLimit = 100'000;
+    static constexpr std::uint32_t kMatchLimit = 50'000;
     static constexpr std::uint32_t kDepthLimit = 10'000;
     static constexpr std::uint32_t kHeapLimitKiB = 16 * 1024;
 
