@@ -4,7 +4,12 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <openssl/core_names.h>
+#include <openssl/params.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "korvex/host/services/clock.h"
@@ -13,27 +18,72 @@ namespace korvex {
 
 namespace {
 
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+constexpr char kHex[] = "0123456789ABCDEF";
+
+constexpr std::array<bool, 256> kUnreserved = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                         c == '-' || c == '.' || c == '_' || c == '~';
+    return t;
+}();
+
+/// Writes the percent-encoding of `s` at `out` (room for 3 bytes per byte) and returns its end.
+char* encode_to(char* out, std::string_view s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (kUnreserved[c]) {
+            *out++ = ch;
+        } else {
+            out[0] = '%';
+            out[1] = kHex[c >> 4];
+            out[2] = kHex[c & 0x0F];
+            out += 3;
+        }
+    }
+    return out;
+}
+
+/// Writes the encoding of the encoding of `s` (room for 5 bytes per byte): the first pass leaves
+/// only unreserved bytes and "%", so the second turns each "%" into "%25".
+char* encode_twice_to(char* out, std::string_view s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (kUnreserved[c]) {
+            *out++ = ch;
+        } else {
+            std::memcpy(out, "%25", 3);
+            out[3] = kHex[c >> 4];
+            out[4] = kHex[c & 0x0F];
+            out += 5;
+        }
+    }
+    return out;
+}
+
+char* put(char* out, std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+
+/// Appends the encoding of `s` to `out`.
+void append_encoded(std::string& out, std::string_view s) {
+    const std::size_t at = out.size();
+    out.resize(at + 3 * s.size());
+    out.resize(static_cast<std::size_t>(encode_to(out.data() + at, s) - out.data()));
+}
+
+EVP_MAC* hmac_algorithm() {
+    static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (!mac) throw std::runtime_error("OAuth signature: HMAC is not available from OpenSSL");
+    return mac;
 }
 
 }  // namespace
 
 std::string percent_encode(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(utf8.size() * 3);
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (unreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
+    append_encoded(out, utf8);
     return out;
 }
 
@@ -58,21 +108,21 @@ std::string base_string(std::string_view url, const OAuthParams& params, std::sp
     std::string out = "GET&";
     const auto user_info = mask_url_credentials ? find_user_info(url) : std::nullopt;
     if (user_info) {
-        out += percent_encode(url.substr(0, user_info->offset));
+        append_encoded(out, url.substr(0, user_info->offset));
         out += kOAuthMask;
-        out += percent_encode(url.substr(user_info->offset + user_info->length));
+        append_encoded(out, url.substr(user_info->offset + user_info->length));
     } else {
-        out += percent_encode(url);
+        append_encoded(out, url);
     }
-    out += "&";
+    out += '&';
     bool first = true;
     for (const auto& [name, value] : params) {
         if (!first) out += "%26";
         first = false;
-        out += percent_encode(name);
+        append_encoded(out, name);
         out += "%3D";
         if (std::find(masked.begin(), masked.end(), name) != masked.end()) out += kOAuthMask;
-        else out += percent_encode(value);
+        else append_encoded(out, value);
     }
     return out;
 }
@@ -108,26 +158,24 @@ std::string hmac_sha1_base64(std::string_view key, std::string_view message) {
 }
 
 std::string authorization_header(const OAuthHeaderValues& v, bool masked) {
-    const auto shown = [masked](const std::string& value) {
-        return masked ? std::string(kOAuthMask) : percent_encode(value);
+    const auto shown = [masked](std::string& out, const std::string& value) {
+        if (masked) out += kOAuthMask;
+        else append_encoded(out, value);
     };
-    const std::pair<std::string_view, std::string> items[] = {
-        {"oauth_consumer_key", shown(v.consumer_key)},
-        {"oauth_nonce", percent_encode(v.nonce)},
-        {"oauth_signature", shown(v.signature)},
-        {"oauth_signature_method", "HMAC-SHA1"},
-        {"oauth_timestamp", percent_encode(v.timestamp)},
-        {"oauth_token", shown(v.token)},
-        {"oauth_version", "1.0"},
-    };
-    std::string out = "OAuth ";
-    for (std::size_t i = 0; i < std::size(items); ++i) {
-        if (i > 0) out += ", ";
-        out += items[i].first;
-        out += "=\"";
-        out += items[i].second;
-        out += '"';
-    }
+    std::string out;
+    out.reserve(160 + 3 * (v.consumer_key.size() + v.nonce.size() + v.signature.size() + v.timestamp.size() +
+                           v.token.size()));
+    out += "OAuth oauth_consumer_key=\"";
+    shown(out, v.consumer_key);
+    out += "\", oauth_nonce=\"";
+    append_encoded(out, v.nonce);
+    out += "\", oauth_signature=\"";
+    shown(out, v.signature);
+    out += "\", oauth_signature_method=\"HMAC-SHA1\", oauth_timestamp=\"";
+    append_encoded(out, v.timestamp);
+    out += "\", oauth_token=\"";
+    shown(out, v.token);
+    out += "\", oauth_version=\"1.0\"";
     return out;
 }
 
@@ -146,6 +194,107 @@ OAuthParams signing_params(const OAuthParams& query, const OAuthHeaderValues& v)
             throw std::invalid_argument(std::string("duplicate parameter \"") + name +
                                         "\": the query names one of the OAuth parameters");
     return params;
+}
+
+OAuthSigner::OAuthSigner() {
+    mac_ = EVP_MAC_CTX_new(hmac_algorithm());
+    char digest[] = "SHA1";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (!mac_ || !EVP_MAC_CTX_set_params(mac_, params)) {
+        EVP_MAC_CTX_free(mac_);
+        throw std::runtime_error("OAuth signature: cannot set up HMAC-SHA1");
+    }
+}
+
+OAuthSigner::~OAuthSigner() {
+    OPENSSL_cleanse(text_.data(), text_.size());
+    EVP_MAC_CTX_free(mac_);
+}
+
+OAuthSigner& OAuthSigner::for_this_thread() {
+    thread_local OAuthSigner signer;
+    return signer;
+}
+
+std::string OAuthSigner::sign(std::string_view url, const OAuthParams& query, const OAuthHeaderValues& v,
+                              std::string_view consumer_secret, std::string_view token_secret) {
+    // The six OAuth parameters in name order; the values that signing_params encodes once are
+    // encoded twice here, as the base string encodes every value again.
+    struct Item {
+        std::string_view name;
+        std::string_view value;
+        bool raw;  // a fixed text with nothing to encode
+    };
+    const Item oauth[] = {
+        {"oauth_consumer_key", v.consumer_key, false}, {"oauth_nonce", v.nonce, false},
+        {"oauth_signature_method", "HMAC-SHA1", true}, {"oauth_timestamp", v.timestamp, false},
+        {"oauth_token", v.token, false},               {"oauth_version", "1.0", true},
+    };
+
+    // Room for the longest encoding: 3 bytes per byte of the address, the names and the query
+    // values (already encoded once), 5 per byte of an OAuth value, and the separators.
+    std::size_t room = 4 + 3 * url.size() + 1;
+    for (const auto& [name, value] : query) room += 3 + 3 * name.size() + 3 + 3 * value.size();
+    for (const Item& item : oauth) room += 3 + item.name.size() + 3 + 5 * item.value.size();
+    const std::size_t key_room = 3 * (consumer_secret.size() + token_secret.size()) + 1;
+    if (text_.size() < room + key_room) {
+        OPENSSL_cleanse(text_.data(), text_.size());
+        text_.resize(room + key_room);
+    }
+
+    char* const begin = text_.data();
+    char* out = put(begin, "GET&");
+    out = encode_to(out, url);
+    *out++ = '&';
+    bool first = true;
+    const auto separate = [&] {
+        if (!first) out = put(out, "%26");
+        first = false;
+    };
+    auto q = query.begin();
+    for (const Item& item : oauth) {
+        for (; q != query.end() && std::string_view(q->first) < item.name; ++q) {
+            separate();
+            out = encode_to(out, q->first);
+            out = put(out, "%3D");
+            out = encode_to(out, q->second);
+        }
+        if (q != query.end() && q->first == item.name) signing_params(query, v);  // throws, naming it
+        separate();
+        out = put(out, item.name);
+        out = put(out, "%3D");
+        out = item.raw ? put(out, item.value) : encode_twice_to(out, item.value);
+    }
+    for (; q != query.end(); ++q) {
+        separate();
+        out = encode_to(out, q->first);
+        out = put(out, "%3D");
+        out = encode_to(out, q->second);
+    }
+    const auto base_size = static_cast<std::size_t>(out - begin);
+
+    // The key goes right after the base string, and is wiped once the MAC has taken it.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    std::size_t length = 0;
+    char* const key_begin = out;
+    char* key_end = encode_to(key_begin, consumer_secret);
+    *key_end++ = '&';
+    key_end = encode_to(key_end, token_secret);
+    const bool ok = EVP_MAC_init(mac_, reinterpret_cast<const unsigned char*>(key_begin),
+                                 static_cast<std::size_t>(key_end - key_begin), nullptr) &&
+                    EVP_MAC_update(mac_, reinterpret_cast<const unsigned char*>(begin), base_size) &&
+                    EVP_MAC_final(mac_, digest, &length, sizeof digest);
+    OPENSSL_cleanse(key_begin, static_cast<std::size_t>(key_end - key_begin));
+    // Replace the key-derived state with that of a fixed key, so that none of it stays behind.
+    static constexpr unsigned char kNoKey[1] = {0};
+    EVP_MAC_init(mac_, kNoKey, sizeof kNoKey, nullptr);
+    if (!ok) throw std::runtime_error("OAuth signature: HMAC-SHA1 failed");
+
+    char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded), digest, static_cast<int>(length));
+    OPENSSL_cleanse(digest, sizeof digest);
+    return std::string(encoded, static_cast<std::size_t>(n));
 }
 
 std::string oauth_nonce(std::int64_t ticks) { return base64_encode(std::to_string(ticks)); }

@@ -10,6 +10,8 @@
 
 #include "korvex/host/services/web_address.h"
 
+struct evp_mac_ctx_st;
+
 namespace korvex {
 
 /// Parameters by name, in ascending byte order of the (encoded) names.
@@ -56,6 +58,33 @@ std::string authorization_header(const OAuthHeaderValues& values, bool masked = 
 /// The query parameters (already encoded) plus the six OAuth parameters, whose values are encoded
 /// as they are added. Throws std::invalid_argument when a query name is one of the OAuth names.
 OAuthParams signing_params(const OAuthParams& query, const OAuthHeaderValues& values);
+
+/// Signs requests as hmac_sha1_base64(encoded secrets joined by "&",
+/// signature_base_string(url, signing_params(query, values))) does, byte for byte, but faster: the
+/// HMAC-SHA1 algorithm is fetched once per process, and one MAC context and one text buffer are
+/// reused from signature to signature, with no map or string built on the way. The key-derived MAC
+/// state and the key text are wiped after every signature. Not for use by two threads at once.
+class OAuthSigner {
+public:
+    OAuthSigner();
+    ~OAuthSigner();
+    OAuthSigner(const OAuthSigner&) = delete;
+    OAuthSigner& operator=(const OAuthSigner&) = delete;
+
+    /// The Base64 signature (28 characters) of a GET to `url` with the (already encoded) `query`
+    /// and the OAuth values in `values` (its signature is not used), under the two secrets
+    /// (unencoded). Throws std::invalid_argument as signing_params does, std::runtime_error when
+    /// the MAC fails.
+    std::string sign(std::string_view url, const OAuthParams& query, const OAuthHeaderValues& values,
+                     std::string_view consumer_secret, std::string_view token_secret);
+
+    /// One signer for the calling thread.
+    static OAuthSigner& for_this_thread();
+
+private:
+    evp_mac_ctx_st* mac_ = nullptr;
+    std::string text_;  ///< the base string, then the key; grows to the longest one and stays
+};
 
 /// The nonce: the tick count's decimal digits in Base64.
 std::string oauth_nonce(std::int64_t ticks);

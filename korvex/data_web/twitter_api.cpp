@@ -130,16 +130,15 @@ std::shared_ptr<WebRequest> Twitter_Api::CreateTwitterAPIQuery(const std::string
 }
 
 std::string Twitter_Api::CreateSignature(const std::string& url, const OAuthParams& queryParams) {
-    const OAuthParams signing = signing_params(queryParams, header_values({}));
-    const std::string base = signature_base_string(url, signing);
+    const OAuthHeaderValues values = header_values({});
     if (debugOn.value()) {
         static constexpr std::string_view kMasked[] = {"oauth_consumer_key", "oauth_token"};
-        world().log().info(std::string(kBaseStringLine) + masked_signature_base_string(url, signing, kMasked));
+        world().log().info(std::string(kBaseStringLine) +
+                           masked_signature_base_string(url, signing_params(queryParams, values), kMasked));
     }
     const WipedString consumer_secret{oauthConsumerSecret.value().to_utf8()};
     const WipedString token_secret{oauthTokenSecret.value().to_utf8()};
-    const WipedString key{percent_encode(consumer_secret.value) + "&" + percent_encode(token_secret.value)};
-    return hmac_sha1_base64(key.value, base);
+    return OAuthSigner::for_this_thread().sign(url, queryParams, values, consumer_secret.value, token_secret.value);
 }
 
 std::string Twitter_Api::CreateAuthorizationHeaderParameter(const std::string& signature,

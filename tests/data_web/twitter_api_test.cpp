@@ -105,6 +105,35 @@ TEST(OAuthSignature, FixedRequestGivesTheKnownBaseStringSignatureAndHeader) {
     EXPECT_EQ(hmac_sha1_base64("key", "The quick brown fox jumps over the lazy dog"), "3nybhbi3iqa8ino29wqQcBydtNk=");
 }
 
+TEST(OAuthSignature, SignerGivesWhatTheStepsGive) {
+    OAuthSigner signer;
+    const OAuthHeaderValues v{kConsumerKey, kNonce, "", kTimestamp, kToken};
+    EXPECT_EQ(signer.sign(kUrl, build_query_map(Text::from_utf8(kQuery).view()), v, kConsumerSecret, kTokenSecret),
+              kSignature);
+    // Query names before, between and after the OAuth names; outside bytes in every value; long
+    // secrets that grow the buffer; and empty parts.
+    const std::string long_secret(5000, '\xE2');
+    const struct {
+        std::u16string query;
+        OAuthHeaderValues values;
+        std::string consumer_secret, token_secret;
+    } cases[] = {
+        {u"", {"", "", "", "", ""}, "", ""},
+        {u"(a=1)(oauth_a=2)(oauth_p=3)(oauth_tz=4)(oauth_w=5)(z=6)", v, kConsumerSecret, kTokenSecret},
+        {u"(oauth_consumer_keys=1)(oauth_versio=2)", {"k\x01\xFF%", "n n", "", "t+", "\xC3\xA9"}, "a&b", "%"},
+        {u"(q=x)", v, long_secret, long_secret},
+        {u"(q=x)", v, "short", "again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(utf16_to_utf8(c.query));
+        const OAuthParams query = build_query_map(c.query);
+        const std::string base = signature_base_string(kUrl, signing_params(query, c.values));
+        const std::string key = percent_encode(c.consumer_secret) + "&" + percent_encode(c.token_secret);
+        EXPECT_EQ(signer.sign(kUrl, query, c.values, c.consumer_secret, c.token_secret), hmac_sha1_base64(key, base));
+    }
+    EXPECT_THROW(signer.sign(kUrl, build_query_map(u"(oauth_version=2)"), v, "", ""), std::invalid_argument);
+}
+
 TEST(OAuthSignature, TimestampRoundsToTheNearestSecondHalvesToEven) {
     const Ticks second = kTicksPerSecond;
     const Ticks even = kUnixEpochTicks + 1709294400 * second;
