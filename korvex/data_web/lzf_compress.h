@@ -3,6 +3,7 @@
 // matches are fixed by a 14-bit hash with one candidate per position, so an input always gives the
 // same bytes, and any LZF decoder reads them.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,6 +27,11 @@ public:
     /// Longest input the convenience operation takes: its first buffer, twice the input, must fit
     /// a signed 32-bit size.
     static constexpr std::uint32_t kMaxInput = 0x3FFFFFFF;
+
+    /// An output buffer of this many bytes always takes the stream of `input_size` bytes: 33 bytes
+    /// for every 32 of literals at worst, and room to spare. Only the bytes written are touched,
+    /// so a large bound costs address space, not memory.
+    static constexpr std::size_t max_output_size(std::size_t input_size) { return input_size + input_size / 16 + 64; }
 
     /// The compressed stream of `inputBytes`, exactly as long as the data written. Throws
     /// std::out_of_range for fewer than 2 bytes and std::length_error above kMaxInput bytes.

@@ -141,6 +141,16 @@ Result LZF_Decompress::decode(std::span<const std::uint8_t> input, std::span<std
     return decode_from(input, 0, output, 0);
 }
 
+Result LZF_Decompress::resume(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                              const Result& so_far) {
+    if (so_far.outcome != Outcome::output_too_small || so_far.token_offset >= input.size() ||
+        so_far.written > output.size())
+        throw std::invalid_argument("LZF resume: the decode to go on with did not stop for want of output space "
+                                    "within this input and output");
+    return decode_from(input, static_cast<std::size_t>(so_far.token_offset), output,
+                       static_cast<std::size_t>(so_far.written));
+}
+
 Result LZF_Decompress::measure(std::span<const std::uint8_t> input) {
     if (input.empty()) return {Outcome::truncated, 0, 0};
     return measure_from(input, 0, 0);

@@ -50,6 +50,12 @@ public:
     /// Decodes like lzf_decompress but reports every failure as an outcome and throws nothing.
     static Result decode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
+    /// Goes on with a decode that ended in output_too_small (`so_far`, from decode or an earlier
+    /// resume on the same input), into `output`, whose first so_far.written bytes hold what was
+    /// decoded so far; it is normally a larger buffer, or the same one grown in place. Throws
+    /// std::invalid_argument when `so_far` does not fit `input` and `output`.
+    static Result resume(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, const Result& so_far);
+
     /// The exact decoded size of `input` (in `written`), without writing; a malformed stream gives
     /// the same outcome as decode into a large enough buffer.
     static Result measure(std::span<const std::uint8_t> input);

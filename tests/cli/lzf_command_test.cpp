@@ -48,6 +48,14 @@ TEST_F(LzfCommand, RoundTripsThroughFilesAndPipes) {
     EXPECT_EQ(read("piped.bin"), data);
     ASSERT_EQ(sh("$K lzf compress < data.bin > stdout.lzf"), 0) << err_;
     EXPECT_EQ(read("stdout.lzf"), read("data.lzf"));
+
+    // Data that expands far more than the first output guess, so the output grows while decoding.
+    const std::string runs = std::string(3 << 20, 'z') + data;
+    write("runs.bin", runs);
+    ASSERT_EQ(sh("$K lzf compress runs.bin runs.lzf && $K lzf decompress runs.lzf runs.out"), 0) << err_;
+    EXPECT_EQ(read("runs.out"), runs);
+    ASSERT_EQ(sh("cat runs.lzf | $K lzf decompress > runs.piped"), 0) << err_;
+    EXPECT_EQ(read("runs.piped"), runs);
 }
 
 TEST_F(LzfCommand, BadInputExitsWithAMessage) {
@@ -73,6 +81,35 @@ TEST_F(LzfCommand, BadInputExitsWithAMessage) {
         EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
     }
     EXPECT_EQ(read("out.bin"), "kept");  // a failed run leaves its output file alone
+}
+
+TEST_F(LzfCommand, InputBeyondTheLimitIsRefusedAfterTheLimitPlusOneByte) {
+    // An endless input must be refused once it passes the limit, not read until memory runs out:
+    // the address-space cap turns unbounded reading into a failure (sanitizer builds reserve too
+    // much address space for a cap, and run without one).
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string cap;
+#else
+    const std::string cap = "ulimit -v 3000000 && ";
+#endif
+    ASSERT_EQ(sh("truncate -s 1073741824 big.bin"), 0) << err_;
+    const struct {
+        std::string line;
+        const char* message;
+    } cases[] = {
+        {cap + "$K lzf compress < /dev/zero > out.bin",
+         "korvex lzf compress: standard input: the input is longer than 1073741823 bytes, the most that LZF "
+         "compression takes"},
+        {cap + "$K lzf decompress < /dev/zero > out.bin",
+         "korvex lzf decompress: standard input: the input is longer than 1073741823 bytes, the most that LZF "
+         "decompression takes"},
+        {"$K lzf decompress big.bin out.bin", "\"big.bin\": the input is longer than 1073741823 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(sh(c.line), 2);
+        EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    }
 }
 
 }  // namespace

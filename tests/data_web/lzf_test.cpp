@@ -155,6 +155,37 @@ TEST(Lzf, RoundTripsAndExactSize) {
     }
 }
 
+TEST(Lzf, BuffersOfTheBoundAndResumedDecodesGiveTheSameBytes) {
+    for (const Bytes& in : {bytes({0, 0}), generated_binary(200000, 4), generated_text(200000, 5), repeat("a", 100000)}) {
+        SCOPED_TRACE(in.size());
+        const Bytes stream = LZF_Compress::Compress(in);
+        Bytes out(LZF_Compress::max_output_size(in.size()));
+        ASSERT_EQ(LZF_Compress::lzf_compress(in, out), stream.size());
+        out.resize(stream.size());
+        EXPECT_EQ(out, stream);
+
+        // Decode into a buffer that starts small and grows, going on from where each pass stopped.
+        Bytes data(16);
+        LZF_Decompress::Result r = LZF_Decompress::decode(stream, data);
+        while (r.outcome == LZF_Decompress::Outcome::output_too_small) {
+            data.resize(2 * data.size());
+            r = LZF_Decompress::resume(stream, data, r);
+        }
+        ASSERT_EQ(r.outcome, LZF_Decompress::Outcome::ok);
+        data.resize(static_cast<std::size_t>(r.written));
+        EXPECT_EQ(data, in);
+        EXPECT_THROW(LZF_Decompress::resume(stream, data, r), std::invalid_argument);  // it did not stop short
+    }
+    // Incompressible bytes are the worst case, all literals.
+    std::mt19937 rng(9);
+    for (std::size_t n : {2u, 31u, 32u, 33u, 1000u, 65537u}) {
+        Bytes in(n);
+        for (auto& b : in) b = static_cast<std::uint8_t>(rng());
+        Bytes out(LZF_Compress::max_output_size(n));
+        EXPECT_NE(LZF_Compress::lzf_compress(in, out), 0u) << n;
+    }
+}
+
 TEST(Lzf, ReadsAndIsReadByLiblzf) {
     std::vector<std::pair<std::string, Bytes>> inputs = {
         {"generated text", generated_text(1 << 20, 3)},
