@@ -7,6 +7,8 @@
 #include <openssl/core_names.h>
 #include <openssl/params.h>
 
+#include "korvex/host/crypto_library.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>

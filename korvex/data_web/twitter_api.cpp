@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include "korvex/host/crypto_library.h"
+
 #include "korvex/data_web/query_groups.h"
 #include "korvex/host/services/web_address.h"
 #include "korvex/host/world.h"

@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include "korvex/host/crypto_library.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <optional>

@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include "korvex/host/crypto_library.h"
+
 namespace korvex {
 
 namespace {

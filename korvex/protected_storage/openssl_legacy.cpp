@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include "korvex/host/crypto_library.h"
+
 #include <stdexcept>
 
 namespace korvex {

@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include "korvex/host/crypto_library.h"
+
 #include <stdexcept>
 
 #include "korvex/host/scene/game_object.h"

@@ -1,6 +1,8 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include "korvex/host/crypto_library.h"
+
 #include <stdexcept>
 
 #include "korvex/protected_storage/player_pref_encryption_component.h"

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "korvex/host/curl_library.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

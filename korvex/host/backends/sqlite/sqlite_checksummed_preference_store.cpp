@@ -3,6 +3,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include "korvex/host/crypto_library.h"
+
 #include <cstring>
 #include <stdexcept>
 
