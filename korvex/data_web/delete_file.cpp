@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <openssl/rand.h>
 
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 #include <openssl/crypto.h>
 
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 
 #include "korvex/data_web/query_groups.h"
 #include "korvex/host/services/web_address.h"

@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include <openssl/crypto.h>
 
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 
 namespace korvex {
 

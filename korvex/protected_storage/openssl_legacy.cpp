@@ -4,7 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 
 #include <stdexcept>
 

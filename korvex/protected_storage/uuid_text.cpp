@@ -1,7 +1,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 
 #include <stdexcept>
 

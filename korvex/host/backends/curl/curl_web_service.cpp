@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include "korvex/host/curl_library.h"
+#include "korvex/host/backends/curl/curl_library.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "korvex/host/on_demand_library.h"
+#include "korvex/host/core/on_demand_library.h"
 
 #include <dlfcn.h>
 

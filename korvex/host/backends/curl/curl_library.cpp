@@ -1,10 +1,10 @@
-#include "korvex/host/curl_library.h"
+#include "korvex/host/backends/curl/curl_library.h"
 
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-#include "korvex/host/on_demand_library.h"
+#include "korvex/host/core/on_demand_library.h"
 
 #ifndef KORVEX_CURL_LIBRARY
 #define KORVEX_CURL_LIBRARY "libcurl.so.4"

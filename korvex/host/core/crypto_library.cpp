@@ -1,4 +1,4 @@
-#include "korvex/host/crypto_library.h"
+#include "korvex/host/core/crypto_library.h"
 
 #include <string.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "korvex/host/on_demand_library.h"
+#include "korvex/host/core/on_demand_library.h"
 
 #ifndef KORVEX_CRYPTO_LIBRARY
 #define KORVEX_CRYPTO_LIBRARY "libcrypto.so.3"

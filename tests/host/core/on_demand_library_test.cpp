@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "korvex/host/crypto_library.h"
-#include "korvex/host/curl_library.h"
-#include "korvex/host/on_demand_library.h"
+#include "korvex/host/core/crypto_library.h"
+#include "korvex/host/backends/curl/curl_library.h"
+#include "korvex/host/core/on_demand_library.h"
 
 namespace korvex {
 namespace {
