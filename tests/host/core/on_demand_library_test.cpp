@@ -8,6 +8,7 @@
 
 #include "korvex/host/core/crypto_library.h"
 #include "korvex/host/backends/curl/curl_library.h"
+#include "korvex/host/backends/sqlite/sqlite_library.h"
 #include "korvex/host/core/on_demand_library.h"
 
 namespace korvex {
@@ -18,6 +19,7 @@ using ::testing::HasSubstr;
 TEST(OnDemandLibrary, LoadsTheRealLibrariesAndNamesWhatIsMissing) {
     EXPECT_NE(CurlLibrary::get().curl_easy_init, nullptr);
     EXPECT_NE(CryptoLibrary::get().EVP_sha1, nullptr);
+    EXPECT_NE(SqliteLibrary::get().sqlite3_open_v2, nullptr);
 
     try {
         OnDemandLibrary("libkorvex-no-such-library.so.9", "the test");

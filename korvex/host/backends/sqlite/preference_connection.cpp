@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+
+#include "korvex/host/backends/sqlite/sqlite_library.h"
 #include <sys/stat.h>
 #include <unistd.h>
 

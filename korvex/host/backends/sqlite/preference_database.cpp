@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "korvex/host/backends/sqlite/sqlite_library.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
