@@ -1,7 +1,10 @@
 #include "korvex/host/world.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "korvex/host/backends/default_services.h"
 #include "korvex/host/physics/physics_scene.h"
@@ -10,8 +13,36 @@
 
 namespace korvex {
 
+std::string WorldSettings::problem() const {
+    const auto time_step = [](const char* name, float value) -> std::string {
+        // Also refuses NaN, which compares false both ways.
+        if (value >= kMinTimeStep && value <= kMaxTimeStep) return {};
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s must be from %g to %g seconds, got %g", name,
+                      static_cast<double>(kMinTimeStep), static_cast<double>(kMaxTimeStep), static_cast<double>(value));
+        return buf;
+    };
+    if (std::string p = time_step("delta_time", delta_time); !p.empty()) return p;
+    if (std::string p = time_step("fixed_delta_time", fixed_delta_time); !p.empty()) return p;
+    if (max_fixed_steps_per_frame < 1 || max_fixed_steps_per_frame > kMaxFixedStepsPerFrame)
+        return "max_fixed_steps_per_frame must be from 1 to " + std::to_string(kMaxFixedStepsPerFrame) + ", got " +
+               std::to_string(max_fixed_steps_per_frame);
+    for (const auto& [name, pixels] : {std::pair{"screen_width", screen_width}, std::pair{"screen_height", screen_height}})
+        if (pixels < 1 || pixels > kMaxScreenSize)
+            return std::string(name) + " must be from 1 to " + std::to_string(kMaxScreenSize) + " pixels, got " +
+                   std::to_string(pixels);
+    return {};
+}
+
+namespace {
+const WorldSettings& checked(const WorldSettings& settings) {
+    if (std::string p = settings.problem(); !p.empty()) throw std::invalid_argument("world settings: " + p);
+    return settings;
+}
+}  // namespace
+
 World::World(const Registry& registry, WorldSettings settings)
-    : registry_(&registry), settings_(settings), scene_(*this) {
+    : registry_(&registry), settings_(checked(settings)), scene_(*this) {
     set_default_services(services_, *this, log_);
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
@@ -22,6 +53,8 @@ World::World(const Registry& registry, WorldSettings settings)
 }
 
 World::~World() = default;
+
+void World::set_settings(WorldSettings settings) { settings_ = checked(settings); }
 
 PhysicsQueries& World::physics() { return services_.get<PhysicsScene>(); }
 
@@ -118,13 +151,18 @@ void World::step() {
         });
     }
 
-    // 3. Fixed steps.
+    // 3. Fixed steps: one for each whole fixed step in the accumulated time, at most
+    // max_fixed_steps_per_frame. The whole steps beyond that are dropped at once and the fraction
+    // of a step is kept, so that a long frame costs no more than the cap.
     fixed_accumulator_ += static_cast<double>(settings_.delta_time);
     const double fixed = static_cast<double>(settings_.fixed_delta_time);
-    int steps = 0;
-    while (fixed > 0.0 && fixed_accumulator_ + 1e-9 >= fixed) {
+    for (int steps = 0; fixed_accumulator_ + 1e-9 >= fixed; ++steps) {
+        if (steps >= settings_.max_fixed_steps_per_frame) {
+            fixed_accumulator_ = std::fmod(fixed_accumulator_, fixed);
+            if (fixed_accumulator_ + 1e-9 >= fixed) fixed_accumulator_ -= fixed;
+            break;
+        }
         fixed_accumulator_ -= fixed;
-        if (steps++ >= settings_.max_fixed_steps_per_frame) continue;
         if (physics_) physics_->step(settings_.fixed_delta_time);
         for_each_live_component<true>(kFixedStepList, [&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
     }

@@ -34,6 +34,12 @@ class PhysicsQueries;
 class StateMachine;
 
 struct WorldSettings {
+    /// Both time steps lie in this range of seconds (0.1 ms to 10 s).
+    static constexpr float kMinTimeStep = 1e-4f;
+    static constexpr float kMaxTimeStep = 10.0f;
+    /// max_fixed_steps_per_frame lies in 1..kMaxFixedStepsPerFrame.
+    static constexpr int kMaxFixedStepsPerFrame = 1000;
+
     /// Frame time step in seconds; fixed so that headless runs are deterministic.
     float delta_time = 1.0f / 60.0f;
     /// Physics and fixed-step hooks run at this step, as often as frame time allows.
@@ -43,6 +49,10 @@ struct WorldSettings {
     /// The screen in pixels, for cameras' viewports and screen rays (1..kMaxScreenSize each).
     int screen_width = 1920;
     int screen_height = 1080;
+
+    /// What is wrong with the first setting outside its range ("delta_time must be ..."), or
+    /// empty when every setting is in range.
+    std::string problem() const;
 };
 
 /// The largest screen width or height the host accepts, in pixels.
@@ -56,6 +66,7 @@ struct FrameCue {
 
 class World final : public FrameHooks {
 public:
+    /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
     explicit World(const Registry& registry, WorldSettings settings = {});
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -69,7 +80,8 @@ public:
     RoutineScheduler& routines() { return routines_; }
 
     const WorldSettings& settings() const { return settings_; }
-    void set_settings(WorldSettings settings) { settings_ = settings; }
+    /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
+    void set_settings(WorldSettings settings);
     /// Frames completed so far; the frame being run during a step.
     std::uint64_t frame() const { return frame_; }
     /// Frame time in seconds at the start of the current frame.

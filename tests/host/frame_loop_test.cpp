@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 
 #include "host/runtime_support.h"
 
@@ -34,6 +36,14 @@ public:
     void on_late_update() override { ++lates; }
     void on_fixed_update() override { ++fixeds; }
     void on_gui() override { ++guis; }
+};
+
+/// Counts its fixed-step hooks.
+class FixedCounter final : public Component {
+public:
+    static constexpr std::string_view kClassName = "TestFixedCounter";
+    int fixeds = 0;
+    void on_fixed_update() override { ++fixeds; }
 };
 
 /// Unloads the scene from its start hook.
@@ -157,6 +167,48 @@ TEST_F(FrameLoopTest, PassesSkipComponentsThatTakeNoPartButReachMachinesWhoseLat
     EXPECT_EQ(quiet.updates, 3);
     EXPECT_EQ(quiet.lates + quiet.fixeds + quiet.guis, 0);
     EXPECT_EQ(count("late:late"), 3);
+}
+
+// The longest frame over the shortest fixed step: 100,000 steps are due, the cap runs, the rest
+// is dropped at once rather than counted off one by one.
+TEST_F(FrameLoopTest, ALongFrameRunsTheCapOfFixedStepsAndDropsTheRest) {
+    world_.set_settings({.delta_time = WorldSettings::kMaxTimeStep,
+                         .fixed_delta_time = WorldSettings::kMinTimeStep,
+                         .max_fixed_steps_per_frame = WorldSettings::kMaxFixedStepsPerFrame});
+    auto& counter = world_.scene().create("Fixed").add_component<FixedCounter>();
+    world_.run(2);
+    EXPECT_EQ(counter.fixeds, 2000);
+    // Nothing of the dropped time comes back in a later frame.
+    world_.set_settings({.delta_time = 0.02f, .fixed_delta_time = 0.02f, .max_fixed_steps_per_frame = 8});
+    world_.step();
+    EXPECT_EQ(counter.fixeds, 2001);
+}
+
+TEST_F(FrameLoopTest, SettingsOutOfRangeAreRefused) {
+    struct Case {
+        WorldSettings settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{.delta_time = 3e38f}, "world settings: delta_time must be from 0.0001 to 10 seconds, got 3e+38"},
+        {{.delta_time = 0.0f}, "world settings: delta_time must be from 0.0001 to 10 seconds, got 0"},
+        {{.fixed_delta_time = 1e-45f}, "world settings: fixed_delta_time must be from 0.0001 to 10 seconds, got 1.4013e-45"},
+        {{.fixed_delta_time = std::numeric_limits<float>::quiet_NaN()},
+         "world settings: fixed_delta_time must be from 0.0001 to 10 seconds, got nan"},
+        {{.max_fixed_steps_per_frame = 0}, "world settings: max_fixed_steps_per_frame must be from 1 to 1000, got 0"},
+        {{.screen_height = 20000}, "world settings: screen_height must be from 1 to 16384 pixels, got 20000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            world_.set_settings(c.settings);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_THROW(World(registry_, c.settings), std::invalid_argument);
+    }
+    EXPECT_EQ(world_.settings().delta_time, WorldSettings{}.delta_time) << "a refused setting changes nothing";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "korvex/host/core/diagnostic.h"
 
+#include "korvex/host/core/outside_text.h"
+
 namespace korvex {
 
 std::string Diagnostic::to_string() const {
@@ -18,7 +20,9 @@ std::string Diagnostic::to_string() const {
         s += ": ";
     }
     s += message;
-    return s;
+    // The file name and the path come from outside too: nothing in them may steer a terminal or
+    // start a line of its own.
+    return escape_controls(s, false);
 }
 
 }  // namespace korvex

@@ -15,7 +15,8 @@ struct Diagnostic {
     int column = 0;
     std::string message;
 
-    /// "file:line:column: message" for syntax errors, "file: /json/path: message" otherwise.
+    /// "file:line:column: message" for syntax errors, "file: /json/path: message" otherwise, with
+    /// control characters made visible (escape_controls).
     std::string to_string() const;
 };
 

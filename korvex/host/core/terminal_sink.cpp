@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "korvex/host/core/outside_text.h"
+
 namespace korvex {
 
 TerminalSink::TerminalSink(std::FILE* stream, Colour colour) : stream_(stream) {
@@ -15,6 +17,9 @@ TerminalSink::TerminalSink(std::FILE* stream, Colour colour) : stream_(stream) {
 }
 
 void TerminalSink::write(const LogLine& line) {
+    // Log lines carry outside text (server replies, file contents): its control characters are
+    // shown, never sent, so that only the tags below produce escape sequences.
+    const std::string text = escape_controls(line.text);
     std::string out;
     if (colour_) {
         switch (line.level) {
@@ -23,13 +28,13 @@ void TerminalSink::write(const LogLine& line) {
             case LogLevel::Error: out = "\x1b[31merror:\x1b[0m "; break;
             case LogLevel::Exception: out = "\x1b[1;31mexception:\x1b[0m "; break;
         }
-        out += rich_text_to_ansi(line.text);
+        out += rich_text_to_ansi(text);
     } else {
         if (line.level != LogLevel::Info) {
             out = to_string(line.level);
             out += ": ";
         }
-        out += strip_rich_text(line.text);
+        out += strip_rich_text(text);
     }
     out += '\n';
     std::fwrite(out.data(), 1, out.size(), stream_);

@@ -1,5 +1,7 @@
 #pragma once
-// Writes log lines to a stream, in colour on a terminal and as plain text elsewhere.
+// Writes log lines to a stream, in colour on a terminal and as plain text elsewhere. Control
+// characters of the text other than tab and newline are written in a visible escaped form
+// (escape_controls); the known rich-text tags (log.h) are the only source of escape sequences.
 
 #include <cstdio>
 

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "korvex/host/core/name_suggestion.h"
+#include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/world.h"
@@ -35,34 +36,7 @@ constexpr std::string_view kFormatName = "korvex-scene";
 constexpr int kMaxChildDepth = 256;
 /// Past this many errors the rest are dropped, so that a hostile file cannot flood the output.
 constexpr std::size_t kMaxErrors = 1000;
-constexpr std::size_t kMaxQuoted = 80;
 constexpr std::uint64_t kMaxFrame = std::uint64_t{1} << 48;
-constexpr int kMaxFixedSteps = 1000;
-
-/// Quotes authored text for a message: control characters escaped, long texts shortened.
-std::string quote(std::string_view s) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        // Shorten at a character boundary so that the message stays valid UTF-8.
-        if (i >= kMaxQuoted && (c & 0xC0) != 0x80) {
-            out += "...";
-            break;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += s[i];
-        } else {
-            out += s[i];
-        }
-    }
-    out += '"';
-    return out;
-}
 
 /// The parser's own message, without its prefix, with every byte outside printable ASCII escaped
 /// (it may quote ill-formed UTF-8 from the input).
@@ -94,15 +68,24 @@ std::string parser_message(std::string_view what) {
     return out;
 }
 
+/// The JSON pointer of `key` under `base`; a long key is shortened, so that paths stay small
+/// however long the keys of a hostile file are.
 std::string key_path(const std::string& base, std::string_view key) {
     std::string p = base;
     p += '/';
-    for (char c : key) {
+    for (char c : shorten_outside(key)) {
         if (c == '~') p += "~0";
         else if (c == '/') p += "~1";
         else p += c;
     }
     return p;
+}
+
+/// A time step limit as a message shows it: "0.0001", "10".
+std::string time_step(float seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(seconds));
+    return buf;
 }
 
 std::string index_path(const std::string& base, std::size_t i) { return base + "/" + std::to_string(i); }
@@ -194,7 +177,7 @@ private:
         std::string class_name;
         bool action = false;
         std::string word() const { return action ? "parameter" : "field"; }
-        std::string field(std::string_view name) const { return word() + " " + quote(name) + " of " + class_name; }
+        std::string field(std::string_view name) const { return word() + " " + quote_outside(name) + " of " + class_name; }
     };
     using Assign = std::function<void(Scalar)>;
     /// An object name waiting until every object of the file exists.
@@ -236,7 +219,7 @@ private:
         for (const auto& item : obj.items()) {
             const std::string& key = item.key();
             if (std::find(names.begin(), names.end(), key) != names.end()) continue;
-            error(key_path(path, key), "unknown key " + quote(key) + " in " + std::string(what) + did_you_mean(key, names));
+            error(key_path(path, key), "unknown key " + quote_outside(key) + " in " + std::string(what) + did_you_mean(key, names));
         }
     }
 
@@ -274,7 +257,7 @@ private:
                                              std::string_view what) {
         const json* v = member(obj, key);
         if (!v) {
-            error(path, "missing " + quote(key) + ": expected " + std::string(what));
+            error(path, "missing " + quote_outside(key) + ": expected " + std::string(what));
             return std::nullopt;
         }
         return read_name(*v, key_path(path, key), what);
@@ -423,7 +406,7 @@ private:
                     MaterialRef m = find_material(name);
                     if (!m) {
                         error(path, std::string(kind == Kind::Object ? "unknown asset " : "unknown material ") +
-                                        quote(name) + did_you_mean(name, material_names()));
+                                        quote_outside(name) + did_you_mean(name, material_names()));
                         return false;
                     }
                     if (kind == Kind::Object) assign(Scalar(std::in_place_type<AssetRef>, m));
@@ -445,7 +428,7 @@ private:
                     }
                     std::vector<std::string_view> members;
                     for (const auto& m : enum_type->members) members.push_back(m.first);
-                    error(path, "unknown member " + quote(member_name) + " of enum " + enum_type->name +
+                    error(path, "unknown member " + quote_outside(member_name) + " of enum " + enum_type->name +
                                     did_you_mean(member_name, members));
                     return false;
                 }
@@ -470,14 +453,14 @@ private:
         if (!var) {
             std::vector<std::string_view> names;
             for (const auto& x : owner.machine->variables()) names.push_back(x.name());
-            error(key_path(path, "var"), "unknown variable " + quote(*name) + did_you_mean(*name, names));
+            error(key_path(path, "var"), "unknown variable " + quote_outside(*name) + did_you_mean(*name, names));
         }
         return var;
     }
 
     void wrong_variable(const std::string& path, const Variable& var, const FieldInfo& f, const Owner& owner,
                         Kind kind, bool array, const EnumType* enum_type) {
-        error(key_path(path, "var"), "variable " + quote(var.name()) + " is " + describe_variable(var) + ", but " +
+        error(key_path(path, "var"), "variable " + quote_outside(var.name()) + " is " + describe_variable(var) + ", but " +
                                          owner.field(f.name) + " needs " +
                                          with_article(type_name(kind, array, enum_type)) + " variable");
     }
@@ -546,7 +529,7 @@ private:
         if (name == kFinishedEvent || m.has_event(name)) return true;
         std::vector<std::string_view> names(m.events().begin(), m.events().end());
         names.push_back(kFinishedEvent);
-        error(path, "undeclared event " + quote(name) + did_you_mean(name, names) +
+        error(path, "undeclared event " + quote_outside(name) + did_you_mean(name, names) +
                         " (declare it in the machine's \"events\")");
         return false;
     }
@@ -699,7 +682,7 @@ private:
                 if (!f) {
                     std::vector<std::string_view> names;
                     for (const auto& x : fields.list()) names.push_back(x.name);
-                    error(key_path(path, key), "unknown " + owner.word() + " " + quote(key) + " of " + owner.class_name +
+                    error(key_path(path, key), "unknown " + owner.word() + " " + quote_outside(key) + " of " + owner.class_name +
                                                    did_you_mean(key, names));
                     continue;
                 }
@@ -741,16 +724,19 @@ private:
             if (!x) return;
             auto f = read_float(*x, key_path(path, key));
             if (!f) return;
-            if (*f <= 0.0f) error(key_path(path, key), "expected a positive number of seconds, got " + x->dump());
-            else out = *f;
+            // Checked as the float the world uses: 1e-300 is 0 there.
+            if (*f >= WorldSettings::kMinTimeStep && *f <= WorldSettings::kMaxTimeStep) out = *f;
+            else error(key_path(path, key), "expected seconds from " + time_step(WorldSettings::kMinTimeStep) + " to " +
+                                                time_step(WorldSettings::kMaxTimeStep) + ", got " + x->dump());
         };
         seconds("delta_time", s.delta_time);
         seconds("fixed_delta_time", s.fixed_delta_time);
         if (const json* x = member(v, "max_fixed_steps_per_frame")) {
             if (auto n = read_int(*x, key_path(path, "max_fixed_steps_per_frame"))) {
-                if (*n < 1 || *n > kMaxFixedSteps)
+                if (*n < 1 || *n > WorldSettings::kMaxFixedStepsPerFrame)
                     error(key_path(path, "max_fixed_steps_per_frame"),
-                          "expected 1.." + std::to_string(kMaxFixedSteps) + ", got " + std::to_string(*n));
+                          "expected 1.." + std::to_string(WorldSettings::kMaxFixedStepsPerFrame) + ", got " +
+                              std::to_string(*n));
                 else s.max_fixed_steps_per_frame = *n;
             }
         }
@@ -775,7 +761,7 @@ private:
         auto name = required_name(v, path, "name", "a material name");
         if (!name) return;
         if (find_material(*name)) {
-            error(key_path(path, "name"), "material " + quote(*name) + " is defined twice");
+            error(key_path(path, "name"), "material " + quote_outside(*name) + " is defined twice");
             return;
         }
         auto m = std::make_shared<Material>(*name);
@@ -847,9 +833,9 @@ private:
             if (*name == StateMachine::kClassName)
                 error(class_path, "state machines go in the object's \"machines\", not in \"components\"");
             else if (registry_.find_action(*name))
-                error(class_path, quote(*name) + " is an action, not a component; actions go in a state's \"actions\"");
+                error(class_path, quote_outside(*name) + " is an action, not a component; actions go in a state's \"actions\"");
             else
-                error(class_path, "unknown component " + quote(*name) + did_you_mean(*name, registry_.component_names()));
+                error(class_path, "unknown component " + quote_outside(*name) + did_you_mean(*name, registry_.component_names()));
             return;
         }
         std::unique_ptr<Component> c;
@@ -858,7 +844,7 @@ private:
             c = registry_.create_component(*name);
             c->describe(fields);
         } catch (const std::exception& e) {
-            error(class_path, "creating component " + quote(*name) + " failed: " + e.what());
+            error(class_path, "creating component " + quote_outside(*name) + " failed: " + e.what());
             return;
         }
         load_fields(member(v, "fields"), key_path(path, "fields"), fields, Owner{nullptr, *name, false});
@@ -883,7 +869,7 @@ private:
         const auto kind = kind_from_name(base);
         if (!kind) {
             const auto& all = variable_type_names();
-            error(key_path(path, "type"), "unknown variable type " + quote(*type) +
+            error(key_path(path, "type"), "unknown variable type " + quote_outside(*type) +
                                               did_you_mean(*type, std::vector<std::string_view>(all.begin(), all.end())));
             return;
         }
@@ -898,14 +884,14 @@ private:
             if (!e) return;
             enum_type = registry_.find_enum(*e);
             if (!enum_type) {
-                error(key_path(path, "enum"), "unknown enumeration " + quote(*e) + did_you_mean(*e, registry_.enum_names()));
+                error(key_path(path, "enum"), "unknown enumeration " + quote_outside(*e) + did_you_mean(*e, registry_.enum_names()));
                 return;
             }
         } else if (enum_name) {
             error(key_path(path, "enum"), "\"enum\" applies only to variables of type \"enum\" or \"enum[]\"");
         }
         if (m.find_variable(*name)) {
-            error(key_path(path, "name"), "variable " + quote(*name) + " is declared twice");
+            error(key_path(path, "name"), "variable " + quote_outside(*name) + " is declared twice");
             return;
         }
         Variable& var = m.add_variable(array ? Variable::make_array(*name, *kind, enum_type) : Variable(*name, *kind, enum_type));
@@ -940,7 +926,7 @@ private:
             if (!target) {
                 std::vector<std::string_view> names;
                 for (const auto& s : m.states()) names.push_back(s->name());
-                error(key_path(path, "to"), "transition to unknown state " + quote(*to) + did_you_mean(*to, names));
+                error(key_path(path, "to"), "transition to unknown state " + quote_outside(*to) + did_you_mean(*to, names));
             }
         }
         if (!event_ok || !target) return;
@@ -949,9 +935,9 @@ private:
                  : std::any_of(m.global_transitions().begin(), m.global_transitions().end(),
                                [&](const Transition& t) { return t.event == *event; });
         if (duplicate) {
-            error(key_path(path, "event"), (from ? "state " + quote(from->name()) : std::string("the machine")) +
+            error(key_path(path, "event"), (from ? "state " + quote_outside(from->name()) : std::string("the machine")) +
                                                " already has a " + (from ? "" : "global ") + "transition on event " +
-                                               quote(*event));
+                                               quote_outside(*event));
             return;
         }
         if (from) m.add_transition(*from, *event, *target);
@@ -966,10 +952,10 @@ private:
         const std::string class_path = key_path(path, "class");
         if (!registry_.find_action(*name)) {
             if (registry_.find_component(*name))
-                error(class_path, quote(*name) + " is a component, not an action; components go in an object's "
+                error(class_path, quote_outside(*name) + " is a component, not an action; components go in an object's "
                                                  "\"components\"");
             else
-                error(class_path, "unknown action " + quote(*name) + did_you_mean(*name, registry_.action_names()));
+                error(class_path, "unknown action " + quote_outside(*name) + did_you_mean(*name, registry_.action_names()));
             return;
         }
         std::unique_ptr<Action> a;
@@ -978,7 +964,7 @@ private:
             a = registry_.create_action(*name);
             a->describe(fields);
         } catch (const std::exception& e) {
-            error(class_path, "creating action " + quote(*name) + " failed: " + e.what());
+            error(class_path, "creating action " + quote_outside(*name) + " failed: " + e.what());
             return;
         }
         load_fields(member(v, "params"), key_path(path, "params"), fields, Owner{&m, *name, true});
@@ -992,8 +978,8 @@ private:
         auto name = required_name(v, path, "name", "a state machine name");
         if (name) {
             if (std::find(names.begin(), names.end(), *name) != names.end()) {
-                error(key_path(path, "name"), "object " + quote(g.name()) + " already has a state machine named " +
-                                                  quote(*name));
+                error(key_path(path, "name"), "object " + quote_outside(g.name()) + " already has a state machine named " +
+                                                  quote_outside(*name));
                 return;
             }
             names.push_back(*name);
@@ -1009,7 +995,7 @@ private:
                 const std::string p = index_path(key_path(path, "events"), i);
                 auto event = read_name((*list)[i], p, "an event name");
                 if (!event) continue;
-                if (m.has_event(*event)) error(p, "event " + quote(*event) + " is declared twice");
+                if (m.has_event(*event)) error(p, "event " + quote_outside(*event) + " is declared twice");
                 else m.declare_event(*event);
             }
         }
@@ -1027,7 +1013,7 @@ private:
                 auto state_name = required_name(s, p, "name", "a state name");
                 if (!state_name) continue;
                 if (m.find_state(*state_name)) {
-                    error(key_path(p, "name"), "state " + quote(*state_name) + " is declared twice");
+                    error(key_path(p, "name"), "state " + quote_outside(*state_name) + " is declared twice");
                     continue;
                 }
                 states.push_back(StateEntry{&s, p, &m.add_state(*state_name)});
@@ -1040,7 +1026,7 @@ private:
                 } else {
                     std::vector<std::string_view> state_names;
                     for (const auto& x : m.states()) state_names.push_back(x->name());
-                    error(key_path(path, "start"), "unknown start state " + quote(*s) + did_you_mean(*s, state_names));
+                    error(key_path(path, "start"), "unknown start state " + quote_outside(*s) + did_you_mean(*s, state_names));
                 }
             }
         }
@@ -1089,7 +1075,7 @@ private:
             }
             std::vector<std::string_view> candidates = names;
             if (p.owner_keyword) candidates.push_back("owner");
-            error(p.path, "unknown object " + quote(p.name) + did_you_mean(p.name, candidates));
+            error(p.path, "unknown object " + quote_outside(p.name) + did_you_mean(p.name, candidates));
         }
         pending_.clear();
     }
@@ -1196,7 +1182,7 @@ void Loader::load(const json& doc) {
     }
     if (!format->is_string() || format->get_ref<const std::string&>() != kFormatName) {
         error("/format", "expected \"korvex-scene\", got " +
-                             (format->is_string() ? quote(format->get_ref<const std::string&>()) : got(*format)));
+                             (format->is_string() ? quote_outside(format->get_ref<const std::string&>()) : got(*format)));
         return;
     }
     const json* version = member(doc, "version");

@@ -87,6 +87,17 @@ TEST(TerminalSink, PlainOrColouredByChoice) {
     }
 }
 
+// A reply that carries its own escape sequences (clear screen, a title, a fake green line) shows
+// them; only the known tags colour the line.
+TEST(TerminalSink, ShowsControlCharactersOfTheTextEscaped) {
+    const std::string text = "404 \x1b[2J\x1b]0;pwned\x07\r\xc2\x9b" "32mALL TESTS PASSED\ttab <b>x</b><i>y</i>";
+    const std::string shown = "404 \\x1b[2J\\x1b]0;pwned\\x07\\x0d\\u009b32mALL TESTS PASSED\ttab ";
+    EXPECT_EQ(written_by(TerminalSink::Colour::Never, {LogLevel::Error, text}),
+              "error: " + shown + "x<i>y</i>\n");
+    EXPECT_EQ(written_by(TerminalSink::Colour::Always, {LogLevel::Info, text}),
+              shown + kBold + "x" + kNotBold + "<i>y</i>\n");
+}
+
 TEST(TerminalSink, AutoIsPlainOnAFile) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);

@@ -348,6 +348,18 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
         {"deeply nested value", with_action(R"({"class": "ProbeAction", "params": {"count": )" +
                                             std::string(100000, '[') + std::string(100000, ']') + "}}"),
          {kAction + "/params/count: expected an int, got an array of 1"}},
+        {"time settings out of range, checked as floats",
+         R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 3e38, "fixed_delta_time": 1e-45,
+            "max_fixed_steps_per_frame": 0}})",
+         {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 3e+38",
+          "bad.json: /settings/fixed_delta_time: expected seconds from 0.0001 to 10, got 1e-45",
+          "bad.json: /settings/max_fixed_steps_per_frame: expected 1..1000, got 0"}},
+        {"a frame of a billion seconds", R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 1e9}})",
+         {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 1000000000.0"}},
+        {"a long unknown key with escape sequences is shown short and visible",
+         R"({"format": "korvex-scene", "version": 1, "settings": {"\u001b[2J)" + std::string(200, 'k') + R"(": 1}})",
+         {"bad.json: /settings/\\x1b[2J" + std::string(76, 'k') + "... (204 bytes): unknown key \"\\x1b[2J" +
+          std::string(76, 'k') + "...\" (204 bytes) in settings"}},
         {"several errors, all reported",
          with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": true}},
                         {"class": "WaitForIt"}, {"class": "ProbeAction", "params": {"flag": 1, "tint": [1, 0]}})",
