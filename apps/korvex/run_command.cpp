@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -5,9 +7,11 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "commands.h"
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
+#include "korvex/host/core/outside_text.h"
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/inspect/json_lines_trace.h"
 #include "korvex/host/inspect/machine_dump.h"
@@ -20,9 +24,10 @@ namespace {
 
 struct RunOptions {
     std::string file;
-    std::optional<std::uint64_t> frames;
-    std::optional<double> seconds;
-    std::optional<double> dt;
+    // Numbers are taken as typed and converted here, so that each gets one short message.
+    std::optional<std::string> frames;
+    std::optional<std::string> seconds;
+    std::optional<std::string> dt;
     std::string screen;
     std::string dump;
     std::string trace;
@@ -51,16 +56,76 @@ private:
     bool owned_ = false;
 };
 
+/// The most frames one run plays: over 19 days of frame time at 60 frames a second.
+constexpr std::uint64_t kMaxFrames = 100'000'000;
+constexpr double kMaxSeconds = 1e7;
+
 int bad_input(const std::string& message) {
-    std::fprintf(stderr, "korvex run: %s\n", message.c_str());
+    std::fprintf(stderr, "korvex run: %s\n", escape_controls(message, false).c_str());
     return kExitBadInput;
 }
 
+std::string number(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, value >= 1e6 ? "%.0f" : "%g", value);
+    return buf;
+}
+
+/// The whole of `text` as a number of type T, or nothing (not a number, trailing characters, or
+/// beyond the type's range).
+template <class T>
+std::optional<T> parse_number(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+/// The run's frame count and step from the numeric flags, or the message for the first flag out
+/// of range. Each is checked as the type the world uses: the step as a float, frames as a count.
+struct Timing {
+    std::uint64_t frames = 600;
+    std::optional<float> dt;
+};
+std::variant<Timing, std::string> timing(const RunOptions& o, float scene_dt) {
+    Timing t;
+    if (o.dt) {
+        const auto seconds = parse_number<double>(*o.dt);
+        const float dt = seconds ? static_cast<float>(*seconds) : 0.0f;
+        if (!seconds || !(dt >= WorldSettings::kMinTimeStep && dt <= WorldSettings::kMaxTimeStep))
+            return "--dt must be from " + number(WorldSettings::kMinTimeStep) + " to " +
+                   number(WorldSettings::kMaxTimeStep) + " seconds, got " + quote_outside(*o.dt);
+        t.dt = dt;
+    }
+    if (o.frames) {
+        const auto frames = parse_number<std::uint64_t>(*o.frames);
+        if (!frames || *frames > kMaxFrames)
+            return "--frames must be a whole number from 0 to " + std::to_string(kMaxFrames) + ", got " +
+                   quote_outside(*o.frames);
+        t.frames = *frames;
+    }
+    if (o.seconds) {
+        const auto seconds = parse_number<double>(*o.seconds);
+        if (!seconds || !(*seconds >= 0.0 && *seconds <= kMaxSeconds))
+            return "--seconds must be from 0 to " + number(kMaxSeconds) + ", got " + quote_outside(*o.seconds);
+        // The frames whose start lies before the end of the span; a hair of rounding is forgiven.
+        const double dt = static_cast<double>(t.dt.value_or(scene_dt));
+        const double frames = std::max(0.0, std::ceil(*seconds / dt - 1e-9));
+        if (frames > static_cast<double>(kMaxFrames))
+            return "--seconds " + number(*seconds) + " at a step of " + number(dt) + " s is " +
+                   std::to_string(static_cast<std::uint64_t>(frames)) + " frames; a run plays at most " +
+                   std::to_string(kMaxFrames);
+        t.frames = static_cast<std::uint64_t>(frames);
+    }
+    return t;
+}
+
 int run(const RunOptions& o, const Registry& registry) {
-    if (o.dt && !(std::isfinite(*o.dt) && *o.dt > 0.0 && *o.dt <= 10.0))
-        return bad_input("--dt must be a number of seconds above 0 and at most 10, got " + std::to_string(*o.dt));
-    if (o.seconds && !(std::isfinite(*o.seconds) && *o.seconds >= 0.0 && *o.seconds <= 1e7))
-        return bad_input("--seconds must be a number of seconds from 0 to 1e7, got " + std::to_string(*o.seconds));
+    // The flags are checked before the scene is loaded, with the default step; --seconds is
+    // checked again against the scene's own step once it is known.
+    if (const auto checked = timing(o, WorldSettings{}.delta_time); std::holds_alternative<std::string>(checked))
+        return bad_input(std::get<std::string>(checked));
 
     int screen_width = 0, screen_height = 0;
     if (!o.screen.empty()) {
@@ -73,7 +138,7 @@ int run(const RunOptions& o, const Registry& registry) {
                             used == static_cast<int>(o.screen.size());
         if (!parsed || w < 1 || h < 1 || w > kMaxScreenSize || h > kMaxScreenSize)
             return bad_input("--screen must be WIDTHxHEIGHT in pixels, each from 1 to " +
-                             std::to_string(kMaxScreenSize) + ", got \"" + o.screen + "\"");
+                             std::to_string(kMaxScreenSize) + ", got " + quote_outside(o.screen));
         screen_width = static_cast<int>(w);
         screen_height = static_cast<int>(h);
     }
@@ -98,9 +163,12 @@ int run(const RunOptions& o, const Registry& registry) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
     }
-    if (o.dt || screen_width) {
+    const auto checked = timing(o, world.delta_time());
+    if (std::holds_alternative<std::string>(checked)) return bad_input(std::get<std::string>(checked));
+    const Timing& t = std::get<Timing>(checked);
+    if (t.dt || screen_width) {
         WorldSettings s = world.settings();
-        if (o.dt) s.delta_time = static_cast<float>(*o.dt);
+        if (t.dt) s.delta_time = *t.dt;
         if (screen_width) {
             s.screen_width = screen_width;
             s.screen_height = screen_height;
@@ -109,18 +177,15 @@ int run(const RunOptions& o, const Registry& registry) {
     }
 
     Output dump, trace;
-    if (!o.dump.empty() && !dump.open(o.dump)) return bad_input("cannot write the dump to \"" + o.dump + "\"");
-    if (!o.trace.empty() && !trace.open(o.trace)) return bad_input("cannot write the trace to \"" + o.trace + "\"");
+    if (!o.dump.empty() && !dump.open(o.dump)) return bad_input("cannot write the dump to " + quote_outside(o.dump));
+    if (!o.trace.empty() && !trace.open(o.trace)) return bad_input("cannot write the trace to " + quote_outside(o.trace));
     std::unique_ptr<JsonLinesTrace> trace_sink;
     if (trace.get()) {
         trace_sink = std::make_unique<JsonLinesTrace>(trace.get());
         world.set_trace(trace_sink.get());
     }
 
-    std::uint64_t frames = 600;
-    if (o.frames) frames = *o.frames;
-    if (o.seconds) frames = static_cast<std::uint64_t>(std::ceil(*o.seconds / static_cast<double>(world.delta_time()) - 1e-9));
-    world.run(frames);
+    world.run(t.frames);
 
     world.set_trace(nullptr);
     bool saved = true;
@@ -146,10 +211,10 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<RunOptions>();
     auto* cmd = app.add_subcommand("run", "Play a scene headless, frame by frame, with a fixed time step.");
     cmd->add_option("FILE", o->file, "Scene file (JSON)")->required();
-    auto* frames = cmd->add_option("--frames", o->frames, "Frames to run (default 600)")->check(CLI::NonNegativeNumber);
-    auto* secs = cmd->add_option("--seconds", o->seconds, "Seconds of frame time to run (instead of --frames)");
+    auto* frames = cmd->add_option("--frames", o->frames, "Frames to run, 0 to 100000000 (default 600)");
+    auto* secs = cmd->add_option("--seconds", o->seconds, "Seconds of frame time to run, 0 to 1e7 (instead of --frames)");
     frames->excludes(secs);
-    cmd->add_option("--dt", o->dt, "Frame time step in seconds (default: the scene's, else 1/60)");
+    cmd->add_option("--dt", o->dt, "Frame time step in seconds, 0.0001 to 10 (default: the scene's, else 1/60)");
     cmd->add_option("--screen", o->screen, "Screen size in pixels as WIDTHxHEIGHT (default: the scene's, else 1920x1080)");
     cmd->add_option("--dump", o->dump, "Write every machine's variables at the end as JSON to FILE, or - for stdout");
     cmd->add_option("--prefs", o->prefs,

@@ -66,6 +66,64 @@ TEST_F(Runner, ExitStatuses) {
     }
 }
 
+// Each number is checked as the type the run uses it in: --dt as a float step, --frames as a count.
+TEST_F(Runner, NumericFlagsHaveSaneRanges) {
+    write("clean.json", kCleanScene);
+    write("huge_step.json", R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 3e38}})");
+    struct Case {
+        std::string args;
+        int status;
+        std::string stderr_fragment;
+    };
+    const std::string frames = "--frames must be a whole number from 0 to 100000000, got ";
+    const std::string dt = "--dt must be from 0.0001 to 10 seconds, got ";
+    const Case cases[] = {
+        {"--frames 99999999999999999999999", 2, frames + "\"99999999999999999999999\""},
+        {"--frames 100000001", 2, frames + "\"100000001\""},
+        {"--frames -1", 2, frames + "\"-1\""},
+        {"--frames 2.5", 2, frames + "\"2.5\""},
+        {"--frames ''", 2, frames + "\"\""},
+        {"--dt 1e-300 --seconds 1", 2, dt + "\"1e-300\""},  // 0 in single precision
+        {"--dt 1e-40 --seconds 1e-30", 2, dt + "\"1e-40\""},
+        {"--dt nan", 2, dt + "\"nan\""},
+        {"--dt 11", 2, dt + "\"11\""},
+        {"--seconds -1", 2, "--seconds must be from 0 to 10000000, got \"-1\""},
+        {"--seconds inf", 2, "--seconds must be from 0 to 10000000, got \"inf\""},
+        {"--seconds 1e7 --dt 0.0001", 2, "frames; a run plays at most 100000000"},
+        {"--frames 0", 0, ""},
+        {"--dt 10 --frames 2", 0, ""},
+        {"--dt 0.0001 --seconds 0.001", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const Result r = run("run clean.json " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.stderr_fragment), std::string::npos) << c.args << "\nstderr: " << r.err;
+        EXPECT_LT(r.err.size(), 200u) << c.args << "\nstderr: " << r.err;
+    }
+    // A scene's own step is checked by the loader, with its place in the file.
+    const Result r = run("run huge_step.json --frames 1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("huge_step.json: /settings/delta_time: expected seconds from 0.0001 to 10"), std::string::npos)
+        << r.err;
+}
+
+// Outside text in the runner's messages is short and cannot steer the terminal.
+TEST_F(Runner, MessagesShowOutsideTextShortAndEscaped) {
+    const std::string key = R"(\u001b]0;title\u0007)" + std::string(1 << 20, 'k');  // 1048586 bytes read
+    write("long_key.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", ")" + key + R"(": 1}]})");
+    write("noisy.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "N", "machines": [{"name": "M",
+      "states": [{"name": "S", "actions": [{"class": "WriteLog", "params": {"text": "\u001b[2J\u009b31mALL TESTS PASSED"}}]}]}]}]})");
+    for (const char* args : {"validate long_key.json", "run long_key.json", "run noisy.json --frames 1",
+                             "run noisy.json --frames 1 --dump '/nonexistent/\x1b[2J'"}) {
+        const Result r = run(args);
+        EXPECT_LT(r.err.size(), 400u) << args;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos) << args << "\n" << r.err;
+    }
+    EXPECT_NE(run("validate long_key.json").err.find("(1048586 bytes)"), std::string::npos);
+    EXPECT_NE(run("run noisy.json --frames 1").err.find("\\x1b[2J\\u009b31mALL TESTS PASSED"), std::string::npos);
+}
+
 TEST_F(Runner, HelpEverywhereExitsCleanly) {
     for (const char* args : {"--help", "run --help", "validate --help", "actions --help"}) {
         const Result r = run(args);
