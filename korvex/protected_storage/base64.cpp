@@ -104,4 +104,24 @@ void base64_decode_utf16(std::u16string_view text, std::vector<unsigned char>& o
     if (pads == 1) o[1] = static_cast<unsigned char>(v >> 8);
 }
 
+std::optional<Base64Fault> base64_fault(std::string_view text) {
+    // One or two '=' may end the text; any other '=' is padding before the end.
+    std::size_t pads = 0;
+    while (pads < 2 && pads < text.size() && text[text.size() - 1 - pads] == '=') ++pads;
+    // A group of four holds at least two sextets: "Q===" and "====" pad too early.
+    if (pads > 0 && text.size() % 4 == 0 && text.size() >= 4) {
+        const std::size_t group = text.size() - 4;
+        for (std::size_t i = group; i < group + 2; ++i)
+            if (text[i] == '=') return Base64Fault{i, "padding before the end"};
+    }
+    const std::size_t body = text.size() - pads;
+    for (std::size_t i = 0; i < body; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '=') return Base64Fault{i, "padding before the end"};
+        if (kPlace3[c] == kFault) return Base64Fault{i, "a character outside the alphabet"};
+    }
+    if (text.size() % 4 != 0) return Base64Fault{text.size(), "a length that is not a multiple of 4"};
+    return std::nullopt;
+}
+
 }  // namespace korvex

@@ -117,7 +117,9 @@ TEST_F(ProtectedStorageCommands, EncryptAndDecryptUseTheScenesManager) {
         std::string fragment;
     };
     const Case cases[] = {
-        {"decrypt --scene '" + scene + "'", "not base64!", 1, "is not Base64"},
+        {"decrypt --scene '" + scene + "'", "not base64!", 2, "korvex decrypt: not Base64 at offset 3 (a character outside the alphabet)\n"},
+        {"decrypt --scene '" + scene + "'", "QUJD\nQUJD", 2, "korvex decrypt: not Base64 at offset 4"},
+        {"decrypt --scene '" + scene + "'", "QUJDR", 2, "not Base64 at offset 5 (a length that is not a multiple of 4)"},
         {"decrypt --scene '" + scene + "'", "QUJDREVGR0hJSktMTU5PUA==", 2, "did not decrypt"},
         {"encrypt --scene bare.json", "x", 2, "KorvexPlayerPrefsManager is missing from the scene!"},
         {"encrypt --scene nowhere.json", "x", 2, "nowhere.json"},
@@ -142,6 +144,50 @@ TEST_F(ProtectedStorageCommands, DamageThatKeepsAPassPaddingIsNotBase64ToTheNext
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("not Base64"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+// The empty text has a cipher text of its own, and decrypting it is a success, not a failure.
+TEST_F(ProtectedStorageCommands, TheEmptyTextSurvivesTheRoundTrip) {
+    const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
+    for (const char* raw : {"", " --raw"}) {
+        const CliResult r = shell(": | $K encrypt --scene '" + scene + "'" + raw + " | $K decrypt --scene '" + scene +
+                                  "'" + raw + "; echo \"status $?\"");
+        EXPECT_EQ(r.out, "status 0\n") << raw << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << raw;
+    }
+    // A cipher text of the empty text under other keys still fails.
+    const CliResult other = run("encrypt --scene '" + std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json'", "");
+    ASSERT_EQ(other.status, 0);
+    write("other_keys.json", [&] {
+        json doc = json::parse(read_file(scene));
+        doc["objects"][0]["components"][0]["fields"]["primaryKey"] = "0123456789abcdef0123456789abcdef";
+        return doc.dump();
+    }());
+    const CliResult wrong = run("decrypt --scene other_keys.json", other.out);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("did not decrypt"), std::string::npos) << wrong.err;
+}
+
+// Standard input is read up to the command's limit and one byte more, never to the end of an
+// endless stream.
+TEST_F(ProtectedStorageCommands, StandardInputHasALimit) {
+    const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"$K decrypt --scene '" + scene + "' </dev/zero",
+         "korvex decrypt: standard input is larger than the 16 MiB (16777216 bytes) that decrypt reads\n"},
+        {"head -c 1048577 /dev/zero | $K encrypt --scene '" + scene + "'",
+         "korvex encrypt: standard input is larger than the 1 MiB (1048576 bytes) that encrypt reads\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = shell(c.line);
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.err, c.message) << c.line;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(ProtectedStorageCommands, SaveGameExampleRestoresTheSave) {

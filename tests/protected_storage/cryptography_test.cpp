@@ -505,6 +505,38 @@ TEST(Base64, AgreesWithOpensslAndRefusesWhatIsNotBase64) {
         EXPECT_THROW(base64_decode_utf16(bad, out), std::invalid_argument) << Text(bad).to_utf8();
 }
 
+TEST(Base64, FaultNamesTheFirstBadPlaceOfWhatTheDecoderRefuses) {
+    struct Case {
+        std::string text;
+        std::size_t offset;
+    };
+    const Case cases[] = {{"not base64!", 3}, {"QUJD\xc3\xa9QUJD", 4}, {"QQ=Q", 2}, {"Q===", 1},
+                          {"====", 0},        {"QUJDR", 5},               {"QQ=", 3}};
+    for (const Case& c : cases) {
+        const auto fault = base64_fault(c.text);
+        ASSERT_TRUE(fault) << c.text;
+        EXPECT_EQ(fault->offset, c.offset) << c.text;
+    }
+    // Every text of up to six characters from a small alphabet: a fault exactly where the decoder throws.
+    const std::string letters = "AQ=!";
+    for (std::size_t n = 0; n <= 6; ++n) {
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < n; ++i) count *= letters.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            std::string text;
+            for (std::size_t i = 0, x = k; i < n; ++i, x /= letters.size()) text += letters[x % letters.size()];
+            Bytes out;
+            bool refused = false;
+            try {
+                base64_decode_utf16(Text::from_utf8(text).view(), out);
+            } catch (const std::invalid_argument&) {
+                refused = true;
+            }
+            EXPECT_EQ(base64_fault(text).has_value(), refused) << text;
+        }
+    }
+}
+
 TEST(UuidText, IsVersionFourInLowerCaseHex) {
     const Text a = uuid_text();
     const Text b = uuid_text();
