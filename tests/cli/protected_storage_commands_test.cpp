@@ -1,5 +1,9 @@
 // korvex keygen, encrypt and decrypt, and the save-game example.
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "cli_support.h"
@@ -45,7 +49,7 @@ class ProtectedStorageCommands : public CliTest {};
 
 TEST_F(ProtectedStorageCommands, KeygenWritesOnlyTheGeneratedFieldsBack) {
     const fs::path file = write("scene.json", kAuthored);
-    const CliResult r = run("keygen scene.json");
+    const CliResult r = run("keygen scene.json --force");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string before = kAuthored, after = read_file(file);
 
@@ -70,6 +74,48 @@ TEST_F(ProtectedStorageCommands, KeygenWritesOnlyTheGeneratedFieldsBack) {
     // The other manager was not touched, and the file still loads.
     EXPECT_EQ(json::parse(after)["objects"][0], json::parse(before)["objects"][0]);
     EXPECT_EQ(run("validate scene.json").status, 0);
+}
+
+// New keys make every save made with the old ones undecryptable: keygen says so and writes
+// nothing unless told to.
+TEST_F(ProtectedStorageCommands, KeygenReplacesExistingKeysOnlyWithForce) {
+    const fs::path file = write("scene.json", kAuthored);
+    const CliResult refused = run("keygen scene.json");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("\"KorvexPlayerPrefsManager\" in \"scene.json\" already has keys (primaryKey): new "
+                               "keys make every save encrypted with them undecryptable; nothing was written. Run "
+                               "again with --force"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read_file(file), kAuthored);
+    EXPECT_EQ(run("keygen scene.json --force").status, 0);
+    EXPECT_NE(read_file(file), kAuthored);
+}
+
+// A link planted under the name of the old temporary file, or any other, is never written through.
+TEST_F(ProtectedStorageCommands, KeygenWritesThroughNoPlantedLink) {
+    fs::create_directories(dir_ / "shared");
+    fs::create_directories(dir_ / "other");
+    const fs::path victim = write("shared/victim.json", kAuthored);
+    const fs::path collect = write("other/collect.txt", "collected\n");
+    fs::create_symlink("../other/collect.txt", dir_ / "shared/victim.json.keygen-tmp");
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const CliResult r = run("keygen shared/victim.json --force");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(collect), "collected\n");
+    EXPECT_FALSE(fs::is_symlink(victim));
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(json::parse(read_file(victim))["objects"][1]["children"][0]["components"][0]["fields"]["primaryKey"]
+                  .get<std::string>()
+                  .size(),
+              24u);
+    // The planted link is left as it was, and no temporary file is left behind.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "shared")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"victim.json", "victim.json.keygen-tmp"}));
+    EXPECT_EQ(fs::read_symlink(dir_ / "shared/victim.json.keygen-tmp"), "../other/collect.txt");
 }
 
 TEST_F(ProtectedStorageCommands, KeygenReportsValidationAndMissingManagers) {
