@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "korvex/host/core/name_suggestion.h"
+#include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/catalog.h"
 #include "korvex/host/runtime/registry.h"
 
@@ -29,7 +30,7 @@ int list(const ActionsOptions& o, const Registry& registry) {
     if (!entry) {
         std::vector<std::string_view> known = registry.action_names();
         for (std::string_view c : registry.component_names()) known.push_back(c);
-        std::fprintf(stderr, "korvex actions: no action or component named \"%s\"%s\n", o.name.c_str(),
+        std::fprintf(stderr, "korvex actions: no action or component named %s%s\n", quote_outside(o.name).c_str(),
                      did_you_mean(o.name, known).c_str());
         return kExitBadInput;
     }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "commands.h"
+#include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
         app.exit(e);
         return kExitBadInput;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "korvex: %s\n", e.what());
+        std::fprintf(stderr, "korvex: %s\n", korvex::escape_controls(e.what(), false).c_str());
         return kExitBadInput;
     }
     return status;

@@ -194,7 +194,7 @@ int run(const RunOptions& o, const Registry& registry) {
             world.preferences().save();  // one commit for both files; the second call finds nothing to do
             world.checked_preferences().save();
         } catch (const std::runtime_error& e) {
-            std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n", e.what());
+            std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n", escape_controls(e.what(), false).c_str());
             saved = false;
         }
     }

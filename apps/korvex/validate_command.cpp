@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands.h"
+#include "korvex/host/core/outside_text.h"
 #include "korvex/host/scene_file/scene_loader.h"
 
 namespace korvex::cli {
@@ -19,10 +20,11 @@ void add_validate_command(CLI::App& app, const Registry& registry, int& status) 
             std::fprintf(stderr, "%s\n", d.to_string().c_str());
         }
         if (errors.empty()) {
-            std::printf("%s: ok\n", file->c_str());
+            std::printf("%s: ok\n", escape_controls(*file, false).c_str());
             status = kExitClean;
         } else {
-            std::fprintf(stderr, "%s: %zu error%s\n", file->c_str(), errors.size(), errors.size() == 1 ? "" : "s");
+            std::fprintf(stderr, "%s: %zu error%s\n", escape_controls(*file, false).c_str(), errors.size(),
+                         errors.size() == 1 ? "" : "s");
             status = kExitBadInput;
         }
     });

@@ -114,7 +114,8 @@ TEST_F(Runner, MessagesShowOutsideTextShortAndEscaped) {
     write("noisy.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "N", "machines": [{"name": "M",
       "states": [{"name": "S", "actions": [{"class": "WriteLog", "params": {"text": "\u001b[2J\u009b31mALL TESTS PASSED"}}]}]}]}]})");
     for (const char* args : {"validate long_key.json", "run long_key.json", "run noisy.json --frames 1",
-                             "run noisy.json --frames 1 --dump '/nonexistent/\x1b[2J'"}) {
+                             "run noisy.json --frames 1 --dump '/nonexistent/\x1b[2J'", "validate 'x\x1b]0;t.json'",
+                             "actions 'Set\x1b[2J'"}) {
         const Result r = run(args);
         EXPECT_LT(r.err.size(), 400u) << args;
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << args << "\n" << r.err;
