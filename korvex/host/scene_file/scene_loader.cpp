@@ -37,6 +37,7 @@ constexpr int kMaxChildDepth = 256;
 /// Past this many errors the rest are dropped, so that a hostile file cannot flood the output.
 constexpr std::size_t kMaxErrors = 1000;
 constexpr std::uint64_t kMaxFrame = std::uint64_t{1} << 48;
+constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 
 /// The parser's own message, without its prefix, with every byte outside printable ASCII escaped
 /// (it may quote ill-formed UTF-8 from the input).
@@ -1320,9 +1321,22 @@ std::optional<std::string> read_file(const std::filesystem::path& file, Diagnost
         errors.push_back(Diagnostic{label, "", 0, 0, "cannot open file: " + std::error_code(errno, std::generic_category()).message()});
         return std::nullopt;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read up to the limit and one byte more: a device or pipe named as the file (/dev/zero,
+    // /dev/stdin) may never end.
+    std::string text;
+    char buffer[65536];
+    while (text.size() <= kMaxFileSize && in) {
+        in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, kMaxFileSize + 1 - text.size())));
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         errors.push_back(Diagnostic{label, "", 0, 0, "cannot read file"});
+        return std::nullopt;
+    }
+    if (text.size() > kMaxFileSize) {
+        errors.push_back(Diagnostic{label, "", 0, 0,
+                                    "larger than the " + std::to_string(kMaxFileSize >> 20) + " MiB (" +
+                                        std::to_string(kMaxFileSize) + " bytes) a scene file may hold"});
         return std::nullopt;
     }
     return text;

@@ -261,7 +261,7 @@ std::string nested_children(int depth) {
 
 struct BadInput {
     const char* what;
-    std::string text;  // empty: the file is not there
+    std::string text;  // empty: the file is not there; starting with "/": a file to read
     std::vector<std::string> errors;
 };
 
@@ -317,6 +317,8 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
         {"undeclared event in a parameter", with_action(R"({"class": "ProbeAction", "params": {"done": "STOP"}})"),
          {kAction + "/params/done: undeclared event \"STOP\" (declare it in the machine's \"events\")"}},
         {"missing file", "", {"/nonexistent/dir/missing.json: file not found"}},
+        {"a file that never ends", "/dev/zero",
+         {"/dev/zero: larger than the 64 MiB (67108864 bytes) a scene file may hold"}},
         {"wrong version", R"({"format": "korvex-scene", "version": 2, "objects": []})",
          {"bad.json: /version: unsupported scene format version 2; this loader reads version 1"}},
         {"not a scene", "[1, 2]",
@@ -377,9 +379,10 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
         SCOPED_TRACE(c.what);
         Diagnostics errors;
         World world(registry);
-        if (c.text.empty()) {
-            errors = validate_scene_file("/nonexistent/dir/missing.json", registry);
-            EXPECT_FALSE(load_scene_file("/nonexistent/dir/missing.json", world).ok());
+        if (c.text.empty() || c.text.front() == '/') {
+            const std::string file = c.text.empty() ? "/nonexistent/dir/missing.json" : c.text;
+            errors = validate_scene_file(file, registry);
+            EXPECT_FALSE(load_scene_file(file, world).ok());
         } else {
             errors = validate_scene_text(c.text, "bad.json", registry);
             const LoadResult loaded = load_scene_text(c.text, "bad.json", world);
