@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,21 +121,23 @@ int fail(const char* command, const std::string& message) {
 
 int run_cipher(const CipherOptions& o, const Registry& registry, bool encrypt) {
     const char* command = encrypt ? "encrypt" : "decrypt";
-    std::ifstream file(o.scene, std::ios::binary);
-    if (!file) return fail(command, "cannot read the scene file " + quote_outside(o.scene));
-    std::stringstream source;
-    source << file.rdbuf();
+    Diagnostics unread;
+    const auto source = read_scene_file(o.scene, unread);
+    if (!source) {
+        for (const Diagnostic& d : unread) std::fprintf(stderr, "%s\n", d.to_string().c_str());
+        return kExitBadInput;
+    }
 
     World world(registry);
     world.log().add_sink(std::make_shared<TerminalSink>(stderr));
     // The scene is checked as the author wrote it, so that messages point into the file.
-    const Diagnostics problems = validate_scene_text(source.str(), o.scene, registry);
+    const Diagnostics problems = validate_scene_text(*source, o.scene, registry);
     if (!problems.empty()) {
         for (const Diagnostic& d : problems) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
     }
     const LoadResult loaded =
-        load_scene_text(cipher_scene(json::parse(source.str()), encrypt), o.scene, world);
+        load_scene_text(cipher_scene(json::parse(*source), encrypt), o.scene, world);
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;

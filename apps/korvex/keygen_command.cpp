@@ -10,10 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -143,15 +141,15 @@ void write_atomically(const std::filesystem::path& file, const std::string& text
 int keygen(const KeygenOptions& o, const Registry& registry) {
     World world(registry);
     world.log().add_sink(std::make_shared<TerminalSink>(stderr));
-    const LoadResult loaded = load_scene_file(o.file, world);
+    // Read once: the text edited is the text loaded.
+    Diagnostics problems;
+    const auto source = read_scene_file(o.file, problems);
+    const LoadResult loaded = source ? load_scene_text(*source, o.file, world) : LoadResult{problems};
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
     }
-    std::ifstream in(o.file, std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    JsonSourceEdit edit(source.str());
+    JsonSourceEdit edit(*source);
 
     const auto manager = locate_manager(edit.document(), world, o.object);
     if (!manager)

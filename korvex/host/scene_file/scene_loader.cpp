@@ -1304,7 +1304,9 @@ Diagnostics check(const json& doc, const std::string& label, const Registry& reg
     return errors;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& file, Diagnostics& errors) {
+}  // namespace
+
+std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors) {
     const std::string label = file.string();
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
@@ -1342,8 +1344,6 @@ std::optional<std::string> read_file(const std::filesystem::path& file, Diagnost
     return text;
 }
 
-}  // namespace
-
 LoadResult load_scene_text(std::string_view text, std::string_view file_label, World& world, LoadOptions options) {
     LoadResult result;
     const std::string label(file_label);
@@ -1362,7 +1362,7 @@ LoadResult load_scene_text(std::string_view text, std::string_view file_label, W
 
 LoadResult load_scene_file(const std::filesystem::path& file, World& world, LoadOptions options) {
     LoadResult result;
-    auto text = read_file(file, result.errors);
+    auto text = read_scene_file(file, result.errors);
     if (!text) return result;
     return load_scene_text(*text, file.string(), world, options);
 }
@@ -1378,7 +1378,7 @@ Diagnostics validate_scene_text(std::string_view text, std::string_view file_lab
 
 Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry, Diagnostics* warnings) {
     Diagnostics errors;
-    auto text = read_file(file, errors);
+    auto text = read_scene_file(file, errors);
     if (!text) return errors;
     return validate_scene_text(*text, file.string(), registry, warnings);
 }

@@ -3,6 +3,8 @@
 // objects with transforms, components and children, state machines, and the input script.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "korvex/host/core/diagnostic.h"
@@ -33,6 +35,10 @@ LoadResult load_scene_file(const std::filesystem::path& file, World& world, Load
 /// Same, from text; `file_label` names the source in messages.
 LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world,
                            LoadOptions options = {});
+/// The whole text of a scene file, or nothing with one error in `errors` when it is missing, a
+/// folder, unreadable, or larger than the 64 MiB a scene file may hold (only that much and one byte
+/// more is read). For tools that load a file and then work on its text.
+std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors);
 /// Checks a file without running anything: every error, not only the first. With `warnings`, also
 /// collects there what loads but is likely a mistake.
 Diagnostics validate_scene_file(const std::filesystem::path& file, const class Registry& registry,
