@@ -1,7 +1,9 @@
 // korvex keygen, encrypt and decrypt, and the save-game example.
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -194,24 +196,42 @@ TEST_F(ProtectedStorageCommands, DamageThatKeepsAPassPaddingIsNotBase64ToTheNext
 
 // The empty text has a cipher text of its own, and decrypting it is a success, not a failure.
 TEST_F(ProtectedStorageCommands, TheEmptyTextSurvivesTheRoundTrip) {
-    const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
-    for (const char* raw : {"", " --raw"}) {
-        const CliResult r = shell(": | $K encrypt --scene '" + scene + "'" + raw + " | $K decrypt --scene '" + scene +
-                                  "'" + raw + "; echo \"status $?\"");
-        EXPECT_EQ(r.out, "status 0\n") << raw << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << raw;
+    const std::string example = std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json";
+    const auto variant = [&](const char* name, const std::function<void(json&)>& change) {
+        json doc = json::parse(read_file(example));
+        change(doc["objects"][0]["components"][0]["fields"]);
+        write(name, doc.dump());
+        return std::string(name);
+    };
+    // One AES pass: the empty text's cipher text is a single block of padding.
+    const std::string one_pass = variant("one_pass.json", [](json& f) {
+        f["encryptionLoop"] = "loop0x";
+        f["encryptionLoopSelect"] = 0;
+        f["LoopKey"] = json::array();
+    });
+    const std::string other_keys =
+        variant("other_keys.json", [](json& f) { f["primaryKey"] = "0123456789abcdef0123456789abcdef"; });
+    for (const std::string& scene : {example, one_pass}) {
+        for (const char* raw : {"", " --raw"}) {
+            const CliResult r = shell(": | $K encrypt --scene '" + scene + "'" + raw + " | $K decrypt --scene '" +
+                                      scene + "'" + raw + "; echo \"status $?\"");
+            EXPECT_EQ(r.out, "status 0\n") << scene << raw << "\n" << r.err;
+            EXPECT_EQ(r.err, "") << scene << raw;
+        }
     }
-    // A cipher text of the empty text under other keys still fails.
-    const CliResult other = run("encrypt --scene '" + std::string(KORVEX_SOURCE_DIR) + "/examples/save_game.json'", "");
-    ASSERT_EQ(other.status, 0);
-    write("other_keys.json", [&] {
-        json doc = json::parse(read_file(scene));
-        doc["objects"][0]["components"][0]["fields"]["primaryKey"] = "0123456789abcdef0123456789abcdef";
-        return doc.dump();
-    }());
-    const CliResult wrong = run("decrypt --scene other_keys.json", other.out);
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.err.find("did not decrypt"), std::string::npos) << wrong.err;
+    EXPECT_EQ(run("encrypt --scene one_pass.json", "").out.size(), 25u);  // 24 characters and a newline
+
+    // Other cipher texts that end empty did not decrypt: a block that is not the empty text's, and
+    // the empty text's cipher text under other keys.
+    const CliResult under_other_keys = run("encrypt --scene '" + example + "'", "");
+    ASSERT_EQ(under_other_keys.status, 0);
+    for (const auto& [scene, input] : {std::pair{one_pass, std::string("QUJDREVGR0hJSktMTU5PUA==")},
+                                       std::pair{other_keys, under_other_keys.out}}) {
+        const CliResult r = run("decrypt --scene " + scene, input);
+        EXPECT_EQ(r.status, 2) << scene;
+        EXPECT_NE(r.err.find("did not decrypt"), std::string::npos) << scene << "\n" << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 // Standard input is read up to the command's limit and one byte more, never to the end of an
