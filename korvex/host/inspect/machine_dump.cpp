@@ -2,6 +2,7 @@
 
 #include "korvex/host/inspect/value_json.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene/game_object.h"
 #include "korvex/host/world.h"
 
 namespace korvex {
@@ -19,6 +20,18 @@ std::string dump_machines(World& world) {
         auto vars = nlohmann::ordered_json::object();
         for (const Variable& v : m->variables()) vars[v.name()] = variable_json(v);
         jm["variables"] = std::move(vars);
+        // The last ray-cast hit, once a ray-cast action has stored one that is not the zeroed record.
+        const RaycastHit& hit = m->last_raycast_hit();
+        if (hit.collider.object_ref() != ObjectRef() || hit.point != Vector3::zero() || hit.normal != Vector3::zero() ||
+            hit.distance != 0.0f) {
+            nlohmann::ordered_json jh;
+            const GameObject* object = hit.game_object();
+            jh["object"] = object ? nlohmann::ordered_json(object->name()) : nlohmann::ordered_json(nullptr);
+            jh["point"] = scalar_json(hit.point);
+            jh["normal"] = scalar_json(hit.normal);
+            jh["distance"] = float_json(hit.distance);
+            jm["raycast_hit"] = std::move(jh);
+        }
         machines.push_back(std::move(jm));
     }
     root["machines"] = std::move(machines);

@@ -70,7 +70,9 @@ public:
     void send_event(std::string_view event);
     /// The shared event data that came with the last event this machine handled.
     Vector3 event_data() const { return event_data_; }
+    /// The last ray-cast hit record, written by the ray-cast actions (the zeroed record until then).
     RaycastHit& last_raycast_hit() { return last_hit_; }
+    const RaycastHit& last_raycast_hit() const { return last_hit_; }
 
     /// Object name and machine name, e.g. "Player.Main", for log lines.
     std::string label() const;
