@@ -4,6 +4,7 @@
 
 #include "korvex/host/physics/rigid_body.h"
 #include "korvex/host/scene/game_object.h"
+#include "korvex/spatial/repeat_interval.h"
 
 namespace korvex {
 
@@ -14,10 +15,6 @@ float length(Vector3 v) { return std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z);
 Vector3 ahead(Vector3 target, float t, Vector3 w, Vector3 origin) {
     return {(target.x + t * w.x) - origin.x, (target.y + t * w.y) - origin.y, (target.z + t * w.z) - origin.z};
 }
-
-/// Counts down like a 32-bit integer that wraps, so a negative interval never reaches 0 in practice
-/// and never overflows.
-int count_down(int n) { return static_cast<int>(static_cast<unsigned>(n) - 1u); }
 }  // namespace
 
 void LeadTarget::describe(Fields& f) {
@@ -47,7 +44,7 @@ void LeadTarget::on_enter() {
 }
 
 void LeadTarget::on_update() {
-    repeat = count_down(repeat);
+    repeat = count_down_frames(repeat);
     if (repeat == 0) DoLeadTarget();
 }
 

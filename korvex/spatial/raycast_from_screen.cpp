@@ -7,13 +7,9 @@
 #include "korvex/host/services/physics_queries.h"
 #include "korvex/host/values/layer_mask.h"
 #include "korvex/host/world.h"
+#include "korvex/spatial/repeat_interval.h"
 
 namespace korvex {
-
-namespace {
-/// Counts down like a 32-bit integer that wraps, so a negative interval never overflows.
-int count_down(int n) { return static_cast<int>(static_cast<unsigned>(n) - 1u); }
-}  // namespace
 
 void RaycastFromScreen::describe(Fields& f) {
     f.add("camera", camera, {.help = "the camera's object; none: the main camera"});
@@ -67,7 +63,7 @@ void RaycastFromScreen::on_enter() {
 }
 
 void RaycastFromScreen::on_update() {
-    repeat = count_down(repeat);
+    repeat = count_down_frames(repeat);
     if (repeat == 0) DoRaycastFromScreen();
 }
 
