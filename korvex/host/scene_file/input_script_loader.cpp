@@ -1,0 +1,99 @@
+// The input script: mouse, button, pause, focus and quit entries at given frames, as frame cues.
+
+#include "korvex/host/scene_file/load_context.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvex/host/core/name_suggestion.h"
+#include "korvex/host/core/outside_text.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/world.h"
+
+namespace korvex::scene_file {
+
+void LoadContext::load_input(const json& v, const std::string& path) {
+    const std::uint64_t base = world_.frame();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const json& e = v[i];
+        const std::string p = index_path(path, i);
+        if (!expect_object(e, p, "an input entry")) continue;
+        check_keys(e, p, {"frame", "mouse", "press", "release", "pause", "focus", "quit"}, "an input entry");
+        std::optional<std::uint64_t> frame;
+        if (const json* f = member(e, "frame")) {
+            if (f->is_number_unsigned() && f->get<std::uint64_t>() <= kMaxFrame) frame = f->get<std::uint64_t>();
+            else if (f->is_number_integer() && f->get<std::int64_t>() >= 0 &&
+                     static_cast<std::uint64_t>(f->get<std::int64_t>()) <= kMaxFrame)
+                frame = static_cast<std::uint64_t>(f->get<std::int64_t>());
+            else
+                error(key_path(p, "frame"), "expected a frame number (an int from 0 to " + std::to_string(kMaxFrame) +
+                                                "), got " + (f->is_number() ? f->dump() : got(*f)));
+        } else {
+            error(p, "missing \"frame\": expected the frame number the entry applies in");
+        }
+        std::vector<std::function<void(World&)>> steps;
+        bool bad = false;
+        if (const json* x = member(e, "mouse")) {
+            const std::string mp = key_path(p, "mouse");
+            if (!x->is_array() || x->size() < 2 || x->size() > 3) {
+                error(mp, "expected a screen position [x, y] in pixels, got " + got(*x));
+                bad = true;
+            } else {
+                float c[3] = {0, 0, 0};
+                for (std::size_t k = 0; k < x->size(); ++k) {
+                    if (auto f = read_float((*x)[k], index_path(mp, k))) c[k] = *f;
+                    else bad = true;
+                }
+                const Vector3 pos(c[0], c[1], c[2]);
+                steps.push_back([pos](World& w) { w.input().set_mouse_position(pos); });
+            }
+        }
+        auto button = [&](std::string_view key, bool down) {
+            const json* x = member(e, key);
+            if (!x) return;
+            auto name = read_name(*x, key_path(p, key), "a button name");
+            if (!name) {
+                bad = true;
+                return;
+            }
+            if (down) steps.push_back([n = *name](World& w) { w.input().press(n); });
+            else steps.push_back([n = *name](World& w) { w.input().release(n); });
+        };
+        button("press", true);
+        button("release", false);
+        if (const json* x = member(e, "pause")) {
+            if (auto b = read_bool(*x, key_path(p, "pause")))
+                steps.push_back([paused = *b](World& w) { w.notify_pause(paused); });
+            else bad = true;
+        }
+        if (const json* x = member(e, "focus")) {
+            if (auto b = read_bool(*x, key_path(p, "focus")))
+                steps.push_back([focused = *b](World& w) { w.notify_focus(focused); });
+            else bad = true;
+        }
+        if (const json* x = member(e, "quit")) {
+            if (x->is_boolean() && x->get<bool>()) {
+                steps.push_back([](World& w) { w.notify_quit(); });
+            } else {
+                error(key_path(p, "quit"), "expected true, got " + (x->is_boolean() ? std::string("false") : got(*x)));
+                bad = true;
+            }
+        }
+        if (steps.empty() && !bad)
+            error(p, "an input entry needs one of \"mouse\", \"press\", \"release\", \"pause\", \"focus\" or \"quit\"");
+        if (!frame || bad || steps.empty()) continue;
+        world_.add_cue(FrameCue{base + *frame, [steps = std::move(steps)](World& w) {
+                                    for (const auto& s : steps) s(w);
+                                }});
+    }
+}
+
+}  // namespace korvex::scene_file

@@ -1,0 +1,174 @@
+#pragma once
+// Internal to the scene-file loader: the state of one load and the reads that every part of the
+// format shares (typed values with their messages, the error list with its cap, the objects and
+// materials built so far). Each part of a scene file is loaded by the members defined in its own
+// source: field_binding.cpp (component fields and action parameters), object_loader.cpp (settings,
+// materials, objects, transforms, components, object names), machine_loader.cpp (state machines),
+// input_script_loader.cpp (the input script) and scene_loader.cpp (the document itself).
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "korvex/host/core/diagnostic.h"
+#include "korvex/host/core/outside_text.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/json_document.h"
+#include "korvex/host/values/fields.h"
+
+namespace korvex {
+class GameObject;
+class Registry;
+class Transform;
+class World;
+}  // namespace korvex
+
+namespace korvex::scene_file {
+
+inline constexpr std::string_view kFormatName = "korvex-scene";
+inline constexpr int kMaxChildDepth = 256;
+/// Past this many errors the rest are dropped, so that a hostile file cannot flood the output.
+inline constexpr std::size_t kMaxErrors = 1000;
+inline constexpr std::uint64_t kMaxFrame = std::uint64_t{1} << 48;
+
+/// A time step limit as a message shows it: "0.0001", "10".
+std::string time_step(float seconds);
+
+std::string with_article(std::string_view noun);
+/// "int", "text[]", "enum Mode", "enum Mode[]".
+std::string type_name(Kind kind, bool array, const EnumType* enum_type);
+std::string describe_variable(const Variable& v);
+std::string expected_value(Kind kind, const EnumType* enum_type);
+const std::vector<std::string>& variable_type_names();
+
+template <class T>
+struct IsParam : std::false_type {};
+template <class T>
+struct IsParam<Param<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+inline bool is_binding(const json& v) { return v.is_object() && v.contains("var"); }
+
+class LoadContext {
+public:
+    LoadContext(std::string_view file, World& world, Diagnostics& errors, Diagnostics* warnings);
+
+    /// Loads the whole document (scene_loader.cpp): the format and version, then each part.
+    void load(const json& doc);
+
+private:
+    /// Whose fields are being loaded: an action (with its machine) or a component.
+    struct Owner {
+        StateMachine* machine = nullptr;
+        std::string class_name;
+        bool action = false;
+        std::string word() const { return action ? "parameter" : "field"; }
+        std::string field(std::string_view name) const { return word() + " " + quote_outside(name) + " of " + class_name; }
+    };
+    using Assign = std::function<void(Scalar)>;
+    /// An object name waiting until every object of the file exists.
+    struct PendingObject {
+        std::string name;
+        std::string path;
+        bool owner_keyword = false;
+        Assign assign;
+    };
+    struct StateEntry {
+        const json* value;
+        std::string path;
+        State* state;
+    };
+
+    // Shared by every part (load_context.cpp): errors, keys and typed reads.
+    void error(const std::string& path, std::string message);
+    void warning(const std::string& path, std::string message);
+    static const json* member(const json& obj, std::string_view key) {
+        auto it = obj.find(key);
+        return it == obj.end() ? nullptr : &*it;
+    }
+    void check_keys(const json& obj, const std::string& path, std::initializer_list<std::string_view> known,
+                    std::string_view what);
+    /// The member as an array; an error when it is there but not an array.
+    const json* array_member(const json& obj, const std::string& path, std::string_view key, std::string_view what);
+    bool expect_object(const json& v, const std::string& path, std::string_view what);
+    std::optional<std::string> read_name(const json& v, const std::string& path, std::string_view what);
+    std::optional<std::string> required_name(const json& obj, const std::string& path, std::string_view key,
+                                             std::string_view what);
+    std::optional<int> read_int(const json& v, const std::string& path);
+    std::optional<float> read_float(const json& v, const std::string& path);
+    std::optional<bool> read_bool(const json& v, const std::string& path);
+    std::optional<Vector3> read_vector(const json& v, const std::string& path);
+    std::optional<Color> read_color(const json& v, const std::string& path);
+    MaterialRef find_material(std::string_view name) const;
+    std::vector<std::string_view> material_names() const;
+    /// Reads one value of `kind` and hands it to `assign`; object names are assigned once every
+    /// object exists (a none reference stands in until then).
+    bool read_scalar(const json& v, const std::string& path, Kind kind, const EnumType* enum_type, const Assign& assign,
+                     bool owner_keyword = false);
+
+    // Component fields and action parameters (field_binding.cpp).
+    Variable* bound_variable(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner);
+    void wrong_variable(const std::string& path, const Variable& var, const FieldInfo& f, const Owner& owner,
+                        Kind kind, bool array, const EnumType* enum_type);
+    template <class T>
+    bool load_param(const json& v, const std::string& path, Param<T>& p, const FieldInfo& f, const Owner& owner);
+    bool load_array_param(const json& v, const std::string& path, ArrayParam& p, const FieldInfo& f,
+                          const Owner& owner);
+    bool check_event(const std::string& name, const std::string& path, const StateMachine& m);
+    bool load_event(const json& v, const std::string& path, EventParam& e, const Owner& owner);
+    bool load_owner_param(const json& v, const std::string& path, OwnerParam& p, const FieldInfo& f,
+                          const Owner& owner);
+    bool load_owner_object(const json& v, const std::string& path, OwnerParam& p, const FieldInfo& f,
+                           const Owner& owner);
+    template <class T>
+    bool load_plain(const json& v, const std::string& path, T& target, const FieldInfo& f, const Owner& owner);
+    template <class E, class Load>
+    bool load_list(const json& v, const std::string& path, std::vector<E>& list, const FieldInfo& f, Load load_one);
+    bool load_field(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner);
+    /// A required field counts as not set when it reads as none after loading.
+    static bool is_unset(const FieldInfo& f, bool given);
+    void load_fields(const json* given, const std::string& path, Fields& fields, const Owner& owner);
+
+    // Settings, materials, objects and the names that refer to them (object_loader.cpp).
+    void load_settings(const json& v, const std::string& path);
+    void load_material(const json& v, const std::string& path);
+    void load_object(const json& v, const std::string& path, Transform* parent, int depth);
+    void load_transform(const json& v, const std::string& path, Transform& t);
+    void load_component(const json& v, const std::string& path, GameObject& g);
+    GameObject* find_object(std::string_view name);
+    void resolve_objects();
+
+    // State machines (machine_loader.cpp).
+    void load_variable(const json& v, const std::string& path, StateMachine& m);
+    void load_transition(const json& v, const std::string& path, StateMachine& m, State* from);
+    void load_action(const json& v, const std::string& path, StateMachine& m, State& state);
+    void load_machine(const json& v, const std::string& path, GameObject& g, std::vector<std::string>& names);
+
+    // The input script (input_script_loader.cpp).
+    void load_input(const json& v, const std::string& path);
+
+    std::string file_;
+    World& world_;
+    const Registry& registry_;
+    Diagnostics& errors_;
+    /// Null when no one asked for warnings.
+    Diagnostics* warnings_;
+    bool truncated_ = false;
+    std::vector<MaterialRef> materials_;
+    std::vector<GameObject*> objects_;
+    std::vector<GameObject*> roots_;
+    std::unordered_map<std::string, GameObject*> by_name_;
+    std::vector<PendingObject> pending_;
+};
+
+}  // namespace korvex::scene_file

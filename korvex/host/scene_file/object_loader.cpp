@@ -1,0 +1,200 @@
+// Settings, materials and objects (transforms, components, children), and the object names that
+// fields give, resolved once every object of the file exists.
+
+#include "korvex/host/scene_file/load_context.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvex/host/core/name_suggestion.h"
+#include "korvex/host/core/outside_text.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/world.h"
+
+namespace korvex::scene_file {
+
+void LoadContext::load_settings(const json& v, const std::string& path) {
+    if (!expect_object(v, path, "settings")) return;
+    check_keys(v, path,
+               {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height"},
+               "settings");
+    WorldSettings s = world_.settings();
+    auto seconds = [&](std::string_view key, float& out) {
+        const json* x = member(v, key);
+        if (!x) return;
+        auto f = read_float(*x, key_path(path, key));
+        if (!f) return;
+        // Checked as the float the world uses: 1e-300 is 0 there.
+        if (*f >= WorldSettings::kMinTimeStep && *f <= WorldSettings::kMaxTimeStep) out = *f;
+        else error(key_path(path, key), "expected seconds from " + time_step(WorldSettings::kMinTimeStep) + " to " +
+                                            time_step(WorldSettings::kMaxTimeStep) + ", got " + x->dump());
+    };
+    seconds("delta_time", s.delta_time);
+    seconds("fixed_delta_time", s.fixed_delta_time);
+    if (const json* x = member(v, "max_fixed_steps_per_frame")) {
+        if (auto n = read_int(*x, key_path(path, "max_fixed_steps_per_frame"))) {
+            if (*n < 1 || *n > WorldSettings::kMaxFixedStepsPerFrame)
+                error(key_path(path, "max_fixed_steps_per_frame"),
+                      "expected 1.." + std::to_string(WorldSettings::kMaxFixedStepsPerFrame) + ", got " +
+                          std::to_string(*n));
+            else s.max_fixed_steps_per_frame = *n;
+        }
+    }
+    auto pixels = [&](std::string_view key, int& out) {
+        const json* x = member(v, key);
+        if (!x) return;
+        if (auto n = read_int(*x, key_path(path, key))) {
+            if (*n < 1 || *n > kMaxScreenSize)
+                error(key_path(path, key), "expected a size in pixels from 1 to " + std::to_string(kMaxScreenSize) +
+                                               ", got " + std::to_string(*n));
+            else out = *n;
+        }
+    };
+    pixels("screen_width", s.screen_width);
+    pixels("screen_height", s.screen_height);
+    world_.set_settings(s);
+}
+
+void LoadContext::load_material(const json& v, const std::string& path) {
+    if (!expect_object(v, path, "a material")) return;
+    check_keys(v, path, {"name", "colors"}, "a material");
+    auto name = required_name(v, path, "name", "a material name");
+    if (!name) return;
+    if (find_material(*name)) {
+        error(key_path(path, "name"), "material " + quote_outside(*name) + " is defined twice");
+        return;
+    }
+    auto m = std::make_shared<Material>(*name);
+    if (const json* colors = member(v, "colors")) {
+        if (expect_object(*colors, key_path(path, "colors"), "colour properties by name"))
+            for (const auto& item : colors->items())
+                if (auto c = read_color(item.value(), key_path(key_path(path, "colors"), item.key())))
+                    m->colors[item.key()] = *c;
+    }
+    world_.scene().add_asset(m);
+    materials_.push_back(std::move(m));
+}
+
+void LoadContext::load_object(const json& v, const std::string& path, Transform* parent, int depth) {
+    if (!expect_object(v, path, "an object")) return;
+    if (depth > kMaxChildDepth) {
+        error(path, "objects are nested deeper than " + std::to_string(kMaxChildDepth) + " levels");
+        return;
+    }
+    check_keys(v, path, {"name", "active", "layer", "keep_alive", "transform", "components", "machines", "children"},
+               "an object");
+    auto name = required_name(v, path, "name", "an object name");
+    GameObject& g = world_.scene().create(name ? *name : std::string("GameObject"), parent);
+    objects_.push_back(&g);
+    if (!parent) roots_.push_back(&g);
+    if (const json* t = member(v, "transform")) load_transform(*t, key_path(path, "transform"), g.transform());
+    if (const json* x = member(v, "layer")) {
+        if (auto layer = read_int(*x, key_path(path, "layer"))) {
+            if (*layer < 0 || *layer > 31)
+                error(key_path(path, "layer"), "expected a layer 0..31, got " + std::to_string(*layer));
+            else g.set_layer(*layer);
+        }
+    }
+    if (const json* x = member(v, "active"))
+        if (auto b = read_bool(*x, key_path(path, "active"))) g.set_active(*b);
+    if (const json* x = member(v, "keep_alive"))
+        if (auto b = read_bool(*x, key_path(path, "keep_alive"))) g.set_keep_alive(*b);
+    if (const json* list = array_member(v, path, "components", "components"))
+        for (std::size_t i = 0; i < list->size(); ++i)
+            load_component((*list)[i], index_path(key_path(path, "components"), i), g);
+    if (const json* list = array_member(v, path, "machines", "state machines")) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < list->size(); ++i)
+            load_machine((*list)[i], index_path(key_path(path, "machines"), i), g, names);
+    }
+    if (const json* list = array_member(v, path, "children", "objects"))
+        for (std::size_t i = 0; i < list->size(); ++i)
+            load_object((*list)[i], index_path(key_path(path, "children"), i), &g.transform(), depth + 1);
+}
+
+void LoadContext::load_transform(const json& v, const std::string& path, Transform& t) {
+    if (!expect_object(v, path, "a transform")) return;
+    check_keys(v, path, {"position", "rotation", "scale"}, "a transform");
+    if (const json* x = member(v, "position"))
+        if (auto p = read_vector(*x, key_path(path, "position"))) t.set_local_position(*p);
+    if (const json* x = member(v, "rotation"))
+        if (auto r = read_vector(*x, key_path(path, "rotation"))) t.set_local_euler_angles(*r);
+    if (const json* x = member(v, "scale"))
+        if (auto s = read_vector(*x, key_path(path, "scale"))) t.set_local_scale(*s);
+}
+
+void LoadContext::load_component(const json& v, const std::string& path, GameObject& g) {
+    if (!expect_object(v, path, "a component")) return;
+    check_keys(v, path, {"class", "enabled", "fields"}, "a component");
+    auto name = required_name(v, path, "class", "a component class name");
+    if (!name) return;
+    const std::string class_path = key_path(path, "class");
+    if (!registry_.find_component(*name)) {
+        if (*name == StateMachine::kClassName)
+            error(class_path, "state machines go in the object's \"machines\", not in \"components\"");
+        else if (registry_.find_action(*name))
+            error(class_path, quote_outside(*name) + " is an action, not a component; actions go in a state's \"actions\"");
+        else
+            error(class_path, "unknown component " + quote_outside(*name) + did_you_mean(*name, registry_.component_names()));
+        return;
+    }
+    std::unique_ptr<Component> c;
+    Fields fields;
+    try {
+        c = registry_.create_component(*name);
+        c->describe(fields);
+    } catch (const std::exception& e) {
+        error(class_path, "creating component " + quote_outside(*name) + " failed: " + e.what());
+        return;
+    }
+    load_fields(member(v, "fields"), key_path(path, "fields"), fields, Owner{nullptr, *name, false});
+    if (const json* x = member(v, "enabled"))
+        if (auto b = read_bool(*x, key_path(path, "enabled"))) c->set_enabled(*b);
+    const Component& added = g.attach(std::move(c));
+    std::vector<Component::FieldProblem> problems;
+    added.check_fields(problems);
+    for (const auto& p : problems)
+        error(p.field.empty() ? path : key_path(key_path(path, "fields"), p.field), p.message);
+}
+
+GameObject* LoadContext::find_object(std::string_view name) {
+    if (by_name_.empty())
+        for (GameObject* g : objects_) by_name_.try_emplace(g->name(), g);
+    if (auto it = by_name_.find(std::string(name)); it != by_name_.end()) return it->second;
+    // "Parent/Child": a root of this file, then a path of child names below it.
+    const auto slash = name.find('/');
+    if (slash == std::string_view::npos || slash == 0) return nullptr;
+    const std::string_view head = name.substr(0, slash);
+    for (GameObject* root : roots_)
+        if (root->name() == head)
+            if (Transform* t = root->transform().find(name.substr(slash + 1))) return &t->game_object();
+    return nullptr;
+}
+
+void LoadContext::resolve_objects() {
+    std::vector<std::string_view> names;
+    for (auto& p : pending_) {
+        if (GameObject* g = find_object(p.name)) {
+            p.assign(Scalar(std::in_place_type<ObjectRef>, g));
+            continue;
+        }
+        if (names.empty()) {
+            for (const auto& entry : by_name_) names.push_back(entry.first);
+            std::sort(names.begin(), names.end());
+        }
+        std::vector<std::string_view> candidates = names;
+        if (p.owner_keyword) candidates.push_back("owner");
+        error(p.path, "unknown object " + quote_outside(p.name) + did_you_mean(p.name, candidates));
+    }
+    pending_.clear();
+}
+
+}  // namespace korvex::scene_file
