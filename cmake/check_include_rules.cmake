@@ -1,0 +1,115 @@
+# Checks the include rules of docs/architecture.md over korvex/: which host module may include which,
+# that subsystems include only host/ and themselves, and that only host/backends/ includes an outside
+# service library. Run by ctest as: cmake -DSOURCE_DIR=<repository> -P check_include_rules.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED SOURCE_DIR)
+  message(FATAL_ERROR "check_include_rules.cmake needs -DSOURCE_DIR=...")
+endif()
+
+# What each host module may include besides itself. "world" is world.h and input.h at the top of
+# host/, "register" is register_host.h; backends/ is reached only from the world's default set-up.
+set(allowed_core "")
+set(allowed_math "")
+set(allowed_values "core;math")
+set(allowed_services "values;core;math")
+set(allowed_scene "services;values;core;math")
+set(allowed_runtime "scene;services;values;core;math")
+set(allowed_backends "backends;services;values;core;math")
+set(allowed_world "backends;runtime;scene;services;values;core;math")
+set(allowed_scene_file "world;runtime;scene;services;values;core;math")
+set(allowed_inspect "world;runtime;scene;services;values;core;math")
+set(allowed_actions "world;runtime;scene;services;values;core;math")
+set(allowed_register "actions;world;runtime;scene;services;values;core;math")
+
+# Includes that run against the direction today, each waiting for its cut (docs/architecture.md, "Open
+# cuts"). A listed include that is gone fails the check too, so that the list only shrinks.
+set(known_exceptions
+    "host/scene/component.cpp -> korvex/host/world.h"
+    "host/scene/game_object.cpp -> korvex/host/world.h"
+    "host/scene/scene.cpp -> korvex/host/world.h"
+    "host/runtime/action.cpp -> korvex/host/world.h"
+    "host/runtime/state_machine.cpp -> korvex/host/world.h")
+
+# Outside libraries that only backends/ may include: the service libraries.
+set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|jni\\.h|unicode/(ucal|udat|ulocdata)\\.h)")
+
+function(module_of rel out)
+  if(rel MATCHES "^host/([a-z_]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  elseif(rel MATCHES "^host/(world|input)\\.(h|cpp)$")
+    set(${out} "world" PARENT_SCOPE)
+  elseif(rel MATCHES "^host/register_host\\.(h|cpp)$")
+    set(${out} "register" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(violations "")
+set(seen_exceptions "")
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/korvex" "${SOURCE_DIR}/korvex/*.h" "${SOURCE_DIR}/korvex/*.cpp")
+foreach(rel ${files})
+  file(STRINGS "${SOURCE_DIR}/korvex/${rel}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  string(REGEX MATCH "^[a-z_]+" subsystem "${rel}")
+  module_of("${rel}" from)
+  if(subsystem STREQUAL "host" AND from STREQUAL "")
+    list(APPEND violations "${rel}: a host source outside every module folder (see docs/architecture.md)")
+  endif()
+  foreach(line ${lines})
+    if(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_1}")
+      if(header MATCHES "${service_library_regex}" AND NOT rel MATCHES "^host/backends/")
+        list(APPEND violations "${rel}: includes <${header}>, but only host/backends/ includes a service library")
+      endif()
+      continue()
+    endif()
+    if(NOT line MATCHES "#[ \t]*include[ \t]*\"(korvex/([a-z_]+)/([^\"]+))\"")
+      continue()
+    endif()
+    set(header "${CMAKE_MATCH_1}")
+    set(to_subsystem "${CMAKE_MATCH_2}")
+    set(to_rest "${CMAKE_MATCH_3}")
+    if(NOT to_subsystem STREQUAL subsystem AND NOT to_subsystem STREQUAL "host")
+      list(APPEND violations "${rel}: includes ${header}, but a subsystem includes only host/ and itself")
+      continue()
+    endif()
+    if(NOT subsystem STREQUAL "host")
+      if(to_subsystem STREQUAL "host" AND to_rest MATCHES "^backends/")
+        list(APPEND violations "${rel}: includes ${header}, but only the world's default set-up names the backends")
+      endif()
+      continue()
+    endif()
+    module_of("host/${to_rest}" to)
+    if(to STREQUAL from)
+      continue()
+    endif()
+    if("${rel} -> ${header}" IN_LIST known_exceptions)
+      list(APPEND seen_exceptions "${rel} -> ${header}")
+      continue()
+    endif()
+    if(NOT to IN_LIST allowed_${from})
+      string(REPLACE ";" ", " allowed "${allowed_${from}}")
+      if(allowed STREQUAL "")
+        set(allowed "no other module")
+      else()
+        set(allowed "only ${allowed}")
+      endif()
+      list(APPEND violations "${rel}: includes ${header}, but ${from}/ may include ${allowed}")
+    endif()
+  endforeach()
+endforeach()
+
+foreach(exception ${known_exceptions})
+  if(NOT exception IN_LIST seen_exceptions)
+    list(APPEND violations "known exception \"${exception}\" no longer happens: take it off the list")
+  endif()
+endforeach()
+
+list(LENGTH files file_count)
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "include rules broken (docs/architecture.md):\n  ${text}")
+endif()
+message(STATUS "include rules hold over ${file_count} files")
