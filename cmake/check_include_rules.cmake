@@ -26,9 +26,6 @@ set(allowed_register "actions;world;runtime;scene;services;values;core;math")
 # Includes that run against the direction today, each waiting for its cut (docs/architecture.md, "Open
 # cuts"). A listed include that is gone fails the check too, so that the list only shrinks.
 set(known_exceptions
-    "host/scene/component.cpp -> korvex/host/world.h"
-    "host/scene/game_object.cpp -> korvex/host/world.h"
-    "host/scene/scene.cpp -> korvex/host/world.h"
     "host/runtime/action.cpp -> korvex/host/world.h"
     "host/runtime/state_machine.cpp -> korvex/host/world.h")
 

@@ -10,6 +10,7 @@
 #include "korvex/host/physics/physics_scene.h"
 #include "korvex/host/render/camera.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene/scene_access.h"
 
 namespace korvex {
 
@@ -42,7 +43,7 @@ const WorldSettings& checked(const WorldSettings& settings) {
 }  // namespace
 
 World::World(const Registry& registry, WorldSettings settings)
-    : registry_(&registry), settings_(checked(settings)), scene_(*this) {
+    : registry_(&registry), settings_(checked(settings)), scene_(*this, *this) {
     set_default_services(services_, *this, log_);
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
@@ -68,14 +69,8 @@ void World::draw_line(Vector3 origin, Vector3 vector, Color color, float duratio
     emit(r);
 }
 
-std::string World::component_context(const Component& c, std::string_view hook) {
-    std::string s(hook);
-    s += " hook of ";
-    s += c.class_name().empty() ? std::string_view("component") : c.class_name();
-    s += " on \"";
-    s += c.game_object().name();
-    s += '"';
-    return s;
+std::unique_ptr<Component> World::create_component(std::string_view class_name) const {
+    return registry_->create_component(class_name);
 }
 
 void World::report_unhandled(std::string_view where, std::exception_ptr failure) {
@@ -100,7 +95,7 @@ void World::rebuild_pass_list() {
     for (auto& list : pass_lists_) list.clear();
     for (GameObject* g : scene_.objects())
         for (const auto& c : g->components()) {
-            const PassEntry e{c.get(), g->slot_, g->generation_};
+            const PassEntry e{c.get(), SceneAccess::slot(*g), SceneAccess::generation(*g)};
             const unsigned passes = c->passes();
             pass_lists_[kEveryComponent].push_back(e);
             for (std::size_t l = kFixedStepList; l < kPassLists; ++l)
@@ -132,7 +127,7 @@ void World::for_each_live_component(PassList which, F&& f) {
         // Entries are checked against the slot table only once the scene changed under the list.
         if (scene_.structure_version() != pass_list_version_ && !scene_.resolve(e.slot, e.generation)) continue;
         Component& c = *e.component;
-        if (c.live_ && c.started_ == Started) f(c);
+        if (SceneAccess::live(c) && SceneAccess::started(c) == Started) f(c);
     }
 }
 
@@ -146,7 +141,7 @@ void World::step() {
     if (start_due_) {
         start_due_ = false;
         for_each_live_component<false>(kEveryComponent, [&](Component& c) {
-            c.started_ = true;
+            SceneAccess::mark_started(c);
             call_hook(c, "start", [&] { c.on_start(); });
         });
     }

@@ -22,6 +22,7 @@
 #include "korvex/host/runtime/action_log.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/scene.h"
+#include "korvex/host/scene/scene_host.h"
 #include "korvex/host/services/clock.h"
 #include "korvex/host/services/frame_hooks.h"
 #include "korvex/host/services/preference_store.h"
@@ -64,7 +65,7 @@ struct FrameCue {
     std::function<void(World&)> apply;
 };
 
-class World final : public FrameHooks {
+class World final : public FrameHooks, public SceneHost {
 public:
     /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
     explicit World(const Registry& registry, WorldSettings settings = {});
@@ -77,7 +78,7 @@ public:
     Log& log() { return log_; }
     ActionLog& action_log() { return action_log_; }
     Input& input() { return input_; }
-    RoutineScheduler& routines() { return routines_; }
+    RoutineScheduler& routines() override { return routines_; }
 
     const WorldSettings& settings() const { return settings_; }
     /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
@@ -85,7 +86,7 @@ public:
     /// Frames completed so far; the frame being run during a step.
     std::uint64_t frame() const { return frame_; }
     /// Frame time in seconds at the start of the current frame.
-    double time() const { return time_; }
+    double time() const override { return time_; }
     float delta_time() const override { return settings_.delta_time; }
     float fixed_delta_time() const { return settings_.fixed_delta_time; }
 
@@ -152,20 +153,12 @@ public:
     }
 
     /// Logs a failure caught at a hook boundary as an unhandled exception line.
-    void report_unhandled(std::string_view where, std::exception_ptr failure);
-    /// Runs a component hook, catching and reporting what it throws.
-    template <class F>
-    void call_hook(Component& c, std::string_view hook, F&& f) {
-        try {
-            f();
-        } catch (...) {
-            report_unhandled(component_context(c, hook), std::current_exception());
-        }
-    }
-    static std::string component_context(const Component& c, std::string_view hook);
+    void report_unhandled(std::string_view where, std::exception_ptr failure) override;
+    // call_hook() and component_context() come from SceneHost.
 
 private:
-    friend class Scene;
+    std::unique_ptr<Component> create_component(std::string_view class_name) const override;
+    void component_went_live() override { start_due_ = true; }
     /// A component and its object, as the frame passes visit them.
     struct PassEntry {
         Component* component;

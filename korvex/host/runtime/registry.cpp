@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "korvex/host/scene/scene_access.h"
+
 namespace korvex {
 
 void Registry::add(ActionClass cls) {
@@ -49,7 +51,7 @@ std::unique_ptr<Component> Registry::create_component(std::string_view name) con
     const ComponentClass* cls = find_component(name);
     if (!cls) return nullptr;
     auto c = cls->make();
-    c->class_name_ = cls->name;
+    SceneAccess::set_class_name(*c, cls->name);
     return c;
 }
 

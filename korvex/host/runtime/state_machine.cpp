@@ -5,6 +5,7 @@
 
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/scene_access.h"
 #include "korvex/host/world.h"
 
 namespace korvex {
@@ -303,7 +304,7 @@ Variable* map_variable(const void* ctx, const Variable* source) {
 Component& StateMachine::clone_onto(GameObject& target) const {
     auto copy = std::make_unique<StateMachine>();
     StateMachine& m = *copy;
-    m.class_name_ = class_name_;
+    SceneAccess::set_class_name(m, class_name());
     m.set_enabled(enabled());
     m.name_ = name_;
     m.variables_ = variables_;

@@ -4,12 +4,16 @@
 
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/scene.h"
-#include "korvex/host/world.h"
+#include "korvex/host/scene/scene_host.h"
 
 namespace korvex {
 
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
+
+namespace {
+SceneHost& host_of(const GameObject& g) { return g.scene().host(); }
+}  // namespace
 
 bool Component::is_active_and_enabled() const { return enabled_ && owner_ && owner_->active_in_hierarchy(); }
 
@@ -21,7 +25,7 @@ void Component::set_enabled(bool enabled) {
         owner_->scene().awaken(*this);
     } else if (live_) {
         live_ = false;
-        world().call_hook(*this, "disabled", [&] { on_disabled(); });
+        host_of(*owner_).call_hook(*this, "disabled", [&] { on_disabled(); });
     }
 }
 
@@ -30,15 +34,15 @@ void Component::passes_changed() {
 }
 
 RoutineId Component::start_routine(Routine routine) {
-    return world().routines().start(std::move(routine), this, World::component_context(*this, "routine"),
-                                    world().time());
+    SceneHost& host = host_of(*owner_);
+    return host.routines().start(std::move(routine), this, SceneHost::component_context(*this, "routine"), host.time());
 }
 
-void Component::stop_routine(RoutineId id) { world().routines().stop(id); }
-void Component::stop_all_routines() { world().routines().stop_owned_by(this); }
+void Component::stop_routine(RoutineId id) { host_of(*owner_).routines().stop(id); }
+void Component::stop_all_routines() { host_of(*owner_).routines().stop_owned_by(this); }
 
 Component& Component::clone_onto(GameObject& target) const {
-    auto copy = world().registry().create_component(class_name_);
+    auto copy = host_of(*owner_).create_component(class_name_);
     if (!copy)
         throw std::logic_error("component class \"" + std::string(class_name_) + "\" is not registered and cannot be cloned");
     copy->class_name_ = class_name_;

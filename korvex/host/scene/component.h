@@ -95,9 +95,7 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
-    friend class World;
-    friend class Registry;
-    friend class StateMachine;
+    friend class SceneAccess;
     GameObject* owner_ = nullptr;
     std::string_view class_name_;
     bool enabled_ = true;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "korvex/host/scene/scene.h"
-#include "korvex/host/world.h"
+#include "korvex/host/scene/scene_host.h"
 
 namespace korvex {
 
@@ -36,10 +36,10 @@ void GameObject::refresh_active(bool parent_active) {
             if (now) {
                 scene_->awaken(*c);
             } else {
-                world().routines().stop_owned_by(c.get());
+                scene_->host().routines().stop_owned_by(c.get());
                 if (c->live_) {
                     c->live_ = false;
-                    world().call_hook(*c, "disabled", [&] { c->on_disabled(); });
+                    scene_->host().call_hook(*c, "disabled", [&] { c->on_disabled(); });
                 }
             }
         }
@@ -48,7 +48,7 @@ void GameObject::refresh_active(bool parent_active) {
 }
 
 Component& GameObject::add_component(std::string_view class_name) {
-    auto c = world().registry().create_component(class_name);
+    auto c = scene_->host().create_component(class_name);
     if (!c) throw std::invalid_argument("unknown component class \"" + std::string(class_name) + "\"");
     return attach(std::move(c));
 }

@@ -88,7 +88,7 @@ private:
     friend class Component;
     friend class ObjectRef;
     friend class Transform;
-    friend class World;
+    friend class SceneAccess;
     template <class T>
     static void collect_in_children(GameObject& g, bool include_inactive, std::vector<T*>& out) {
         if (!include_inactive && !g.active_in_hierarchy()) return;

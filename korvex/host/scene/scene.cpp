@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "korvex/host/world.h"
+#include "korvex/host/scene/scene_host.h"
 
 namespace korvex {
 
@@ -47,7 +47,7 @@ GameObject& Scene::create(std::string name, Transform* parent) {
 
 void Scene::awaken(Component& c) {
     if (loading_ || !c.owner_ || !c.owner_->active_in_hierarchy() || c.owner_->destroy_pending()) return;
-    World& w = world();
+    SceneHost& w = host();
     if (!c.created_) {
         c.created_ = true;
         w.call_hook(c, "created", [&] { c.on_created(); });
@@ -55,7 +55,7 @@ void Scene::awaken(Component& c) {
     // The creation hook may have disabled the component or deactivated its object.
     if (c.enabled_ && !c.live_ && c.owner_->active_in_hierarchy()) {
         c.live_ = true;
-        w.start_due_ = true;
+        w.component_went_live();
         w.call_hook(c, "enabled", [&] { c.on_enabled(); });
     }
 }
@@ -117,7 +117,7 @@ void Scene::destroy(GameObject& object) {
 void Scene::destroy_now(GameObject& object) {
     // Children go first, so that a parent's hooks still see a consistent subtree.
     while (!object.transform().children().empty()) destroy_now(object.transform().children().back()->game_object());
-    World& w = world();
+    SceneHost& w = host();
     for (const auto& c : object.components_) {
         w.routines().stop_owned_by(c.get());
         if (c->live_) {

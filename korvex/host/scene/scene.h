@@ -14,16 +14,19 @@
 
 namespace korvex {
 
+class SceneHost;
 class World;
 
 class Scene {
 public:
-    explicit Scene(World& world) : world_(&world) {}
+    /// `host` runs the hooks; `world` is what components and actions reach as world().
+    Scene(World& world, SceneHost& host) : world_(&world), host_(&host) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
     World& world() const { return *world_; }
+    SceneHost& host() const { return *host_; }
 
     /// A new active root object at the origin.
     GameObject& create(std::string name, Transform* parent = nullptr);
@@ -85,6 +88,7 @@ private:
     GameObject& clone_tree(GameObject& original, Transform* parent);
 
     World* world_;
+    SceneHost* host_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_slots_;
     std::vector<GameObject*> order_;

@@ -1,0 +1,45 @@
+#pragma once
+// What the scene graph asks of the engine that runs it: hook calls that report what they throw,
+// routines, frame time, components by class name, and word that the start pass has work. The world
+// implements it; the scene reaches the engine only through here, never through world.h.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "korvex/host/core/routine_scheduler.h"
+
+namespace korvex {
+
+class Component;
+
+class SceneHost {
+public:
+    virtual RoutineScheduler& routines() = 0;
+    /// Frame time in seconds at the start of the current frame.
+    virtual double time() const = 0;
+    /// A new component of the registered class `class_name`; nullptr when there is none.
+    virtual std::unique_ptr<Component> create_component(std::string_view class_name) const = 0;
+    /// Logs a failure caught at a hook boundary as an unhandled exception line.
+    virtual void report_unhandled(std::string_view where, std::exception_ptr failure) = 0;
+    /// A component went live since the start pass last ran, so it may need its start hook.
+    virtual void component_went_live() = 0;
+
+    /// Runs a component hook, catching and reporting what it throws.
+    template <class F>
+    void call_hook(Component& c, std::string_view hook, F&& f) {
+        try {
+            f();
+        } catch (...) {
+            report_unhandled(component_context(c, hook), std::current_exception());
+        }
+    }
+    /// `hook` " hook of " the class " on \"" the object "\"", for unhandled-exception lines.
+    static std::string component_context(const Component& c, std::string_view hook);
+
+protected:
+    ~SceneHost() = default;
+};
+
+}  // namespace korvex
