@@ -7,7 +7,7 @@
 #include "korvex/host/inspect/value_json.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/values/fields.h"
+#include "korvex/host/values/field_kinds.h"
 
 namespace korvex {
 
@@ -98,43 +98,38 @@ Rendered render_values(const std::vector<T>& values, const EnumType* enum_type) 
 }
 
 Rendered render_field(const FieldInfo& f) {
-    return std::visit(
-        [&](auto target) -> Rendered {
-            using P = decltype(target);
-            if constexpr (std::is_same_v<P, EnumField>) {
-                return render_scalar(Scalar(EnumValue{target.type, target.value()}), f.enum_type);
-            } else {
-                using T = std::remove_pointer_t<P>;
-                if constexpr (std::is_same_v<T, ArrayParam>) {
-                    if (target->variable())
-                        return {Json{{"var", target->variable()->name()}}, "{var " + target->variable()->name() + "}"};
-                    if (target->is_none()) return {nullptr, "none"};
-                    return render_values(target->array().items(), f.enum_type);
-                } else if constexpr (std::is_same_v<T, EventParam>) {
-                    if (target->is_none()) return {nullptr, "none"};
-                    return {target->name(), target->name()};
-                } else if constexpr (std::is_same_v<T, OwnerParam>) {
-                    if (target->mode == OwnerParam::Mode::Owner) return {"owner", "owner"};
-                    return render_param(target->object, nullptr);
-                } else if constexpr (requires { render_param(*target, f.enum_type); }) {
-                    return render_param(*target, f.enum_type);
-                } else if constexpr (std::is_same_v<T, std::vector<EventParam>>) {
-                    std::vector<Rendered> items;
-                    for (const auto& e : *target)
-                        items.push_back(e.is_none() ? Rendered{nullptr, "none"} : Rendered{e.name(), e.name()});
-                    return render_list(items);
-                } else if constexpr (requires { render_param((*target)[0], f.enum_type); }) {
-                    std::vector<Rendered> items;
-                    for (const auto& p : *target) items.push_back(render_param(p, f.enum_type));
-                    return render_list(items);
-                } else if constexpr (requires { target->begin(); Scalar((*target)[0]); }) {
-                    return render_values(*target, f.enum_type);
-                } else {
-                    return render_scalar(Scalar(*target), f.enum_type);
-                }
-            }
-        },
-        f.target);
+    return visit_field(f, [&](const auto& target, auto kind) -> Rendered {
+        constexpr FieldCategory category = decltype(kind)::category;
+        if constexpr (category == FieldCategory::EnumConstant) {
+            return render_scalar(Scalar(EnumValue{target.type, target.value()}), f.enum_type);
+        } else if constexpr (category == FieldCategory::ArrayParam) {
+            if (target.variable())
+                return {Json{{"var", target.variable()->name()}}, "{var " + target.variable()->name() + "}"};
+            if (target.is_none()) return {nullptr, "none"};
+            return render_values(target.array().items(), f.enum_type);
+        } else if constexpr (category == FieldCategory::Event) {
+            if (target.is_none()) return {nullptr, "none"};
+            return {target.name(), target.name()};
+        } else if constexpr (category == FieldCategory::Owner) {
+            if (target.mode == OwnerParam::Mode::Owner) return {"owner", "owner"};
+            return render_param(target.object, nullptr);
+        } else if constexpr (category == FieldCategory::Param) {
+            return render_param(target, f.enum_type);
+        } else if constexpr (category == FieldCategory::EventList) {
+            std::vector<Rendered> items;
+            for (const auto& e : target)
+                items.push_back(e.is_none() ? Rendered{nullptr, "none"} : Rendered{e.name(), e.name()});
+            return render_list(items);
+        } else if constexpr (category == FieldCategory::ParamList) {
+            std::vector<Rendered> items;
+            for (const auto& p : target) items.push_back(render_param(p, f.enum_type));
+            return render_list(items);
+        } else if constexpr (category == FieldCategory::ConstantList) {
+            return render_values(target, f.enum_type);
+        } else {
+            return render_scalar(Scalar(target), f.enum_type);
+        }
+    });
 }
 
 std::vector<CatalogField> describe_fields(const Fields& fields) {

@@ -5,6 +5,7 @@
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/scene/scene_host.h"
+#include "korvex/host/values/field_kinds.h"
 
 namespace korvex {
 
@@ -79,15 +80,6 @@ void copy_array_param(const ArrayParam& from, ArrayParam& to, VariableMap map, c
         to.set_constant(from.array());
     }
 }
-
-template <class T>
-struct IsParam : std::false_type {};
-template <class T>
-struct IsParam<Param<T>> : std::true_type {};
-template <class T>
-struct IsParamList : std::false_type {};
-template <class T>
-struct IsParamList<std::vector<Param<T>>> : std::true_type {};
 }  // namespace
 
 void copy_fields(const Fields& from, const Fields& to, VariableMap map, const void* ctx) {
@@ -100,23 +92,21 @@ void copy_fields(const Fields& from, const Fields& to, VariableMap map, const vo
             [&](auto src) {
                 using P = decltype(src);
                 auto dst = std::get<P>(b[i].target);
-                if constexpr (std::is_same_v<P, EnumField>) {
+                constexpr FieldCategory category = FieldKind<field_type_t<P>>::category;
+                if constexpr (category == FieldCategory::EnumConstant) {
                     dst.assign(src.value());
+                } else if constexpr (category == FieldCategory::Param) {
+                    copy_param(*src, *dst, map, ctx);
+                } else if constexpr (category == FieldCategory::ArrayParam) {
+                    copy_array_param(*src, *dst, map, ctx);
+                } else if constexpr (category == FieldCategory::Owner) {
+                    dst->mode = src->mode;
+                    copy_param(src->object, dst->object, map, ctx);
+                } else if constexpr (category == FieldCategory::ParamList) {
+                    dst->resize(src->size());
+                    for (std::size_t k = 0; k < src->size(); ++k) copy_param((*src)[k], (*dst)[k], map, ctx);
                 } else {
-                    using T = std::remove_pointer_t<P>;
-                    if constexpr (IsParam<T>::value) {
-                        copy_param(*src, *dst, map, ctx);
-                    } else if constexpr (std::is_same_v<T, ArrayParam>) {
-                        copy_array_param(*src, *dst, map, ctx);
-                    } else if constexpr (std::is_same_v<T, OwnerParam>) {
-                        dst->mode = src->mode;
-                        copy_param(src->object, dst->object, map, ctx);
-                    } else if constexpr (IsParamList<T>::value) {
-                        dst->resize(src->size());
-                        for (std::size_t k = 0; k < src->size(); ++k) copy_param((*src)[k], (*dst)[k], map, ctx);
-                    } else {
-                        *dst = *src;
-                    }
+                    *dst = *src;
                 }
             },
             a[i].target);

@@ -17,6 +17,7 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/values/field_kinds.h"
 #include "korvex/host/world.h"
 
 namespace korvex::scene_file {
@@ -191,64 +192,41 @@ bool LoadContext::load_list(const json& v, const std::string& path, std::vector<
 }
 
 bool LoadContext::load_field(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner) {
-    return std::visit(
-        [&](auto target) -> bool {
-            using P = decltype(target);
-            if constexpr (std::is_same_v<P, EnumField>) {
-                if (is_binding(v)) {
-                    error(path, owner.field(f.name) + " takes a constant, not a variable");
-                    return false;
-                }
-                return read_scalar(v, path, Kind::Enum, target.type,
-                                   [target](Scalar s) { target.assign(std::get<EnumValue>(s).value); });
-            } else {
-                using T = std::remove_pointer_t<P>;
-                if constexpr (IsParam<T>::value) {
-                    return load_param(v, path, *target, f, owner);
-                } else if constexpr (std::is_same_v<T, ArrayParam>) {
-                    return load_array_param(v, path, *target, f, owner);
-                } else if constexpr (std::is_same_v<T, EventParam>) {
-                    return load_event(v, path, *target, owner);
-                } else if constexpr (std::is_same_v<T, OwnerParam>) {
-                    return load_owner_param(v, path, *target, f, owner);
-                } else if constexpr (IsVector<T>::value) {
-                    using E = typename T::value_type;
-                    return load_list(v, path, *target, f, [&](const json& e, const std::string& p, E& out) {
-                        if constexpr (IsParam<E>::value) return load_param(e, p, out, f, owner);
-                        else if constexpr (std::is_same_v<E, EventParam>) return load_event(e, p, out, owner);
-                        else return load_plain(e, p, out, f, owner);
-                    });
-                } else {
-                    return load_plain(v, path, *target, f, owner);
-                }
+    return visit_field(f, [&](auto& target, auto kind) -> bool {
+        using K = decltype(kind);
+        constexpr FieldCategory category = K::category;
+        if constexpr (category == FieldCategory::EnumConstant) {
+            if (is_binding(v)) {
+                error(path, owner.field(f.name) + " takes a constant, not a variable");
+                return false;
             }
-        },
-        f.target);
+            return read_scalar(v, path, Kind::Enum, target.type,
+                               [target](Scalar s) { target.assign(std::get<EnumValue>(s).value); });
+        } else if constexpr (category == FieldCategory::Param) {
+            return load_param(v, path, target, f, owner);
+        } else if constexpr (category == FieldCategory::ArrayParam) {
+            return load_array_param(v, path, target, f, owner);
+        } else if constexpr (category == FieldCategory::Event) {
+            return load_event(v, path, target, owner);
+        } else if constexpr (category == FieldCategory::Owner) {
+            return load_owner_param(v, path, target, f, owner);
+        } else if constexpr (category == FieldCategory::ParamList || category == FieldCategory::EventList ||
+                             category == FieldCategory::ConstantList) {
+            using E = typename K::Element;
+            return load_list(v, path, target, f, [&](const json& e, const std::string& p, E& out) {
+                if constexpr (category == FieldCategory::ParamList) return load_param(e, p, out, f, owner);
+                else if constexpr (category == FieldCategory::EventList) return load_event(e, p, out, owner);
+                else return load_plain(e, p, out, f, owner);
+            });
+        } else {
+            return load_plain(v, path, target, f, owner);
+        }
+    });
 }
 
 /// A required field counts as not set when it reads as none after loading.
 bool LoadContext::is_unset(const FieldInfo& f, bool given) {
-    return std::visit(
-        [&](auto target) -> bool {
-            using P = decltype(target);
-            if constexpr (std::is_same_v<P, EnumField>) {
-                return false;
-            } else {
-                using T = std::remove_pointer_t<P>;
-                if constexpr (IsParam<T>::value || std::is_same_v<T, ArrayParam> ||
-                              std::is_same_v<T, EventParam> || std::is_same_v<T, Text>)
-                    return target->is_none();
-                else if constexpr (std::is_same_v<T, OwnerParam>)
-                    return target->mode == OwnerParam::Mode::Specified && target->object.is_none();
-                else if constexpr (std::is_same_v<T, ObjectRef>)
-                    return !given && !target->present();
-                else if constexpr (std::is_same_v<T, MaterialRef>)
-                    return *target == nullptr;
-                else
-                    return false;
-            }
-        },
-        f.target);
+    return visit_field(f, [&](const auto& target, auto kind) { return decltype(kind)::unset(target, given); });
 }
 
 void LoadContext::load_fields(const json* given, const std::string& path, Fields& fields, const Owner& owner) {

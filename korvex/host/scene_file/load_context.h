@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -46,16 +45,6 @@ std::string type_name(Kind kind, bool array, const EnumType* enum_type);
 std::string describe_variable(const Variable& v);
 std::string expected_value(Kind kind, const EnumType* enum_type);
 const std::vector<std::string>& variable_type_names();
-
-template <class T>
-struct IsParam : std::false_type {};
-template <class T>
-struct IsParam<Param<T>> : std::true_type {};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
 
 inline bool is_binding(const json& v) { return v.is_object() && v.contains("var"); }
 
