@@ -13,7 +13,7 @@ namespace korvex {
 namespace {
 
 struct Named {
-    Named(std::string n, std::vector<std::string>& gone) : name(std::move(n)), gone(gone) {}
+    Named(std::string n, std::vector<std::string>& log) : name(std::move(n)), gone(log) {}
     virtual ~Named() { gone.push_back(name); }
     std::string name;
     std::vector<std::string>& gone;
