@@ -9,7 +9,7 @@
 #include "korvex/host/backends/default_services.h"
 #include "korvex/host/physics/physics_scene.h"
 #include "korvex/host/render/camera.h"
-#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/runtime/event_routing.h"
 #include "korvex/host/scene/scene_access.h"
 
 namespace korvex {
@@ -201,35 +201,12 @@ void World::run(std::uint64_t frames) {
     for (std::uint64_t i = 0; i < frames && !quit_requested_; ++i) step();
 }
 
-std::vector<StateMachine*> World::machines() const {
-    std::vector<StateMachine*> out;
-    for (GameObject* g : scene_.objects())
-        for (const auto& c : g->components())
-            if (auto* m = dynamic_cast<StateMachine*>(c.get())) out.push_back(m);
-    return out;
-}
+std::vector<StateMachine*> World::machines() const { return machines_in(scene_); }
 
-void World::broadcast(std::string_view event) {
-    // Machines are collected first: handling an event may create or destroy objects.
-    std::vector<ObjectRef> owners;
-    std::vector<StateMachine*> machines;
-    for (StateMachine* m : this->machines())
-        if (m->is_active_and_enabled() && m->started()) {
-            owners.emplace_back(&m->game_object());
-            machines.push_back(m);
-        }
-    for (std::size_t i = 0; i < machines.size(); ++i)
-        if (owners[i].present() && !owners[i]->destroy_pending()) machines[i]->send_event(event);
-}
+void World::broadcast(std::string_view event) { korvex::broadcast(scene_, event); }
 
 bool World::send_event_to(GameObject& object, std::string_view event, std::string_view machine) {
-    for (StateMachine* m : object.get_components<StateMachine>()) {
-        if (!machine.empty() && m->name() != machine) continue;
-        if (!m->is_active_and_enabled() || !m->started()) continue;
-        m->send_event(event);
-        return true;
-    }
-    return false;
+    return korvex::send_event_to(object, event, machine);
 }
 
 void World::notify_pause(bool paused) {
