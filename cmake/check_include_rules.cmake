@@ -25,9 +25,7 @@ set(allowed_register "actions;world;runtime;scene;services;values;core;math")
 
 # Includes that run against the direction today, each waiting for its cut (docs/architecture.md, "Open
 # cuts"). A listed include that is gone fails the check too, so that the list only shrinks.
-set(known_exceptions
-    "host/runtime/action.cpp -> korvex/host/world.h"
-    "host/runtime/state_machine.cpp -> korvex/host/world.h")
+set(known_exceptions)
 
 # Outside libraries that only backends/ may include: the service libraries.
 set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|jni\\.h|unicode/(ucal|udat|ulocdata)\\.h)")

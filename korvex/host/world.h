@@ -21,8 +21,8 @@
 #include "korvex/host/render/debug_lines.h"
 #include "korvex/host/runtime/action_log.h"
 #include "korvex/host/runtime/registry.h"
+#include "korvex/host/runtime/runtime_host.h"
 #include "korvex/host/scene/scene.h"
-#include "korvex/host/scene/scene_host.h"
 #include "korvex/host/services/clock.h"
 #include "korvex/host/services/frame_hooks.h"
 #include "korvex/host/services/preference_store.h"
@@ -65,7 +65,7 @@ struct FrameCue {
     std::function<void(World&)> apply;
 };
 
-class World final : public FrameHooks, public SceneHost {
+class World final : public FrameHooks, public RuntimeHost {
 public:
     /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
     explicit World(const Registry& registry, WorldSettings settings = {});
@@ -73,10 +73,10 @@ public:
     World& operator=(const World&) = delete;
     ~World();
 
-    const Registry& registry() const { return *registry_; }
+    const Registry& registry() const override { return *registry_; }
     Scene& scene() { return scene_; }
-    Log& log() { return log_; }
-    ActionLog& action_log() { return action_log_; }
+    Log& log() override { return log_; }
+    ActionLog& action_log() override { return action_log_; }
     Input& input() { return input_; }
     RoutineScheduler& routines() override { return routines_; }
 
@@ -84,7 +84,7 @@ public:
     /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
     void set_settings(WorldSettings settings);
     /// Frames completed so far; the frame being run during a step.
-    std::uint64_t frame() const { return frame_; }
+    std::uint64_t frame() const override { return frame_; }
     /// Frame time in seconds at the start of the current frame.
     double time() const override { return time_; }
     float delta_time() const override { return settings_.delta_time; }
@@ -104,7 +104,7 @@ public:
     /// false when there is none.
     bool send_event_to(GameObject& object, std::string_view event, std::string_view machine = {});
     /// The shared event data slot; a receiving machine copies it when it handles its next event.
-    Vector3& event_data() { return event_data_; }
+    Vector3& event_data() override { return event_data_; }
     /// Every state machine of live objects, in scene order.
     std::vector<StateMachine*> machines() const;
 
@@ -144,8 +144,8 @@ public:
     void set_physics(PhysicsStepper* physics) override { physics_ = physics; }
     void add_cue(FrameCue cue);
     void set_trace(TraceSink* sink) { trace_ = sink; }
-    TraceSink* trace() const { return trace_; }
-    void emit(TraceRecord record) const {
+    TraceSink* trace() const override { return trace_; }
+    void emit(TraceRecord record) const override {
         if (!trace_) return;
         record.frame = frame_;
         record.time = time_;

@@ -1,9 +1,10 @@
 #include "korvex/host/runtime/action.h"
 
+#include "korvex/host/runtime/action_log.h"
+#include "korvex/host/runtime/runtime_host.h"
 #include "korvex/host/runtime/state.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 
@@ -35,7 +36,7 @@ void Action::send_event(std::string_view event) {
 
 namespace {
 void add_line(const Action& a, LogLevel level, std::string_view text) {
-    World& w = a.world();
+    RuntimeHost& w = a.machine().runtime();
     const StateMachine& m = a.machine();
     ActionLogEntry e{w.frame(),
                      w.time(),
@@ -59,7 +60,8 @@ RoutineId Action::start_routine(Routine routine) {
     std::string context = "routine of [" + machine_->label() + "] " + state_->name() + " / " + std::string(class_name_);
     // Owned by the machine as a component, so that deactivating its object ends the routine.
     const Component* owner = machine_;
-    return world().routines().start(std::move(routine), owner, std::move(context), world().time());
+    RuntimeHost& host = machine_->runtime();
+    return host.routines().start(std::move(routine), owner, std::move(context), host.time());
 }
 
 GameObject* Action::resolve(const OwnerParam& object) const {

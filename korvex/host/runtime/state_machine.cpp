@@ -6,7 +6,6 @@
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/scene_access.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 
@@ -113,7 +112,7 @@ const Transition* StateMachine::transition_for(std::string_view event) const {
 }
 
 void StateMachine::trace_event(std::string_view event, std::string_view outcome) const {
-    if (!world().trace()) return;
+    if (!runtime().trace()) return;
     TraceRecord r;
     r.type = TraceRecord::Type::Event;
     r.object = game_object().name();
@@ -121,7 +120,7 @@ void StateMachine::trace_event(std::string_view event, std::string_view outcome)
     r.state = active_ ? std::string_view(active_->name()) : std::string_view();
     r.event = event;
     r.outcome = outcome;
-    world().emit(r);
+    runtime().emit(r);
 }
 
 bool StateMachine::queue_event(std::string_view event) {
@@ -139,7 +138,7 @@ bool StateMachine::queue_event(std::string_view event) {
         return false;
     }
     trace_event(event, "taken");
-    event_data_ = world().event_data();
+    event_data_ = runtime().event_data();
     pending_ = t;
     pending_event_.assign(event);
     return true;
@@ -170,7 +169,7 @@ void StateMachine::invoke(Action& a, Hook hook) {
 void StateMachine::report_failure(const Action& a, Hook hook, std::exception_ptr failure) const {
     std::string where = std::string(hook_name(hook)) + " hook of [" + label() + "] state \"" + a.state().name() +
                         "\", action " + std::to_string(a.index()) + " " + std::string(a.class_name());
-    world().report_unhandled(where, std::move(failure));
+    runtime().report_unhandled(where, std::move(failure));
 }
 
 void StateMachine::enter_state(State& s) {
@@ -184,13 +183,13 @@ void StateMachine::enter_state(State& s) {
         pass_fixed_ = pass_fixed_ || a->wants_fixed_;
         pass_late_ = pass_late_ || a->wants_late_;
     }
-    if (world().trace()) {
+    if (runtime().trace()) {
         TraceRecord r;
         r.type = TraceRecord::Type::Enter;
         r.object = game_object().name();
         r.machine = name_;
         r.state = s.name();
-        world().emit(r);
+        runtime().emit(r);
     }
     for (const auto& a : s.actions_) {
         a->entered_ = true;
@@ -221,7 +220,7 @@ void StateMachine::settle() {
             const std::string event = pending_event_;
             if (++transitions > kMaxTransitionsPerCall) {
                 pending_ = nullptr;
-                world().log().error("[" + label() + "] more than " + std::to_string(kMaxTransitionsPerCall) +
+                runtime().log().error("[" + label() + "] more than " + std::to_string(kMaxTransitionsPerCall) +
                                     " transitions without a frame in between; stopped at state \"" +
                                     (active_ ? active_->name() : std::string()) + "\" for this frame");
                 return;
@@ -230,7 +229,7 @@ void StateMachine::settle() {
             exit_state();
             --hook_depth_;
             pending_ = nullptr;
-            if (world().trace()) {
+            if (runtime().trace()) {
                 TraceRecord r;
                 r.type = TraceRecord::Type::Transition;
                 r.object = game_object().name();
@@ -238,7 +237,7 @@ void StateMachine::settle() {
                 r.state = active_ ? std::string_view(active_->name()) : std::string_view();
                 r.event = event;
                 r.to = t->target->name();
-                world().emit(r);
+                runtime().emit(r);
             }
             enter_state(*t->target);
             continue;
@@ -309,7 +308,7 @@ Component& StateMachine::clone_onto(GameObject& target) const {
     m.name_ = name_;
     m.variables_ = variables_;
     m.events_ = events_;
-    const Registry& reg = world().registry();
+    const Registry& reg = runtime().registry();
     const CloneContext ctx{this, &m};
     for (const auto& s : states_) {
         State& ns = m.add_state(s->name());

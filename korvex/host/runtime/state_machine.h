@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korvex/host/runtime/runtime_host.h"
 #include "korvex/host/runtime/state.h"
 #include "korvex/host/scene/component.h"
 #include "korvex/host/services/raycast_hit.h"
@@ -29,6 +30,11 @@ public:
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
+    /// The engine running this machine's scene (found once, on first use).
+    RuntimeHost& runtime() const {
+        if (!runtime_) runtime_ = &runtime_host(*this);
+        return *runtime_;
+    }
 
     // Building. Done before the machine starts (the loader and tests build machines this way).
     /// Throws std::invalid_argument for a duplicate name.
@@ -139,6 +145,7 @@ private:
     std::string pending_event_;
     Vector3 event_data_;
     RaycastHit last_hit_;
+    mutable RuntimeHost* runtime_ = nullptr;
 };
 
 }  // namespace korvex

@@ -1,0 +1,42 @@
+#pragma once
+// What the state-machine runtime asks of the engine beyond what the scene needs: the frame number,
+// the log and the action log, the trace, the shared event data and the registry. The world
+// implements it; machines and actions reach it through StateMachine::runtime(), never through
+// world.h.
+
+#include <cstdint>
+
+#include "korvex/host/core/log.h"
+#include "korvex/host/core/trace.h"
+#include "korvex/host/math/vector3.h"
+#include "korvex/host/scene/scene_host.h"
+
+namespace korvex {
+
+class ActionLog;
+class Component;
+class Registry;
+
+class RuntimeHost : public SceneHost {
+public:
+    /// Frames completed so far; the frame being run during a step.
+    virtual std::uint64_t frame() const = 0;
+    virtual Log& log() = 0;
+    virtual ActionLog& action_log() = 0;
+    virtual const Registry& registry() const = 0;
+    /// The trace sink; nullptr when nothing is traced.
+    virtual TraceSink* trace() const = 0;
+    /// Stamps the record with the frame and time and hands it to the trace sink, if there is one.
+    virtual void emit(TraceRecord record) const = 0;
+    /// The shared event data slot; a receiving machine copies it when it handles its next event.
+    virtual Vector3& event_data() = 0;
+
+protected:
+    ~RuntimeHost() = default;
+};
+
+/// The runtime host of the scene that `component` lives in. Throws std::logic_error when that
+/// scene's host does not run state machines.
+RuntimeHost& runtime_host(const Component& component);
+
+}  // namespace korvex
