@@ -11,6 +11,7 @@ namespace korvex {
 
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
+SceneHost& Component::host() const { return owner_->scene().host(); }
 
 namespace {
 SceneHost& host_of(const GameObject& g) { return g.scene().host(); }

@@ -13,6 +13,7 @@ namespace korvex {
 
 class GameObject;
 class Transform;
+class SceneHost;
 class World;
 
 /// The frame passes whose hooks the world calls; a component outside a pass is not visited in it.
@@ -34,6 +35,9 @@ public:
     GameObject& game_object() const { return *owner_; }
     Transform& transform() const;
     World& world() const;
+    /// The engine running this component's scene, and through it the world's services, for
+    /// components of engine modules that do not include world.h.
+    SceneHost& host() const;
     /// The registered class name (as scene files spell it).
     std::string_view class_name() const { return class_name_; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the scene graph asks of the engine that runs it: hook calls that report what they throw,
-// routines, frame time, components by class name, and word that the start pass has work. The world
-// implements it; the scene reaches the engine only through here, never through world.h.
+// routines, frame time, components by class name, word that the start pass has work, and the
+// world's services. The world implements it; the scene, and the components of engine modules
+// (Component::host()), reach the engine only through here, never through world.h.
 
 #include <exception>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "korvex/host/core/routine_scheduler.h"
+#include "korvex/host/services/service_table.h"
 
 namespace korvex {
 
@@ -25,6 +27,8 @@ public:
     virtual void report_unhandled(std::string_view where, std::exception_ptr failure) = 0;
     /// A component went live since the start pass last ran, so it may need its start hook.
     virtual void component_went_live() = 0;
+    /// The world's services (physics, web, preferences, clock, ...).
+    virtual ServiceTable& services() = 0;
 
     /// Runs a component hook, catching and reporting what it throws.
     template <class F>
