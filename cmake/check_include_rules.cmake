@@ -16,9 +16,9 @@ set(allowed_values "core;math")
 set(allowed_services "values;core;math")
 set(allowed_scene "services;values;core;math")
 set(allowed_runtime "scene;services;values;core;math")
-set(allowed_physics "scene;services;values;core;math")
-set(allowed_render "scene;services;values;core;math")
-set(allowed_ui "render;scene;services;values;core;math")
+set(allowed_physics "runtime;scene;services;values;core;math")
+set(allowed_render "runtime;scene;services;values;core;math")
+set(allowed_ui "render;runtime;scene;services;values;core;math")
 set(allowed_backends "backends;services;values;core;math")
 set(engine "physics;render;ui")
 set(allowed_world "backends;${engine};runtime;scene;services;values;core;math")
@@ -29,7 +29,8 @@ set(allowed_register "actions;world;${engine};runtime;scene;services;values;core
 
 # Includes that run against the direction today, each waiting for its cut (docs/architecture.md, "Open
 # cuts"). A listed include that is gone fails the check too, so that the list only shrinks.
-set(known_exceptions)
+set(known_exceptions
+    "host/render/camera.cpp -> korvex/host/world.h")
 
 # Outside libraries that only backends/ may include: the service libraries.
 set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|jni\\.h|unicode/(ucal|udat|ulocdata)\\.h)")

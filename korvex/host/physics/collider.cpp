@@ -6,7 +6,7 @@
 
 #include "korvex/host/physics/physics_scene.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
+#include "korvex/host/scene/scene_host.h"
 
 namespace korvex {
 
@@ -63,15 +63,15 @@ void Collider::set_trigger(bool trigger) {
 }
 
 void Collider::shape_changed() {
-    if (in_physics_) world().services().get<PhysicsScene>().component_changed(game_object());
+    if (in_physics_) host().services().get<PhysicsScene>().component_changed(game_object());
 }
 
-void Collider::on_enabled() { world().services().get<PhysicsScene>().collider_joined(*this); }
+void Collider::on_enabled() { host().services().get<PhysicsScene>().collider_joined(*this); }
 
 void Collider::on_disabled() {
     if (!in_physics_) return;
     in_physics_ = false;
-    if (auto* physics = world().services().find<PhysicsScene>()) physics->component_left(game_object());
+    if (auto* physics = host().services().find<PhysicsScene>()) physics->component_left(game_object());
 }
 
 // Box

@@ -6,7 +6,7 @@
 
 #include "korvex/host/physics/physics_scene.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
+#include "korvex/host/scene/scene_host.h"
 
 namespace korvex {
 
@@ -43,17 +43,17 @@ BodyDesc RigidBody::desc() const {
 
 void RigidBody::set_velocity(Vector3 velocity) {
     velocity_ = velocity;
-    if (id_) world().services().get<PhysicsScene>().physics_world().set_velocity(id_, velocity);
+    if (id_) host().services().get<PhysicsScene>().physics_world().set_velocity(id_, velocity);
 }
 
 void RigidBody::set_angular_velocity(Vector3 angular_velocity) {
     angular_velocity_ = angular_velocity;
-    if (id_) world().services().get<PhysicsScene>().physics_world().set_angular_velocity(id_, angular_velocity);
+    if (id_) host().services().get<PhysicsScene>().physics_world().set_angular_velocity(id_, angular_velocity);
 }
 
 void RigidBody::add_force(Vector3 force, ForceMode mode) {
     if (!id_ || kinematic_) return;
-    PhysicsWorld& physics = world().services().get<PhysicsScene>().physics_world();
+    PhysicsWorld& physics = host().services().get<PhysicsScene>().physics_world();
     physics.add_force(id_, force, mode);
     if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) {
         const BodyState s = physics.body_state(id_);
@@ -94,18 +94,18 @@ void RigidBody::set_kinematic(bool kinematic) {
 }
 
 void RigidBody::body_changed() {
-    if (in_physics_) world().services().get<PhysicsScene>().body_changed(*this);
+    if (in_physics_) host().services().get<PhysicsScene>().body_changed(*this);
 }
 
 void RigidBody::on_enabled() {
     in_physics_ = true;
-    world().services().get<PhysicsScene>().component_changed(game_object());
+    host().services().get<PhysicsScene>().component_changed(game_object());
 }
 
 void RigidBody::on_disabled() {
     if (!in_physics_) return;
     in_physics_ = false;
-    if (auto* physics = world().services().find<PhysicsScene>()) physics->component_left(game_object());
+    if (auto* physics = host().services().find<PhysicsScene>()) physics->component_left(game_object());
 }
 
 }  // namespace korvex
