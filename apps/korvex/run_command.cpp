@@ -14,7 +14,7 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/inspect/json_lines_trace.h"
-#include "korvex/host/inspect/machine_dump.h"
+#include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 
@@ -50,6 +50,16 @@ public:
         if (owned_) std::fclose(stream_);
     }
     std::FILE* get() const { return stream_; }
+    /// Flushes and closes (standard output is only flushed); false when any write failed, so that
+    /// a full disk or a closed pipe is not reported as a run that wrote its output.
+    bool finish() {
+        if (!stream_) return true;
+        bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+        if (owned_) ok = std::fclose(stream_) == 0 && ok;
+        owned_ = false;
+        stream_ = nullptr;
+        return ok;
+    }
 
 private:
     std::FILE* stream_ = nullptr;
@@ -189,6 +199,10 @@ int run(const RunOptions& o, const Registry& registry) {
 
     world.set_trace(nullptr);
     bool saved = true;
+    if (!trace.finish()) {
+        std::fprintf(stderr, "korvex run: the trace was not written in full to \"%s\"\n", o.trace.c_str());
+        saved = false;
+    }
     if (!o.prefs.empty()) {
         try {
             world.preferences().save();  // one commit for both files; the second call finds nothing to do
@@ -199,8 +213,12 @@ int run(const RunOptions& o, const Registry& registry) {
         }
     }
     if (dump.get()) {
-        const std::string text = dump_machines(world);
-        std::fwrite(text.data(), 1, text.size(), dump.get());
+        const std::string text = dump_world(world);
+        const bool written = std::fwrite(text.data(), 1, text.size(), dump.get()) == text.size();
+        if (!dump.finish() || !written) {
+            std::fprintf(stderr, "korvex run: the dump was not written in full to \"%s\"\n", o.dump.c_str());
+            saved = false;
+        }
     }
     return world.log().count(LogLevel::Exception) > 0 || !saved ? kExitUnhandled : kExitClean;
 }
@@ -216,7 +234,8 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     frames->excludes(secs);
     cmd->add_option("--dt", o->dt, "Frame time step in seconds, 0.0001 to 10 (default: the scene's, else 1/60)");
     cmd->add_option("--screen", o->screen, "Screen size in pixels as WIDTHxHEIGHT (default: the scene's, else 1920x1080)");
-    cmd->add_option("--dump", o->dump, "Write every machine's variables at the end as JSON to FILE, or - for stdout");
+    cmd->add_option("--dump", o->dump,
+                    "Write every machine, object and component at the end as JSON to FILE, or - for stdout");
     cmd->add_option("--prefs", o->prefs,
                     "Keep the preference stores in FILE and FILE.checked (SQLite), saved at the end; default in memory")
         // An empty name (an unset variable, say) would keep nothing without a word.

@@ -96,15 +96,15 @@ void Self::describe(Fields& f) {
     f.add("keysizeBits2", keysizeBits2, key_size_bits2_type(), {.help = "TripleDES key size"});
     f.add("encryptionLoop", encryptionLoop, encryption_loop_type(), {.help = "number of loop keys (0, 2, 4, 6, 8)"});
     f.add("encryptionLoopSelect", encryptionLoopSelect, {.help = "loop-key count as validation set it"});
-    f.add("primaryKey", primaryKey, {.help = "primary key: the password of the ciphers, case sensitive"});
+    f.add("primaryKey", primaryKey, {.help = "primary key: the password of the ciphers, case sensitive", .secret = true});
     f.add("encryptionSelect", encryptionSelect, {.help = "selection code as validation set it"});
-    f.add("data2", data2, {.help = "copy of the primary key taken when the settings are published"});
-    f.add("caesarKeyint", caesarKeyint, {.help = "Caesar shift"});
-    f.add("saltKey", saltKey, {.help = "salt text"});
-    f.add("vectorKey", vectorKey, {.help = "initialisation-vector text"});
-    f.add("secondaryKey", secondaryKey, {.help = "secondary keys of the checksummed preference store"});
+    f.add("data2", data2, {.help = "copy of the primary key taken when the settings are published", .secret = true});
+    f.add("caesarKeyint", caesarKeyint, {.help = "Caesar shift", .secret = true});
+    f.add("saltKey", saltKey, {.help = "salt text", .secret = true});
+    f.add("vectorKey", vectorKey, {.help = "initialisation-vector text", .secret = true});
+    f.add("secondaryKey", secondaryKey, {.help = "secondary keys of the checksummed preference store", .secret = true});
     f.add("secondaryKeySize", secondaryKeySize, {.help = "length of each secondary key, in characters"});
-    f.add("LoopKey", LoopKey, {.help = "loop keys, one extra encryption pass each"});
+    f.add("LoopKey", LoopKey, {.help = "loop keys, one extra encryption pass each", .secret = true});
     f.add("dontDestroyOnLoad", dontDestroyOnLoad, {.help = "keep the manager's object alive across scene loads"});
     f.add("helpInfo", helpInfo, {.help = "shows help text while authoring; no effect at run time"});
 }

@@ -52,6 +52,8 @@ TEST_F(Runner, ExitStatuses) {
         {"run clean.json --dt 0", 2, "--dt"},
         {"run clean.json --frames 3 --seconds 1", 2, "excludes"},
         {"run clean.json --frames 1 --screen 1280x720", 0, ""},
+        {"run clean.json --frames 1 --dump /dev/full", 1, "the dump was not written in full to \"/dev/full\""},
+        {"run clean.json --frames 1 --trace /dev/full", 1, "the trace was not written in full to \"/dev/full\""},
         {"run clean.json --screen 0x720", 2, "--screen must be WIDTHxHEIGHT"},
         {"run clean.json --screen 1280x16385", 2, "from 1 to 16384"},
         {"run clean.json --screen 1280*720", 2, "--screen"},

@@ -18,9 +18,10 @@ double float_json(float f) {
 
 double time_json(double t) { return std::round(t * 1e6) / 1e6; }
 
-nlohmann::ordered_json scalar_json(const Scalar& value) {
+nlohmann::ordered_json scalar_json(const Scalar& value, const ObjectNamer* namer) {
     using J = nlohmann::ordered_json;
     struct Visitor {
+        const ObjectNamer* namer;
         J operator()(const Text& t) const { return t.is_none() ? J(nullptr) : J(t.to_utf8()); }
         J operator()(int i) const { return i; }
         J operator()(float f) const { return float_json(f); }
@@ -31,7 +32,8 @@ nlohmann::ordered_json scalar_json(const Scalar& value) {
         }
         J operator()(const ObjectRef& r) const {
             const GameObject* g = r.get();
-            return g ? J(g->name()) : J(nullptr);
+            if (!g) return nullptr;
+            return namer ? (*namer)(*g) : J(g->name());
         }
         J operator()(const AssetRef& a) const { return a ? J(a->name) : J(nullptr); }
         J operator()(const MaterialRef& m) const { return m ? J(m->name) : J(nullptr); }
@@ -41,7 +43,7 @@ nlohmann::ordered_json scalar_json(const Scalar& value) {
             return e.value;
         }
     };
-    return std::visit(Visitor{}, value);
+    return std::visit(Visitor{namer}, value);
 }
 
 nlohmann::ordered_json variable_json(const Variable& v) {
@@ -49,6 +51,74 @@ nlohmann::ordered_json variable_json(const Variable& v) {
     auto arr = nlohmann::ordered_json::array();
     for (const Scalar& s : v.array().items()) arr.push_back(scalar_json(s));
     return arr;
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <class T>
+Json param_json(const Param<T>& p, const EnumType* enum_type, const ObjectNamer* namer) {
+    if (p.is_bound()) return Json{{"var", p.variable()->name()}};
+    if (p.is_none()) return nullptr;
+    if constexpr (std::is_same_v<T, EnumValue>)
+        if (!p.value().type) return scalar_json(Scalar(EnumValue{enum_type, p.value().value}), namer);
+    return scalar_json(Scalar(p.value()), namer);
+}
+
+/// Masks every value of a secret field; null (none) stays, and arrays keep their length.
+Json masked(const Json& j) {
+    if (j.is_null()) return nullptr;
+    if (j.is_array()) {
+        Json out = Json::array();
+        for (const Json& item : j) out.push_back(masked(item));
+        return out;
+    }
+    return kSecretJson;
+}
+
+}  // namespace
+
+nlohmann::ordered_json field_json(const FieldInfo& f, const ObjectNamer* namer) {
+    Json j = std::visit(
+        [&](auto target) -> Json {
+            using P = decltype(target);
+            if constexpr (std::is_same_v<P, EnumField>) {
+                return scalar_json(Scalar(EnumValue{target.type, target.value()}), namer);
+            } else {
+                using T = std::remove_pointer_t<P>;
+                if constexpr (std::is_same_v<T, ArrayParam>) {
+                    if (target->variable()) return Json{{"var", target->variable()->name()}};
+                    if (target->is_none()) return nullptr;
+                    Json out = Json::array();
+                    for (const Scalar& s : target->array().items()) out.push_back(scalar_json(s, namer));
+                    return out;
+                } else if constexpr (std::is_same_v<T, EventParam>) {
+                    return target->is_none() ? Json(nullptr) : Json(target->name());
+                } else if constexpr (std::is_same_v<T, OwnerParam>) {
+                    if (target->mode == OwnerParam::Mode::Owner) return "owner";
+                    return param_json(target->object, nullptr, namer);
+                } else if constexpr (requires { param_json(*target, f.enum_type, namer); }) {
+                    return param_json(*target, f.enum_type, namer);
+                } else if constexpr (std::is_same_v<T, std::vector<EventParam>>) {
+                    Json out = Json::array();
+                    for (const EventParam& e : *target) out.push_back(e.is_none() ? Json(nullptr) : Json(e.name()));
+                    return out;
+                } else if constexpr (requires { param_json((*target)[0], f.enum_type, namer); }) {
+                    Json out = Json::array();
+                    for (const auto& p : *target) out.push_back(param_json(p, f.enum_type, namer));
+                    return out;
+                } else if constexpr (requires { target->begin(); }) {
+                    Json out = Json::array();
+                    for (const auto& v : *target) out.push_back(scalar_json(Scalar(v), namer));
+                    return out;
+                } else {
+                    return scalar_json(Scalar(*target), namer);
+                }
+            }
+        },
+        f.target);
+    return f.secret ? masked(j) : j;
 }
 
 }  // namespace korvex

@@ -20,6 +20,10 @@ void RigidBody::describe(Fields& fields) {
     fields.add("angularVelocity", angular_velocity_, {.help = "radians per second about each world axis"});
 }
 
+void RigidBody::describe_state(Fields& fields) {
+    fields.add("sleeping", sleeping_, {.help = "at rest and not simulated until touched or moved"});
+}
+
 void RigidBody::check_fields(std::vector<FieldProblem>& problems) const {
     if (!(mass_ > 0.0f) || !std::isfinite(mass_))
         problems.push_back({"mass", "expected a mass above 0, got " + std::to_string(mass_)});

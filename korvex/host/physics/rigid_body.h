@@ -18,6 +18,7 @@ public:
 
     unsigned passes() const override { return 0; }
     void describe(Fields& fields) override;
+    void describe_state(Fields& fields) override;
     void check_fields(std::vector<FieldProblem>& problems) const override;
 
     /// World units per second. Written after every fixed step; setting it wakes the body.

@@ -52,6 +52,9 @@ public:
 
     /// Declares the authored fields (public fields and stored private ones).
     virtual void describe(Fields&) {}
+    /// Declares run state beyond the authored fields (a body's sleeping flag, say) for inspection:
+    /// the dump shows it; nothing loads or copies it.
+    virtual void describe_state(Fields&) {}
 
     /// An authored value that cannot work: the field's declared name (empty: the component as a
     /// whole) and what is wrong with it.

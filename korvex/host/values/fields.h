@@ -49,6 +49,8 @@ struct FieldInfo {
     bool any_element = false;
     /// Not empty: validation warns, with this text, when the field is left unset (none).
     std::string_view unset_warning;
+    /// Key material: inspection (the dump) shows that it is set, never its value.
+    bool secret = false;
 };
 
 /// Options of one declaration.
@@ -61,6 +63,8 @@ struct FieldOptions {
     /// For a field that may stay unset but is rarely meant to: what leaving it unset does, for
     /// the warning that validation gives then.
     std::string_view unset_warning = {};
+    /// Key material, which inspection must not show.
+    bool secret = false;
 };
 
 /// Collects declarations. Names are the declared names (as scene files spell them).
@@ -69,7 +73,7 @@ public:
     template <class T>
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
         FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help,
-                       options.any_element, options.unset_warning};
+                       options.any_element, options.unset_warning, options.secret};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;
@@ -82,7 +86,8 @@ public:
         EnumField f{&type, &target, [](const void* p) { return static_cast<int>(*static_cast<const E*>(p)); },
                     [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
         fields_.push_back(
-            FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning});
+            FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning,
+                      options.secret});
         return *this;
     }
 

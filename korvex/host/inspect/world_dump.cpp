@@ -1,0 +1,177 @@
+#include "korvex/host/inspect/world_dump.h"
+
+#include <algorithm>
+
+#include "korvex/host/inspect/object_path.h"
+#include "korvex/host/inspect/value_json.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json vector_json(Vector3 v) { return scalar_json(Scalar(v)); }
+Json quaternion_json(Quaternion q) {
+    return Json::array({float_json(q.x), float_json(q.y), float_json(q.z), float_json(q.w)});
+}
+Json placement_json(Vector3 position, Quaternion rotation, Vector3 scale) {
+    Json j;
+    j["position"] = vector_json(position);
+    j["rotation"] = vector_json(rotation.euler_angles());
+    j["quaternion"] = quaternion_json(rotation);
+    j["scale"] = vector_json(scale);
+    return j;
+}
+
+Json fields_json(const Fields& fields, const ObjectNamer& namer) {
+    Json j = Json::object();
+    for (const FieldInfo& f : fields.list()) j[std::string(f.name)] = field_json(f, &namer);
+    return j;
+}
+
+Json component_json(Component& c, const ObjectNamer& namer) {
+    Json j;
+    j["class"] = std::string(c.class_name());
+    if (const auto* m = dynamic_cast<const StateMachine*>(&c)) j["machine"] = m->name();
+    j["enabled"] = c.enabled();
+    Fields fields;
+    c.describe(fields);
+    j["fields"] = fields_json(fields, namer);
+    Fields state;
+    c.describe_state(state);
+    if (!state.list().empty()) j["state"] = fields_json(state, namer);
+    return j;
+}
+
+Json object_json(const GameObject& g, const std::string& path, const ObjectNamer& namer) {
+    Json j;
+    j["path"] = path;
+    j["name"] = g.name();
+    j["active"] = g.active_self();
+    j["active_in_hierarchy"] = g.active_in_hierarchy();
+    j["layer"] = g.layer();
+    j["keep_alive"] = g.keep_alive();
+    const Transform& t = g.transform();
+    j["local"] = placement_json(t.local_position(), t.local_rotation(), t.local_scale());
+    j["world"] = placement_json(t.position(), t.rotation(), t.lossy_scale());
+    auto components = Json::array();
+    for (const auto& c : g.components()) components.push_back(component_json(*c, namer));
+    j["components"] = std::move(components);
+    return j;
+}
+
+/// Two-space indented like nlohmann's pretty form, except that an array of plain values (a vector,
+/// a colour, a list of names) stays on one line. Invalid UTF-8 in texts is replaced.
+void write_pretty(const Json& j, std::string& out, int indent) {
+    const auto plain = [](const Json& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+    const auto newline = [&](int level) {
+        out += '\n';
+        out.append(static_cast<std::size_t>(level) * 2, ' ');
+    };
+    if (j.is_object()) {
+        if (j.empty()) {
+            out += "{}";
+            return;
+        }
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            if (!first) out += ',';
+            first = false;
+            newline(indent + 1);
+            out += plain(Json(key));
+            out += ": ";
+            write_pretty(value, out, indent + 1);
+        }
+        newline(indent);
+        out += '}';
+    } else if (j.is_array()) {
+        const bool flat = std::none_of(j.begin(), j.end(), [](const Json& v) { return v.is_structured(); });
+        if (j.empty() || flat) {
+            out += '[';
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                if (i) out += ", ";
+                out += plain(j[i]);
+            }
+            out += ']';
+            return;
+        }
+        out += '[';
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (i) out += ',';
+            newline(indent + 1);
+            write_pretty(j[i], out, indent + 1);
+        }
+        newline(indent);
+        out += ']';
+    } else {
+        out += plain(j);
+    }
+}
+
+}  // namespace
+
+nlohmann::ordered_json world_json(World& world) {
+    const ObjectPaths paths(world.scene());
+    const ObjectNamer namer = [&paths](const GameObject& g) { return Json(paths.path(g)); };
+
+    Json root;
+    root["frame"] = world.frame();
+    root["time"] = time_json(world.time());
+    auto machines = Json::array();
+    for (const StateMachine* m : world.machines()) {
+        Json jm;
+        jm["object"] = m->game_object().name();
+        jm["path"] = paths.path(m->game_object());
+        jm["machine"] = m->name();
+        jm["state"] = m->active_state() ? Json(m->active_state()->name()) : Json(nullptr);
+        auto vars = Json::object();
+        for (const Variable& v : m->variables()) vars[v.name()] = variable_json(v);
+        jm["variables"] = std::move(vars);
+        // The last ray-cast hit, once a ray-cast action has stored one that is not the zeroed record.
+        const RaycastHit& hit = m->last_raycast_hit();
+        if (hit.collider.object_ref() != ObjectRef() || hit.point != Vector3::zero() || hit.normal != Vector3::zero() ||
+            hit.distance != 0.0f) {
+            Json jh;
+            const GameObject* object = hit.game_object();
+            jh["object"] = object ? Json(object->name()) : Json(nullptr);
+            jh["path"] = object ? Json(paths.path(*object)) : Json(nullptr);
+            jh["point"] = scalar_json(hit.point);
+            jh["normal"] = scalar_json(hit.normal);
+            jh["distance"] = float_json(hit.distance);
+            jm["raycast_hit"] = std::move(jh);
+        }
+        machines.push_back(std::move(jm));
+    }
+    root["machines"] = std::move(machines);
+
+    auto objects = Json::array();
+    for (const GameObject* g : paths.order()) objects.push_back(object_json(*g, paths.path(*g), namer));
+    root["objects"] = std::move(objects);
+
+    auto materials = Json::array();
+    for (const AssetRef& a : world.scene().assets()) {
+        const auto* material = dynamic_cast<const Material*>(a.get());
+        if (!material) continue;
+        Json jm;
+        jm["name"] = material->name;
+        auto colors = Json::object();
+        for (const auto& [property, color] : material->colors) colors[property] = scalar_json(Scalar(color));
+        jm["colors"] = std::move(colors);
+        materials.push_back(std::move(jm));
+    }
+    root["materials"] = std::move(materials);
+    return root;
+}
+
+std::string dump_world(World& world) {
+    std::string out;
+    write_pretty(world_json(world), out, 0);
+    out += '\n';
+    return out;
+}
+
+}  // namespace korvex
