@@ -200,7 +200,7 @@ int run(const RunOptions& o, const Registry& registry) {
     world.set_trace(nullptr);
     bool saved = true;
     if (!trace.finish()) {
-        std::fprintf(stderr, "korvex run: the trace was not written in full to \"%s\"\n", o.trace.c_str());
+        std::fprintf(stderr, "korvex run: the trace was not written in full to %s\n", quote_outside(o.trace).c_str());
         saved = false;
     }
     if (!o.prefs.empty()) {
@@ -216,7 +216,8 @@ int run(const RunOptions& o, const Registry& registry) {
         const std::string text = dump_world(world);
         const bool written = std::fwrite(text.data(), 1, text.size(), dump.get()) == text.size();
         if (!dump.finish() || !written) {
-            std::fprintf(stderr, "korvex run: the dump was not written in full to \"%s\"\n", o.dump.c_str());
+            std::fprintf(stderr, "korvex run: the dump was not written in full to %s\n",
+                         quote_outside(o.dump).c_str());
             saved = false;
         }
     }
