@@ -23,6 +23,7 @@
 #include "korvex/host/world.h"
 
 #include "data_web_support.h"
+#include "common/as_unprivileged.h"
 
 namespace korvex::test {
 namespace {
@@ -257,30 +258,6 @@ TEST(DeleteFileName, RandomNamesHaveTheShapeAndDiffer) {
     EXPECT_NE(a, b);
 }
 
-/// Runs `body` as an unprivileged user (in a child process when the tests run as root, whose
-/// access checks would let every write through) and returns what it reports.
-std::string as_unprivileged(const std::function<std::string()>& body) {
-    if (::geteuid() != 0) return body();
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_fds[0]);
-        std::string report;
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) report = "could not drop privileges";
-        else report = body();
-        const ssize_t n = ::write(pipe_fds[1], report.data(), report.size());
-        ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(pipe_fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return report;
-}
 
 TEST_F(DeleteFileTest, FileSystemErrorsLeaveTheActionUnfinishedWithoutAnEvent) {
     const auto all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
