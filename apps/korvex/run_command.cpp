@@ -10,11 +10,13 @@
 #include <variant>
 
 #include "commands.h"
+#include "run_report.h"
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/inspect/json_lines_trace.h"
 #include "korvex/host/inspect/world_dump.h"
+#include "korvex/host/scene_file/expectation_check.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 
@@ -32,6 +34,11 @@ struct RunOptions {
     std::string dump;
     std::string trace;
     std::string prefs;
+    /// "warning" or "error": a line logged at that level or above fails the run; empty: only
+    /// unhandled exceptions do.
+    std::string fail_on;
+    bool check = false;
+    std::string report;
 };
 
 /// A file given on the command line, or standard output for "-".
@@ -98,8 +105,10 @@ struct Timing {
     std::uint64_t frames = 600;
     std::optional<float> dt;
 };
-std::variant<Timing, std::string> timing(const RunOptions& o, float scene_dt) {
+std::variant<Timing, std::string> timing(const RunOptions& o, float scene_dt, const SceneTest& scene = {}) {
     Timing t;
+    // The scene's own length, unless the command line gives one.
+    if (!o.frames && !o.seconds && scene.frames) t.frames = *scene.frames;
     if (o.dt) {
         const auto seconds = parse_number<double>(*o.dt);
         const float dt = seconds ? static_cast<float>(*seconds) : 0.0f;
@@ -115,8 +124,10 @@ std::variant<Timing, std::string> timing(const RunOptions& o, float scene_dt) {
                    quote_outside(*o.frames);
         t.frames = *frames;
     }
-    if (o.seconds) {
-        const auto seconds = parse_number<double>(*o.seconds);
+    std::optional<double> scene_seconds;
+    if (!o.frames && !o.seconds && scene.seconds) scene_seconds = scene.seconds;
+    if (o.seconds || scene_seconds) {
+        const auto seconds = o.seconds ? parse_number<double>(*o.seconds) : scene_seconds;
         if (!seconds || !(*seconds >= 0.0 && *seconds <= kMaxSeconds))
             return "--seconds must be from 0 to " + number(kMaxSeconds) + ", got " + quote_outside(*o.seconds);
         // The frames whose start lies before the end of the span; a hair of rounding is forgiven.
@@ -131,11 +142,19 @@ std::variant<Timing, std::string> timing(const RunOptions& o, float scene_dt) {
     return t;
 }
 
+/// Two outputs on standard output would interleave.
+std::optional<std::string> stdout_clash(const RunOptions& o) {
+    const int on_stdout = (o.dump == "-") + (o.trace == "-") + (o.report == "-");
+    if (on_stdout > 1) return std::string("only one of --dump, --trace and --report can write to standard output (-)");
+    return std::nullopt;
+}
+
 int run(const RunOptions& o, const Registry& registry) {
     // The flags are checked before the scene is loaded, with the default step; --seconds is
     // checked again against the scene's own step once it is known.
     if (const auto checked = timing(o, WorldSettings{}.delta_time); std::holds_alternative<std::string>(checked))
         return bad_input(std::get<std::string>(checked));
+    if (const auto clash = stdout_clash(o)) return bad_input(*clash);
 
     int screen_width = 0, screen_height = 0;
     if (!o.screen.empty()) {
@@ -173,7 +192,7 @@ int run(const RunOptions& o, const Registry& registry) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
     }
-    const auto checked = timing(o, world.delta_time());
+    const auto checked = timing(o, world.delta_time(), loaded.test);
     if (std::holds_alternative<std::string>(checked)) return bad_input(std::get<std::string>(checked));
     const Timing& t = std::get<Timing>(checked);
     if (t.dt || screen_width) {
@@ -189,13 +208,25 @@ int run(const RunOptions& o, const Registry& registry) {
     Output dump, trace;
     if (!o.dump.empty() && !dump.open(o.dump)) return bad_input("cannot write the dump to " + quote_outside(o.dump));
     if (!o.trace.empty() && !trace.open(o.trace)) return bad_input("cannot write the trace to " + quote_outside(o.trace));
+    Output report;
+    if (!o.report.empty() && !report.open(o.report)) return bad_input("cannot write the report to " + quote_outside(o.report));
     std::unique_ptr<JsonLinesTrace> trace_sink;
     if (trace.get()) {
         trace_sink = std::make_unique<JsonLinesTrace>(trace.get());
         world.set_trace(trace_sink.get());
     }
 
-    world.run(t.frames);
+    std::unique_ptr<ExpectationCheck> expectations;
+    if (o.check) {
+        expectations = std::make_unique<ExpectationCheck>(world, loaded.test, o.file);
+        expectations->forward_to(trace_sink.get());
+        world.set_trace(expectations.get());
+    }
+    for (std::uint64_t i = 0; i < t.frames && !world.quit_requested(); ++i) {
+        world.step();
+        if (expectations) expectations->frame_done();
+    }
+    if (expectations) expectations->run_done();
 
     world.set_trace(nullptr);
     bool saved = true;
@@ -221,7 +252,9 @@ int run(const RunOptions& o, const Registry& registry) {
             saved = false;
         }
     }
-    return world.log().count(LogLevel::Exception) > 0 || !saved ? kExitUnhandled : kExitClean;
+    const RunVerdict verdict{o.file, o.fail_on, world.frame(), expectations.get(), world.log(), saved};
+    const bool failed = report_verdict(verdict, report.get());
+    return failed ? kExitUnhandled : kExitClean;
 }
 
 }  // namespace
@@ -243,6 +276,10 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? std::string("needs a file name") : std::string(); },
                                "FILE"));
     cmd->add_option("--trace", o->trace, "Write state entries, events and transitions as JSON Lines to FILE, or -");
+    cmd->add_option("--fail-on", o->fail_on, "Fail (exit 1) when the run logs a line at this level or above")
+        ->check(CLI::IsMember({"warning", "error"}));
+    cmd->add_flag("--check", o->check, "Check the scene's expectations (its \"expect\" array); exit 1 when one fails");
+    cmd->add_option("--report", o->report, "Write the run's outcome as JSON to FILE, or - for stdout (docs/testing.md)");
     cmd->callback([o, &registry, &status] { status = run(*o, registry); });
 }
 

@@ -9,9 +9,15 @@ std::string Diagnostic::to_string() const {
     if (line > 0) {
         s += ':';
         s += std::to_string(line);
-        s += ':';
-        s += std::to_string(column);
+        if (column > 0) {
+            s += ':';
+            s += std::to_string(column);
+        }
         s += ": ";
+        if (!path.empty()) {
+            s += path;
+            s += ": ";
+        }
     } else if (!path.empty()) {
         s += ": ";
         s += path;

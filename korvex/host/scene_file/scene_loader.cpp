@@ -1,4 +1,5 @@
 #include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/scene_file/scene_test_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,7 +49,8 @@ void LoadContext::load(const json& doc) {
         error("/version", "unsupported scene format version " + version->dump() + "; this loader reads version 1");
         return;
     }
-    check_keys(doc, "", {"format", "version", "description", "settings", "materials", "objects", "input"}, "the scene");
+    check_keys(doc, "", {"format", "version", "description", "settings", "materials", "objects", "input", "expect", "test"},
+               "the scene");
     if (const json* d = member(doc, "description"); d && !d->is_string())
         error("/description", "expected a string, got " + got(*d));
     if (const json* s = member(doc, "settings")) load_settings(*s, "/settings");
@@ -73,11 +75,20 @@ void build(const json& doc, const std::string& label, World& world, Diagnostics&
     }
 }
 
-Diagnostics check(const json& doc, const std::string& label, const Registry& registry, Diagnostics* warnings) {
+/// The whole check, on a scratch world: the scene, then its expectations against the objects built.
+Diagnostics check(const json& doc, std::string_view text, const std::string& label, const Registry& registry,
+                  Diagnostics* warnings, SceneTest* test = nullptr) {
     Diagnostics errors;
     World scratch(registry);
     scratch.scene().begin_loading();
     build(doc, label, scratch, errors, warnings);
+    SceneTest read;
+    try {
+        read_scene_test(doc, text, label, scratch, errors, read);
+    } catch (const std::exception& e) {
+        errors.push_back(Diagnostic{label, "/expect", 0, 0, std::string("internal error while loading: ") + e.what()});
+    }
+    if (test) *test = std::move(read);
     return errors;
 }
 
@@ -134,7 +145,7 @@ LoadResult load_scene_text(std::string_view text, std::string_view file_label, W
     json doc;
     if (!parse(text, label, doc, result.errors)) return result;
     // A full pass into a scratch world first: the real world sees only a file without errors.
-    result.errors = check(doc, label, world.registry(), &result.warnings);
+    result.errors = check(doc, text, label, world.registry(), &result.warnings, &result.test);
     if (!result.ok()) return result;
     Scene& scene = world.scene();
     const bool was_loading = scene.loading();
@@ -157,7 +168,7 @@ Diagnostics validate_scene_text(std::string_view text, std::string_view file_lab
     const std::string label(file_label);
     json doc;
     if (!parse(text, label, doc, errors)) return errors;
-    return check(doc, label, registry, warnings);
+    return check(doc, text, label, registry, warnings);
 }
 
 Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry, Diagnostics* warnings) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "korvex/host/core/diagnostic.h"
+#include "korvex/host/scene_file/scene_test.h"
 
 namespace korvex {
 
@@ -25,6 +26,8 @@ struct LoadResult {
     Diagnostics errors;
     /// What loads but is likely a mistake (a field left unset that is rarely meant to be).
     Diagnostics warnings;
+    /// The scene's expectations and test settings ("expect" and "test"), checked against its objects.
+    SceneTest test;
     bool ok() const { return errors.empty(); }
 };
 
