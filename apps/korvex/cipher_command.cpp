@@ -76,6 +76,9 @@ std::string cipher_scene(json document, bool encrypt) {
     if (document.contains("objects")) strip_machines(document["objects"]);
     else document["objects"] = json::array();
     document.erase("input");
+    // The expectations are about the scene's own machines, which are gone here.
+    document.erase("expect");
+    document.erase("test");
     json machines = json::array();
     if (encrypt) {
         machines.push_back(cipher_machine("Cipher", "BuildEncryptedString", nullptr));

@@ -18,6 +18,8 @@ inline constexpr int kExitBadInput = 2;
 void register_everything(Registry& registry);
 
 void add_run_command(CLI::App& app, const Registry& registry, int& status);
+/// `test`: scene files as tests, in parallel processes, with JUnit and JSON reports.
+void add_test_command(CLI::App& app, const Registry& registry, int& status);
 void add_validate_command(CLI::App& app, const Registry& registry, int& status);
 void add_actions_command(CLI::App& app, const Registry& registry, int& status);
 void add_keygen_command(CLI::App& app, const Registry& registry, int& status);

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int status = kExitClean;
     add_run_command(app, registry, status);
+    add_test_command(app, registry, status);
     add_validate_command(app, registry, status);
     add_actions_command(app, registry, status);
     add_keygen_command(app, registry, status);

@@ -30,6 +30,9 @@ nlohmann::ordered_json run_report(const RunVerdict& v) {
         const LogLevel level = v.fail_on == "warning" ? LogLevel::Warning : LogLevel::Error;
         // Exceptions are failures of their own, above; this counts the lines at the level up to errors.
         std::size_t n = lines_at_or_above(v.log, level) - v.log.count(LogLevel::Exception);
+        if (v.check)
+            for (int l = static_cast<int>(level); l < static_cast<int>(LogLevel::Exception); ++l)
+                n -= v.check->expected_lines(static_cast<LogLevel>(l));
         if (n) failures.push_back(v.scene + ": the run logged " + plural(n, v.fail_on == "warning" ? "line" : "error line") +
                                   " at level " + v.fail_on + " or above (--fail-on " + v.fail_on + ")");
     }

@@ -163,6 +163,7 @@ struct ExpectationCheck::LogWatch final : LogSink {
         pcre2_code* code = nullptr;
         pcre2_match_data* match = nullptr;
         std::optional<LogLevel> level;
+        bool never = false;
         std::optional<std::uint64_t> first_frame;
         std::string first_text;
     };
@@ -170,6 +171,7 @@ struct ExpectationCheck::LogWatch final : LogSink {
     std::uint64_t start_frame = 0;
     std::vector<Pattern> patterns;  // by expectation index; code null for other entries
     pcre2_match_context* limits = nullptr;
+    std::size_t claimed[4] = {0, 0, 0, 0};
 
     ~LogWatch() override {
         for (Pattern& p : patterns) {
@@ -180,14 +182,19 @@ struct ExpectationCheck::LogWatch final : LogSink {
     }
     void write(const LogLine& line) override {
         const std::string text = strip_rich_text(line.text);
+        bool expected = false;
         for (Pattern& p : patterns) {
-            if (!p.code || p.first_frame || (p.level && *p.level != line.level)) continue;
+            if (!p.code || (p.level && *p.level != line.level)) continue;
+            if (p.first_frame && (p.never || expected)) continue;
             const int rc = pcre2_match(p.code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, p.match, limits);
-            if (rc >= 0) {
+            if (rc < 0) continue;
+            if (!p.first_frame) {
                 p.first_frame = world->frame() - start_frame;
                 p.first_text = text;
             }
+            expected = expected || !p.never;
         }
+        if (expected) ++claimed[static_cast<std::size_t>(line.level)];
     }
 };
 
@@ -212,6 +219,7 @@ ExpectationCheck::ExpectationCheck(World& world, const SceneTest& test, std::str
         p.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(e.pattern.data()), e.pattern.size(), PCRE2_UTF, &code, &offset, nullptr);
         if (p.code) p.match = pcre2_match_data_create_from_pattern(p.code, nullptr);
         p.level = e.level;
+        p.never = e.never;
         any = true;
     }
     if (any) world_.log().add_sink(log_);
@@ -262,6 +270,10 @@ void ExpectationCheck::run_done() {
                     e.describe() + ": the run ended after " + std::to_string(frames_done_) + " frames, before that frame";
         checked_[i] = true;
     }
+}
+
+std::size_t ExpectationCheck::expected_lines(LogLevel level) const {
+    return log_->claimed[static_cast<std::size_t>(level)];
 }
 
 bool ExpectationCheck::passed() const {

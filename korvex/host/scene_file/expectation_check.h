@@ -55,6 +55,9 @@ public:
     /// One per expectation, in file order, once run_done() has been called.
     const std::vector<ExpectationResult>& results() const { return results_; }
     bool passed() const;
+    /// Lines logged at `level` that a log entry expects (one that is not "never"): a strict run
+    /// does not count them, so that a scene can test that it reports an error.
+    std::size_t expected_lines(LogLevel level) const;
 
 private:
     struct LogWatch;

@@ -1,0 +1,511 @@
+// korvex test: runs scene files as tests, each in a process of its own (class-wide values are per
+// process), several at a time, and reports them on the terminal, as JUnit XML and as JSON.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands.h"
+#include "korvex/host/core/outside_text.h"
+
+extern char** environ;
+
+namespace korvex::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct TestOptions {
+    std::vector<std::string> paths;
+    unsigned jobs = 0;
+    std::string shard;
+    std::string junit;
+    std::string json;
+    std::string fail_on = "error";
+    std::vector<std::string> with;
+    double timeout = 600;
+};
+
+/// One scene file found under the paths given; `key` is its path relative to the folder it was
+/// found in (or as given, for a file), which decides its shard on every machine alike.
+struct Scene {
+    std::string path;
+    std::string key;
+};
+
+enum class Outcome { Passed, Failed, BadInput, Skipped };
+
+struct Result {
+    Outcome outcome = Outcome::Failed;
+    double seconds = 0;
+    std::string output;  // the child's standard error: its log and failure lines
+    nlohmann::ordered_json report;
+    std::string note;  // why it was skipped, or how the process ended when not by itself
+};
+
+constexpr std::size_t kMaxCaptured = std::size_t{1} << 20;
+
+int bad_input(const std::string& message) {
+    std::fprintf(stderr, "korvex test: %s\n", escape_controls(message, false).c_str());
+    return kExitBadInput;
+}
+
+/// FNV-1a over the key: the same share on every machine and with every standard library.
+std::uint64_t stable_hash(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_shard(const std::string& s) {
+    unsigned long long k = 0, n = 0;
+    char slash = 0;
+    int used = 0;
+    if (s.find_first_not_of("0123456789/") != std::string::npos ||
+        std::sscanf(s.c_str(), "%llu%c%llu%n", &k, &slash, &n, &used) != 3 || slash != '/' ||
+        used != static_cast<int>(s.size()) || n < 1 || n > 100000 || k < 1 || k > n)
+        return std::nullopt;
+    return std::make_pair(static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(n));
+}
+
+/// The fixtures a scene's "test" object names, read without loading the scene (the run reports a
+/// file that does not load).
+std::vector<std::string> required_fixtures(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object()) return out;
+    const auto test = doc.find("test");
+    if (test == doc.end() || !test->is_object()) return out;
+    const auto req = test->find("requires");
+    if (req == test->end() || !req->is_array()) return out;
+    for (const auto& r : *req)
+        if (r.is_string()) out.push_back(r.get<std::string>());
+    return out;
+}
+
+/// A scene run in a child process: `korvex run FILE --check --fail-on LEVEL --report -`, its
+/// report on a pipe from standard output, its log on a pipe from standard error.
+struct Child {
+    std::size_t index = 0;
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+    std::string report_text;
+    std::string err_text;
+    bool err_truncated = false;
+    Clock::time_point started;
+    bool timed_out = false;
+};
+
+std::string self_path() {
+    std::error_code ec;
+    const fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("korvex") : p.string();
+}
+
+bool spawn(Child& c, const std::string& exe, const std::string& scene, const TestOptions& o, std::string& error) {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> args = {"korvex", "run", scene, "--check", "--report", "-", "--fail-on", o.fail_on};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&c.pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (rc != 0) {
+        error = std::strerror(rc);
+        ::close(out[0]);
+        ::close(err[0]);
+        return false;
+    }
+    c.out = out[0];
+    c.err = err[0];
+    c.started = Clock::now();
+    return true;
+}
+
+/// Reads what is there; closes the descriptor at its end.
+void drain(int& fd, std::string& into, bool& truncated, std::size_t cap) {
+    char buffer[65536];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        const std::size_t room = into.size() < cap ? cap - into.size() : 0;
+        into.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+        if (static_cast<std::size_t>(n) > room) truncated = true;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+Result finish(Child& c, double timeout) {
+    int status = 0;
+    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Result r;
+    r.seconds = std::chrono::duration<double>(Clock::now() - c.started).count();
+    r.output = std::move(c.err_text);
+    if (c.err_truncated) r.output += "\n[output cut at 1 MiB]\n";
+    r.report = nlohmann::ordered_json::parse(c.report_text, nullptr, false);
+    if (r.report.is_discarded()) r.report = nullptr;
+    if (c.timed_out) {
+        r.outcome = Outcome::Failed;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "timed out after %g s (--timeout)", timeout);
+        r.note = buf;
+    } else if (WIFSIGNALED(status)) {
+        r.outcome = Outcome::Failed;
+        r.note = std::string("crashed: ") + strsignal(WTERMSIG(status));
+    } else {
+        const int code = WEXITSTATUS(status);
+        r.outcome = code == kExitClean ? Outcome::Passed : code == kExitBadInput ? Outcome::BadInput : Outcome::Failed;
+        if (code != kExitClean && code != kExitUnhandled && code != kExitBadInput) r.note = "exited with status " + std::to_string(code);
+    }
+    return r;
+}
+
+/// Runs every scene, `jobs` at a time; `done(i)` is called as each finishes.
+template <class Done>
+void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, const std::vector<bool>& skip,
+             const TestOptions& o, Done done) {
+    const std::string exe = self_path();
+    std::vector<Child> running;
+    std::size_t next = 0;
+    for (;;) {
+        while (running.size() < o.jobs && next < scenes.size()) {
+            const std::size_t i = next++;
+            if (skip[i]) {
+                done(i);
+                continue;
+            }
+            Child c;
+            c.index = i;
+            std::string error;
+            if (!spawn(c, exe, scenes[i].path, o, error)) {
+                results[i].outcome = Outcome::Failed;
+                results[i].note = "could not start a process: " + error;
+                done(i);
+                continue;
+            }
+            running.push_back(std::move(c));
+        }
+        if (running.empty()) break;
+        std::vector<pollfd> fds;
+        for (const Child& c : running) {
+            if (c.out >= 0) fds.push_back({c.out, POLLIN, 0});
+            if (c.err >= 0) fds.push_back({c.err, POLLIN, 0});
+        }
+        if (!fds.empty()) ::poll(fds.data(), fds.size(), 100);
+        for (const pollfd& p : fds) {
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            for (Child& c : running) {
+                bool ignored = false;
+                if (c.out == p.fd) drain(c.out, c.report_text, ignored, std::size_t{16} << 20);
+                else if (c.err == p.fd) drain(c.err, c.err_text, c.err_truncated, kMaxCaptured);
+            }
+        }
+        const auto now = Clock::now();
+        for (auto it = running.begin(); it != running.end();) {
+            if (!it->timed_out && o.timeout > 0 && std::chrono::duration<double>(now - it->started).count() > o.timeout) {
+                ::kill(it->pid, SIGKILL);
+                it->timed_out = true;
+            }
+            if (it->out < 0 && it->err < 0) {
+                results[it->index] = finish(*it, o.timeout);
+                done(it->index);
+                it = running.erase(it);
+            } else if (it->timed_out) {
+                // A grandchild may hold the pipes open: stop reading them.
+                if (it->out >= 0) ::close(it->out);
+                if (it->err >= 0) ::close(it->err);
+                it->out = it->err = -1;
+                ++it;
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+const char* outcome_word(Outcome o) {
+    switch (o) {
+        case Outcome::Passed: return "PASS";
+        case Outcome::Failed: return "FAIL";
+        case Outcome::BadInput: return "ERROR";
+        case Outcome::Skipped: return "SKIP";
+    }
+    return "?";
+}
+
+/// The lines that say why a scene failed: the failures of its report, else its last lines of output.
+std::vector<std::string> failure_lines(const Result& r) {
+    std::vector<std::string> lines;
+    if (r.outcome == Outcome::Passed || r.outcome == Outcome::Skipped) return lines;
+    if (!r.note.empty()) lines.push_back(r.note);
+    if (r.report.is_object() && r.report.contains("failures"))
+        for (const auto& f : r.report["failures"]) lines.push_back(f.get<std::string>());
+    if (r.outcome == Outcome::BadInput || (lines.empty() && r.outcome == Outcome::Failed)) {
+        std::size_t start = 0;
+        while (start < r.output.size()) {
+            std::size_t end = r.output.find('\n', start);
+            if (end == std::string::npos) end = r.output.size();
+            if (end > start) lines.push_back(r.output.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return lines;
+}
+
+std::string xml_escape(std::string_view text) {
+    std::string out;
+    for (unsigned char c : escape_controls(text, true)) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string seconds_text(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", s);
+    return buf;
+}
+
+/// JUnit XML: one test suite, one test case per scene (its expectations are in the failure text).
+std::string junit_xml(const std::vector<Scene>& scenes, const std::vector<Result>& results, double total) {
+    std::size_t failures = 0, errors = 0, skipped = 0;
+    for (const Result& r : results) {
+        failures += r.outcome == Outcome::Failed;
+        errors += r.outcome == Outcome::BadInput;
+        skipped += r.outcome == Outcome::Skipped;
+    }
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    x += "<testsuites name=\"korvex test\" tests=\"" + std::to_string(scenes.size()) + "\" failures=\"" +
+         std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" + std::to_string(skipped) +
+         "\" time=\"" + seconds_text(total) + "\">\n";
+    x += "  <testsuite name=\"korvex test\" tests=\"" + std::to_string(scenes.size()) + "\" failures=\"" +
+         std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" + std::to_string(skipped) +
+         "\" time=\"" + seconds_text(total) + "\">\n";
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Result& r = results[i];
+        x += "    <testcase classname=\"korvex.scene\" name=\"" + xml_escape(scenes[i].path) + "\" time=\"" +
+             seconds_text(r.seconds) + "\"";
+        if (r.outcome == Outcome::Passed && r.output.empty()) {
+            x += "/>\n";
+            continue;
+        }
+        x += ">\n";
+        std::string text;
+        for (const std::string& l : failure_lines(r)) text += l + "\n";
+        const std::string first = text.substr(0, text.find('\n'));
+        if (r.outcome == Outcome::Skipped) x += "      <skipped message=\"" + xml_escape(r.note) + "\"/>\n";
+        else if (r.outcome == Outcome::Failed)
+            x += "      <failure message=\"" + xml_escape(first) + "\" type=\"failure\">" + xml_escape(text) + "</failure>\n";
+        else if (r.outcome == Outcome::BadInput)
+            x += "      <error message=\"" + xml_escape(first) + "\" type=\"bad input\">" + xml_escape(text) + "</error>\n";
+        if (!r.output.empty()) x += "      <system-err>" + xml_escape(r.output) + "</system-err>\n";
+        x += "    </testcase>\n";
+    }
+    x += "  </testsuite>\n</testsuites>\n";
+    return x;
+}
+
+nlohmann::ordered_json json_report(const std::vector<Scene>& scenes, const std::vector<Result>& results, double total,
+                                   std::size_t passed, std::size_t failed, std::size_t skipped, std::size_t bad) {
+    using J = nlohmann::ordered_json;
+    J list = J::array();
+    static const char* names[] = {"passed", "failed", "bad input", "skipped"};
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Result& r = results[i];
+        list.push_back(J{{"scene", scenes[i].path},
+                         {"outcome", names[static_cast<int>(r.outcome)]},
+                         {"seconds", r.seconds},
+                         {"note", r.note.empty() ? J(nullptr) : J(r.note)},
+                         {"failures", failure_lines(r)},
+                         {"run", r.report},
+                         {"output", r.output}});
+    }
+    return J{{"passed", passed}, {"failed", failed}, {"bad_input", bad}, {"skipped", skipped}, {"seconds", total},
+             {"scenes", list}};
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+int test(const TestOptions& o_in) {
+    TestOptions o = o_in;
+    if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> shard;
+    if (!o.shard.empty() && !(shard = parse_shard(o.shard)))
+        return bad_input("--shard must be K/N with 1 <= K <= N <= 100000, got " + quote_outside(o.shard));
+    if (!(o.timeout >= 0)) return bad_input("--timeout must be 0 (none) or more seconds");
+
+    std::vector<Scene> scenes;
+    for (const std::string& given : o.paths) {
+        std::error_code ec;
+        const auto status = fs::status(given, ec);
+        if (fs::is_directory(status)) {
+            std::vector<Scene> found;
+            fs::recursive_directory_iterator it(given, fs::directory_options::none, ec), end;
+            for (; !ec && it != end; it.increment(ec)) {
+                if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+                found.push_back({it->path().string(), it->path().lexically_relative(given).generic_string()});
+            }
+            if (ec) return bad_input("cannot read the folder " + quote_outside(given) + ": " + ec.message());
+            std::sort(found.begin(), found.end(), [](const Scene& a, const Scene& b) { return a.key < b.key; });
+            scenes.insert(scenes.end(), found.begin(), found.end());
+        } else if (fs::exists(status)) {
+            scenes.push_back({given, fs::path(given).lexically_normal().generic_string()});
+        } else {
+            return bad_input("no such file or folder: " + quote_outside(given));
+        }
+    }
+    // The same file named twice (directly and through its folder) runs once.
+    {
+        std::vector<Scene> unique;
+        std::vector<fs::path> seen;
+        for (const Scene& s : scenes) {
+            std::error_code ec;
+            fs::path canonical = fs::weakly_canonical(s.path, ec);
+            if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
+            seen.push_back(canonical);
+            unique.push_back(s);
+        }
+        scenes = std::move(unique);
+    }
+    if (shard) {
+        std::vector<Scene> mine;
+        for (const Scene& s : scenes)
+            if (stable_hash(s.key) % shard->second == shard->first - 1) mine.push_back(s);
+        scenes = std::move(mine);
+    }
+
+    std::vector<Result> results(scenes.size());
+    std::vector<bool> skip(scenes.size(), false);
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        for (const std::string& f : required_fixtures(scenes[i].path))
+            if (std::find(o.with.begin(), o.with.end(), f) == o.with.end()) {
+                skip[i] = true;
+                results[i].outcome = Outcome::Skipped;
+                results[i].note = "needs the fixture " + quote_outside(f) + "; give --with " + f;
+                break;
+            }
+
+    const auto started = Clock::now();
+    std::vector<bool> finished(scenes.size(), false);
+    std::size_t printed = 0;
+    // Lines go out in the order of the scenes, each as soon as every scene before it is done.
+    run_all(scenes, results, skip, o, [&](std::size_t i) {
+        finished[i] = true;
+        while (printed < scenes.size() && finished[printed]) {
+            const Result& r = results[printed];
+            std::string line = std::string(outcome_word(r.outcome)) + " " + scenes[printed].path;
+            if (r.outcome == Outcome::Skipped) line += " (" + r.note + ")";
+            else line += " (" + seconds_text(r.seconds) + " s)";
+            std::printf("%s\n", escape_controls(line, false).c_str());
+            if (r.outcome == Outcome::Failed || r.outcome == Outcome::BadInput)
+                for (const std::string& l : failure_lines(r)) std::printf("    %s\n", escape_controls(l, false).c_str());
+            std::fflush(stdout);
+            ++printed;
+        }
+    });
+    const double total = std::chrono::duration<double>(Clock::now() - started).count();
+
+    std::size_t passed = 0, failed = 0, skipped = 0, bad = 0;
+    for (const Result& r : results) {
+        passed += r.outcome == Outcome::Passed;
+        failed += r.outcome == Outcome::Failed || r.outcome == Outcome::BadInput;
+        bad += r.outcome == Outcome::BadInput;
+        skipped += r.outcome == Outcome::Skipped;
+    }
+    std::string summary = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
+    if (skipped) summary += ", " + std::to_string(skipped) + " skipped";
+    std::printf("%s\n", summary.c_str());
+
+    bool written = true;
+    if (!o.junit.empty() && !write_text(o.junit, junit_xml(scenes, results, total))) {
+        std::fprintf(stderr, "korvex test: cannot write the JUnit report to %s\n", quote_outside(o.junit).c_str());
+        written = false;
+    }
+    if (!o.json.empty() &&
+        !write_text(o.json, json_report(scenes, results, total, passed, failed, skipped, bad)
+                                    .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                                "\n")) {
+        std::fprintf(stderr, "korvex test: cannot write the JSON report to %s\n", quote_outside(o.json).c_str());
+        written = false;
+    }
+    if (bad) return kExitBadInput;
+    return failed || !written ? kExitUnhandled : kExitClean;
+}
+
+}  // namespace
+
+void add_test_command(CLI::App& app, const Registry&, int& status) {
+    auto o = std::make_shared<TestOptions>();
+    auto* cmd = app.add_subcommand("test", "Run scene files as tests, each in its own process, several at a time.");
+    cmd->add_option("PATH", o->paths, "Scene files, or folders searched for *.json")->required();
+    cmd->add_option("-j,--jobs", o->jobs, "Scenes run at once (default: the number of cores)")
+        ->check(CLI::Range(1u, 1024u));
+    cmd->add_option("--shard", o->shard, "Run only share K of N (K/N): a stable share, by each scene's path");
+    cmd->add_option("--junit", o->junit, "Write a JUnit XML report to FILE");
+    cmd->add_option("--json", o->json, "Write a JSON report to FILE");
+    cmd->add_option("--fail-on", o->fail_on, "Fail a scene that logs a line at this level or above (default error)")
+        ->check(CLI::IsMember({"warning", "error"}));
+    cmd->add_option("--with", o->with, "Offer a fixture (such as network): run the scenes that require it");
+    cmd->add_option("--timeout", o->timeout, "Stop and fail a scene after this many seconds (default 600; 0: none)");
+    cmd->callback([o, &status] { status = test(*o); });
+}
+
+}  // namespace korvex::cli
