@@ -35,6 +35,20 @@ TEST_F(DownloadsExample, DumpsTheDownloadedTextAndCsv) {
     EXPECT_NE(err_.find("Error downloading file: HTTP 404"), std::string::npos) << err_;
 }
 
+// The scene's expectations, checked strictly against the real server: the 404 line is expected.
+TEST_F(DownloadsExample, TheExamplesExpectationsHoldAgainstItsServer) {
+    const std::string source = KORVEX_SOURCE_DIR;
+    EXPECT_EQ(run("bash '" + source + "/examples/downloads.sh' '" + cli_ + "' --check --fail-on error"), 0) << err_;
+}
+
+// Without its server the example is skipped by korvex test, not failed.
+TEST_F(DownloadsExample, KorvexTestSkipsItUnlessTheNetworkFixtureIsOffered) {
+    const std::string scene = std::string(KORVEX_SOURCE_DIR) + "/examples/downloads.json";
+    ASSERT_EQ(run("'" + cli_ + "' test '" + scene + "'"), 0) << out_ << err_;
+    EXPECT_NE(out_.find("SKIP "), std::string::npos) << out_;
+    EXPECT_NE(out_.find("0 passed, 0 failed, 1 skipped"), std::string::npos) << out_;
+}
+
 // A listening socket that never accepts: the request is never answered, and the run still ends
 // after its frames, with the download unfinished.
 TEST_F(DownloadsExample, ARunEndsWithItsFramesWhenTheServerNeverAnswers) {

@@ -1,0 +1,111 @@
+#include "korvex/host/scene_file/expectation_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvex/host/register_host.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/world.h"
+
+namespace korvex {
+namespace {
+
+// Hero's machine sets score 3 and speed 2.5 in frame 0, enters Done (FINISHED taken, then FINISHED
+// again, ignored, when Done's WriteLog finishes) and logs a warning; its child Hand sits one unit
+// to its right; Eye carries a camera; Off is inactive.
+std::string scene(const std::string& expect) {
+    return R"({"format": "korvex-scene", "version": 1, "objects": [
+  {"name": "Hero", "transform": {"position": [0, 2, 0]},
+   "machines": [{"name": "Main",
+     "variables": [{"name": "score", "type": "int", "value": 0}, {"name": "speed", "type": "float", "value": 0},
+                   {"name": "tags", "type": "text[]", "value": ["a", "b"]}, {"name": "tint", "type": "color", "value": [1, 0, 0]}],
+     "states": [{"name": "Start",
+       "actions": [{"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": 3}},
+                   {"class": "SetFloatValue", "params": {"floatVariable": {"var": "speed"}, "floatValue": 2.5}}],
+       "transitions": [{"event": "FINISHED", "to": "Done"}]},
+      {"name": "Done", "actions": [{"class": "WriteLog", "params": {"text": "low <b>fuel</b>", "level": "warning"}}]}]}],
+   "children": [{"name": "Hand", "transform": {"position": [1, 0, 0]}}]},
+  {"name": "Eye", "components": [{"class": "Camera", "fields": {"fieldOfView": 50}}]},
+  {"name": "Off", "active": false}],
+ "expect": [)" + expect + "]}";
+}
+
+struct Case {
+    const char* entry;
+    bool passed;
+    const char* got;
+};
+
+class ExpectationCheckTest : public ::testing::Test {
+protected:
+    ExpectationCheckTest() {
+        register_host(registry_);  // with the engine modules' classes
+    }
+    /// Loads the scene with one entry, runs it for `frames` and gives the entry's result.
+    ExpectationResult check(const std::string& entry, std::uint64_t frames = 3) {
+        World world(registry_);
+        const LoadResult loaded = load_scene_text(scene(entry), "s.json", world);
+        EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors[0].to_string());
+        if (!loaded.ok()) return {};
+        ExpectationCheck check(world, loaded.test, "s.json");
+        world.set_trace(&check);
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            world.step();
+            check.frame_done();
+        }
+        check.run_done();
+        return check.results().at(0);
+    }
+    Registry registry_;
+};
+
+TEST_F(ExpectationCheckTest, EachKindPassesAndFailsWithTheValueGot) {
+    const Case cases[] = {
+        {R"({"object": "Hero", "variable": "score", "equals": 3})", true, "3"},
+        {R"({"object": "Hero", "variable": "score", "equals": 4})", false, "3"},
+        {R"({"object": "Hero", "variable": "score", "near": 3.4, "tolerance": 0.5})", true, "3"},
+        {R"({"object": "Hero", "variable": "speed", "equals": 2.5})", true, "2.5"},
+        {R"({"object": "Hero", "variable": "speed", "near": 2.4})", false, "2.5"},  // default tolerance 0.0001
+        {R"({"object": "Hero", "variable": "tags", "equals": ["a", "b"]})", true, "[\"a\",\"b\"]"},
+        {R"({"object": "Hero", "variable": "tint", "equals": [1, 0, 0]})", true, "[1.0,0.0,0.0,1.0]"},  // alpha 1
+        {R"({"object": "Hero", "state": "Done"})", true, "\"Done\""},
+        {R"({"frame": 0, "object": "Hero", "state": "Start"})", false, "\"Done\""},
+        {R"({"object": "Eye", "component": "Camera", "field": "fieldOfView", "equals": 50})", true, "50.0"},
+        {R"({"object": "Off", "active": false})", true, "false"},
+        {R"({"object": "Hero/Hand", "position": [1, 2, 0]})", true, "[1.0,2.0,0.0]"},
+        {R"({"object": "Hand", "position": [1, 2.1, 0], "tolerance": 0.05})", false, "[1.0,2.0,0.0]"},
+        {R"({"object": "Hero", "event": "FINISHED", "count": 2})", true, "2 times"},
+        {R"({"event": "FINISHED", "count": 1})", false, "2 times"},
+        {R"({"log": "^\\[Hero\\.Main\\] Done / WriteLog: low fuel$", "level": "warning"})", true,
+         "\"[Hero.Main] Done / WriteLog: low fuel\" at frame 0"},
+        {R"({"log": "fuel", "level": "error"})", false, "none"},
+        {R"({"log": "fuel", "never": true})", false, "\"[Hero.Main] Done / WriteLog: low fuel\" at frame 0"},
+        {R"({"frame": 9, "log": "fuel"})", false, "a run of 3 frames"},
+    };
+    for (const Case& c : cases) {
+        const ExpectationResult r = check(c.entry);
+        EXPECT_EQ(r.passed, c.passed) << c.entry << "\n" << r.message;
+        EXPECT_EQ(r.got, c.got) << c.entry << "\n" << r.message;
+    }
+}
+
+TEST_F(ExpectationCheckTest, AnObjectGoneByTheCheckIsAFailureNotACrash) {
+    // The object named is looked up when the entry is checked: a destroyed one is reported as missing.
+    World world(registry_);
+    const LoadResult loaded = load_scene_text(scene(R"({"object": "Off", "active": false})"), "s.json", world);
+    ASSERT_TRUE(loaded.ok());
+    ExpectationCheck check(world, loaded.test, "s.json");
+    world.scene().destroy(*world.scene().find_including_inactive("Off"));
+    world.step();
+    check.frame_done();
+    check.run_done();
+    EXPECT_FALSE(check.passed());
+    EXPECT_EQ(check.results()[0].message,
+              "s.json:14: /expect/0: at frame 0, \"Off\" active flag: expected false, got no object \"Off\"");
+}
+
+}  // namespace
+}  // namespace korvex
