@@ -16,6 +16,8 @@
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/json_document.h"
+#include "korvex/host/scene_file/load_context.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/values/fields.h"
 #include "korvex/host/world.h"
@@ -25,19 +27,9 @@ namespace korvex {
 namespace {
 
 using json = nlohmann::json;
-
-constexpr std::uint64_t kMaxFrame = std::uint64_t{1} << 48;
+using scene_file::got;
+using scene_file::kMaxFrame;
 constexpr double kDefaultTolerance = 1e-4;
-
-std::string escape_token(std::string_view key) {
-    std::string out;
-    for (char c : shorten_outside(key)) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
 
 /// The line (from 1) of every value under /expect and /test, by JSON pointer. The text has been
 /// parsed already, so the scan may trust its syntax; it keeps its own stack, so depth costs no
@@ -101,7 +93,7 @@ public:
                     skip_space();
                     ++pos;  // ':'
                     skip_space();
-                    pointer = top.pointer + "/" + escape_token(key);
+                    pointer = scene_file::key_path(top.pointer, key);
                 } else {
                     pointer = top.pointer + "/" + std::to_string(top.next_index++);
                 }
@@ -133,20 +125,6 @@ private:
     std::string_view text_;
     std::unordered_map<std::string, int> lines_;
 };
-
-std::string got(const json& v) {
-    switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a bool";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an int";
-        case json::value_t::number_float: return "a float";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array of " + std::to_string(v.size());
-        case json::value_t::object: return "an object";
-        default: return "a value";
-    }
-}
 
 bool is_float_number(const json& v) {
     if (!v.is_number()) return false;
@@ -258,7 +236,7 @@ private:
         errors_.push_back(Diagnostic{file_, path, lines_.line(path), 0, std::move(message)});
     }
 
-    static std::string key(const std::string& base, std::string_view k) { return base + "/" + escape_token(k); }
+    static std::string key(const std::string& base, std::string_view k) { return scene_file::key_path(base, k); }
 
     bool check_keys(const json& v, const std::string& path, std::initializer_list<std::string_view> known,
                     std::string_view what) {
@@ -571,30 +549,54 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// "Kid[2]" as the name "Kid" and the index 2 among siblings of that name; "Kid" as index 0.
+std::pair<std::string_view, std::size_t> name_and_index(std::string_view part) {
+    if (part.size() < 4 || part.back() != ']') return {part, 0};
+    const auto open = part.rfind('[');
+    if (open == std::string_view::npos || open == 0) return {part, 0};
+    std::size_t index = 0;
+    const auto digits = part.substr(open + 1, part.size() - open - 2);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return {part, 0};
+    return {part.substr(0, open), index};
+}
+
+template <class Range, class Object>
+GameObject* nth_named(const Range& candidates, std::string_view part, Object object) {
+    const auto [name, index] = name_and_index(part);
+    std::size_t seen = 0;
+    for (const auto& c : candidates) {
+        GameObject& g = object(c);
+        if (g.name() != name || g.destroy_pending()) continue;
+        if (seen++ == index) return &g;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 GameObject* find_scene_object(World& world, std::string_view name) {
     const auto slash = name.find('/');
     if (slash == std::string_view::npos) {
+        // A plain name is the first object of that name anywhere, as names in scene files are.
         for (GameObject* g : world.scene().objects())
             if (g->name() == name && !g->destroy_pending()) return g;
-        return nullptr;
+        std::vector<GameObject*> roots;
+        for (GameObject* g : world.scene().objects())
+            if (!g->transform().parent()) roots.push_back(g);
+        return nth_named(roots, name, [](GameObject* g) -> GameObject& { return *g; });
     }
-    GameObject* at = nullptr;
+    std::vector<GameObject*> roots;
     for (GameObject* g : world.scene().objects())
-        if (!g->transform().parent() && g->name() == name.substr(0, slash) && !g->destroy_pending()) {
-            at = g;
-            break;
-        }
+        if (!g->transform().parent()) roots.push_back(g);
+    GameObject* at = nth_named(roots, name.substr(0, slash), [](GameObject* g) -> GameObject& { return *g; });
     std::string_view rest = name.substr(slash + 1);
     while (at && !rest.empty()) {
         const auto next = rest.find('/');
-        const std::string_view part = rest.substr(0, next);
-        GameObject* child = nullptr;
-        for (Transform* t : at->transform().children())
-            if (t->game_object().name() == part && !t->game_object().destroy_pending()) {
-                child = &t->game_object();
-                break;
-            }
-        at = child;
+        at = nth_named(at->transform().children(), rest.substr(0, next),
+                       [](Transform* t) -> GameObject& { return t->game_object(); });
         rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
     }
     return at;

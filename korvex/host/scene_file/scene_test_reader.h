@@ -21,8 +21,10 @@ class World;
 void read_scene_test(const nlohmann::json& doc, std::string_view text, const std::string& file, World& world,
                      Diagnostics& errors, SceneTest& out);
 
-/// The object named `name` ("Hand": the first of that name in scene order; "Player/Hand": a root,
-/// then the names of children below it), or nullptr.
+/// The object named `name`: "Hand", the first object of that name in scene order; "Player/Hand",
+/// a root, then the names of the children below it; "Kid[1]" in a path, the second of the
+/// siblings (or roots) named "Kid", as the dump writes paths. Objects marked for destruction are
+/// passed over. Nullptr when there is none.
 class GameObject* find_scene_object(World& world, std::string_view name);
 
 }  // namespace korvex
