@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the scene loader. It must report errors rather than crash, build nothing
-// from a file it rejects, and a scene it accepts must run.
+// from a file it rejects, and a scene it accepts must run with its expectations checked.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene_file/expectation_check.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
 
@@ -107,6 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (world.scene().object_count() != 0) std::abort();
         return 0;
     }
-    world.run(3);
+    // An accepted scene runs with its expectations checked, as korvex test runs it.
+    ExpectationCheck check(world, result.test, "fuzz.json");
+    world.set_trace(&check);
+    for (int i = 0; i < 3; ++i) {
+        world.step();
+        check.frame_done();
+    }
+    check.run_done();
+    for (const auto& r : check.results()) (void)r.message;
     return 0;
 }

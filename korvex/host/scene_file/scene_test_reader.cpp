@@ -31,50 +31,55 @@ using scene_file::got;
 using scene_file::kMaxFrame;
 constexpr double kDefaultTolerance = 1e-4;
 
-/// The line (from 1) of every value under /expect and /test, by JSON pointer. The text has been
-/// parsed already, so the scan may trust its syntax; it keeps its own stack, so depth costs no
-/// recursion.
+/// The line (from 1) of the values under /expect and /test, by JSON pointer, down to a few levels
+/// (deeper values take their ancestor's line). The text has been parsed already, so the scan may
+/// trust its syntax; it keeps its own stack, and builds pointers only where it records them, so that
+/// a deeply nested file costs time in proportion to its size.
 class ValueLines {
 public:
-    ValueLines(std::string_view text) : text_(text) {
+    explicit ValueLines(std::string_view text) : text_(text) {
+        constexpr std::size_t kMaxTrackedDepth = 6;
         std::size_t pos = 0;
         int line = 1;
         struct Frame {
             std::string pointer;
             bool object;
+            bool tracked;  // its members' lines are recorded
             std::size_t next_index;
         };
         std::vector<Frame> stack;
-        std::string pending_key;
-        auto skip_space = [&] {
-            while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t' || text_[pos] == '\n' || text_[pos] == '\r')) {
+        const auto at_end = [&] { return pos >= text_.size(); };
+        const auto skip_space = [&] {
+            while (!at_end() && (text_[pos] == ' ' || text_[pos] == '\t' || text_[pos] == '\n' || text_[pos] == '\r')) {
                 if (text_[pos] == '\n') ++line;
                 ++pos;
             }
         };
-        auto read_string = [&] {
+        // Moves past a string token; its text when `decode`.
+        const auto read_string = [&](bool decode) {
             const std::size_t begin = pos++;
             bool escaped = false;
-            while (pos < text_.size() && text_[pos] != '"') {
+            while (!at_end() && text_[pos] != '"') {
                 if (text_[pos] == '\\') {
                     escaped = true;
                     ++pos;
                 }
                 ++pos;
             }
-            ++pos;
+            pos = std::min(pos + 1, text_.size());
+            if (!decode) return std::string();
             const std::string_view token = text_.substr(begin, pos - begin);
-            if (!escaped) return std::string(token.substr(1, token.size() - 2));
+            if (!escaped) return std::string(token.substr(1, token.size() >= 2 ? token.size() - 2 : 0));
             try {
                 return json::parse(token).get<std::string>();
             } catch (const std::exception&) {
                 return std::string(token);
             }
         };
-        // Values: before each, work out its pointer from the enclosing container.
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte order mark, as the parser allows
         while (true) {
             skip_space();
-            if (pos >= text_.size()) break;
+            if (at_end()) break;
             const char c = text_[pos];
             if (c == '}' || c == ']') {
                 ++pos;
@@ -86,28 +91,34 @@ public:
                 continue;
             }
             std::string pointer;
+            bool tracked = stack.empty();
             if (!stack.empty()) {
                 Frame& top = stack.back();
                 if (top.object) {
-                    const std::string key = read_string();
+                    const bool root_member = stack.size() == 1;
+                    const std::string key = read_string(top.tracked);
                     skip_space();
-                    ++pos;  // ':'
+                    if (!at_end()) ++pos;  // ':'
                     skip_space();
-                    pointer = scene_file::key_path(top.pointer, key);
+                    tracked = top.tracked && stack.size() <= kMaxTrackedDepth && (!root_member || key == "expect" || key == "test");
+                    if (tracked) pointer = scene_file::key_path(top.pointer, key);
                 } else {
-                    pointer = top.pointer + "/" + std::to_string(top.next_index++);
+                    tracked = top.tracked && stack.size() <= kMaxTrackedDepth;
+                    if (tracked) pointer = top.pointer + "/" + std::to_string(top.next_index);
+                    ++top.next_index;
                 }
             }
-            if (pointer.rfind("/expect", 0) == 0 || pointer.rfind("/test", 0) == 0) lines_[pointer] = line;
+            if (tracked && !pointer.empty()) lines_[pointer] = line;
+            if (at_end()) break;
             const char v = text_[pos];
             if (v == '{' || v == '[') {
                 ++pos;
-                stack.push_back(Frame{std::move(pointer), v == '{', 0});
+                stack.push_back(Frame{tracked ? std::move(pointer) : std::string(), v == '{', tracked, 0});
             } else if (v == '"') {
-                read_string();
+                read_string(false);
             } else {
-                while (pos < text_.size() && text_[pos] != ',' && text_[pos] != '}' && text_[pos] != ']' &&
-                       text_[pos] != ' ' && text_[pos] != '\n' && text_[pos] != '\t' && text_[pos] != '\r')
+                while (!at_end() && text_[pos] != ',' && text_[pos] != '}' && text_[pos] != ']' && text_[pos] != ' ' &&
+                       text_[pos] != '\n' && text_[pos] != '\t' && text_[pos] != '\r')
                     ++pos;
             }
         }
@@ -362,13 +373,14 @@ private:
             }
             case T::Field: read_field(v, e, object); break;
             case T::Active:
+                // Values are copied only once their shape is known, so that a deeply nested one is never copied.
                 if (!v["active"].is_boolean()) error(key(e.path, "active"), "expected the object's own active flag (a bool), got " + got(v["active"]));
-                e.value = v["active"];
+                else e.value = v["active"];
                 break;
             case T::Position:
                 if (!is_numbers(v["position"], 3, 3))
                     error(key(e.path, "position"), "expected a world position [x, y, z], got " + got(v["position"]));
-                e.value = v["position"];
+                else e.value = v["position"];
                 e.tolerance = read_tolerance(v, e);
                 break;
             case T::Log: read_log(v, e); break;
@@ -429,7 +441,7 @@ private:
             return;
         }
         const std::string at = key(e.path, has_near ? "near" : "equals");
-        e.value = v[has_near ? "near" : "equals"];
+        const json& given = v[has_near ? "near" : "equals"];
         if (v.contains("tolerance") && !has_near) error(key(e.path, "tolerance"), "\"tolerance\" goes with \"near\", not \"equals\"");
         if (has_near) e.tolerance = read_tolerance(v, e);
         if (!shape) return;
@@ -441,13 +453,15 @@ private:
             if (auto problem = shape_problem(x, shape->kind, shape->enum_type, has_near))
                 error(p, "expected " + *problem + ", got " + got(x));
         };
+        const std::size_t before = errors_.size();
         if (!shape->array) {
-            check_one(e.value, at);
-        } else if (!e.value.is_array()) {
-            error(at, "expected an array, got " + got(e.value));
+            check_one(given, at);
+        } else if (!given.is_array()) {
+            error(at, "expected an array, got " + got(given));
         } else {
-            for (std::size_t i = 0; i < e.value.size(); ++i) check_one(e.value[i], at + "/" + std::to_string(i));
+            for (std::size_t i = 0; i < given.size(); ++i) check_one(given[i], at + "/" + std::to_string(i));
         }
+        if (errors_.size() == before) e.value = given;
     }
 
     void read_variable(const json& v, Expectation& e, StateMachine* machine) {

@@ -107,5 +107,17 @@ TEST_F(ExpectationCheckTest, AnObjectGoneByTheCheckIsAFailureNotACrash) {
               "s.json:14: /expect/0: at frame 0, \"Off\" active flag: expected false, got no object \"Off\"");
 }
 
+TEST_F(ExpectationCheckTest, ADeeplyNestedValueIsOneErrorWithItsLine) {
+    // Neither the line scan nor the entry reader may recurse into (or copy) what they refuse.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const Diagnostics errors = validate_scene_text(
+        scene(R"({"object": "Off", "active": )" + deep + R"(},
+  {"object": "Hero", "variable": "score", "equals": )" + deep + "}"),
+        "s.json", registry_);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].to_string(), "s.json:14: /expect/0/active: expected the object's own active flag (a bool), got an array of 1");
+    EXPECT_EQ(errors[1].to_string(), "s.json:15: /expect/1/equals: expected an int, got an array of 1");
+}
+
 }  // namespace
 }  // namespace korvex
