@@ -26,6 +26,7 @@
 
 #include "commands.h"
 #include "korvex/host/core/outside_text.h"
+#include "korvex/host/scene_file/scene_loader.h"
 
 extern char** environ;
 
@@ -96,9 +97,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_shard(const std::st
 /// file that does not load).
 std::vector<std::string> required_fixtures(const std::string& path) {
     std::vector<std::string> out;
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    // Bounded as the loader reads it: a device or pipe named as a scene is not read without end.
+    Diagnostics unread;
+    const auto text = read_scene_file(path, unread);
+    if (!text) return out;
+    const auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_object()) return out;
     const auto test = doc.find("test");
     if (test == doc.end() || !test->is_object()) return out;

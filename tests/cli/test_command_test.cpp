@@ -68,6 +68,7 @@ TEST_F(TestCommand, ExitStatusesOfTestAndStrictRuns) {
         {"test bad_expect.json", 2},
         {"test pass.json broken.json fail.json", 2},
         {"test missing.json", 2},
+        {"test /dev/zero", 2},                        // read as far as a scene file may go
         {"test pass.json --shard 2/1", 2},
         {"test pass.json -j 0", 2},
     };
