@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,11 @@ template <class Done>
 void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, const std::vector<bool>& skip,
              const TestOptions& o, Done done) {
     const std::string exe = self_path();
+    // Two pipes a scene: many jobs may need more descriptors than the usual soft limit of 1024.
+    if (rlimit limit{}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     std::vector<Child> running;
     std::size_t next = 0;
     for (;;) {
