@@ -89,7 +89,7 @@ TEST_F(TestCommand, AFailingExpectationNamesSceneEntryLineFrameAndBothValues) {
                          "(within 0.1), got 2.5\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("    s.json:12: /expect/2: at frame 9, \"Hero\" state: the run ended after 5 frames, before that "
+    EXPECT_NE(r.out.find("    s.json:12: /expect/2: at frame 9, \"Hero\".Main state: the run ended after 5 frames, before that "
                          "frame\n"),
               std::string::npos)
         << r.out;

@@ -418,7 +418,10 @@ private:
                                               did_you_mean(e.machine, names));
             return nullptr;
         }
-        if (machines.size() == 1) return machines.front();
+        if (machines.size() == 1) {
+            e.machine = machines.front()->name();  // so that messages and reports name it
+            return machines.front();
+        }
         error(e.path, machines.empty() ? "object " + quote_outside(e.object) + " has no state machine"
                                        : "object " + quote_outside(e.object) + " has " + std::to_string(machines.size()) +
                                              " machines; name one in \"machine\"");
