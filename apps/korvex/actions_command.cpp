@@ -23,7 +23,8 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 int list(const ActionsOptions& o, const Registry& registry) {
     if (o.name.empty()) {
         const auto entries = catalog_entries(registry);
-        print(o.markdown ? catalog_markdown(entries) : o.json ? catalog_json(entries) : catalog_text(entries));
+        const auto enums = catalog_enums(registry);
+        print(o.markdown ? catalog_markdown(entries, enums) : o.json ? catalog_json(entries, enums) : catalog_text(entries));
         return kExitClean;
     }
     const auto entry = catalog_entry(registry, o.name);
@@ -34,7 +35,7 @@ int list(const ActionsOptions& o, const Registry& registry) {
                      did_you_mean(o.name, known).c_str());
         return kExitBadInput;
     }
-    print(o.json ? catalog_json(*entry) : catalog_text(*entry));
+    print(o.markdown ? catalog_markdown(*entry) : o.json ? catalog_json(*entry) : catalog_text(*entry));
     return kExitClean;
 }
 
@@ -47,9 +48,8 @@ void add_actions_command(CLI::App& app, const Registry& registry, int& status) {
                    "and reset values.");
     cmd->add_option("NAME", o->name, "Only this action or component");
     auto* json = cmd->add_flag("--json", o->json, "Write JSON instead of a text listing");
-    cmd->add_flag("--markdown", o->markdown, "Write the catalog page docs/actions.md (every class)")
-        ->excludes(json)
-        ->excludes(cmd->get_option("NAME"));
+    cmd->add_flag("--markdown", o->markdown, "Write Markdown: without NAME, the catalog page docs/actions.md")
+        ->excludes(json);
     cmd->callback([o, &registry, &status] { status = list(*o, registry); });
 }
 

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "korvex/host/core/outside_text.h"
@@ -7,26 +9,41 @@
 
 namespace korvex::cli {
 
+namespace {
+
+/// Validates one file: its errors, then its warnings, on standard error, and a summary line (on
+/// standard output when it passes). True when it has no errors.
+bool validate_one(const std::string& file, const Registry& registry) {
+    Diagnostics warnings;
+    const Diagnostics errors = validate_scene_file(file, registry, &warnings);
+    for (const Diagnostic& d : errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
+    for (Diagnostic d : warnings) {
+        d.message = "warning: " + d.message;
+        std::fprintf(stderr, "%s\n", d.to_string().c_str());
+    }
+    const std::string shown = escape_controls(file, false);
+    if (errors.empty()) {
+        std::printf("%s: ok\n", shown.c_str());
+        return true;
+    }
+    // The loader's last line says when it stopped collecting; that line is not an error of the file.
+    const bool capped = errors.back().message.rfind(kTooManyErrors, 0) == 0;
+    const std::size_t n = errors.size() - (capped ? 1 : 0);
+    std::fprintf(stderr, "%s: %s%zu error%s\n", shown.c_str(), capped ? "more than " : "", n, n == 1 ? "" : "s");
+    return false;
+}
+
+}  // namespace
+
 void add_validate_command(CLI::App& app, const Registry& registry, int& status) {
-    auto* cmd = app.add_subcommand("validate", "Check a scene file without running it; reports every error and warning.");
-    auto file = std::make_shared<std::string>();
-    cmd->add_option("FILE", *file, "Scene file (JSON)")->required();
-    cmd->callback([&registry, &status, file] {
-        Diagnostics warnings;
-        const Diagnostics errors = validate_scene_file(*file, registry, &warnings);
-        for (const Diagnostic& d : errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
-        for (Diagnostic d : warnings) {
-            d.message = "warning: " + d.message;
-            std::fprintf(stderr, "%s\n", d.to_string().c_str());
-        }
-        if (errors.empty()) {
-            std::printf("%s: ok\n", escape_controls(*file, false).c_str());
-            status = kExitClean;
-        } else {
-            std::fprintf(stderr, "%s: %zu error%s\n", escape_controls(*file, false).c_str(), errors.size(),
-                         errors.size() == 1 ? "" : "s");
-            status = kExitBadInput;
-        }
+    auto* cmd = app.add_subcommand("validate",
+                                   "Check scene files without running them; reports every error and warning of each.");
+    auto files = std::make_shared<std::vector<std::string>>();
+    cmd->add_option("FILE", *files, "Scene files (JSON)")->required();
+    cmd->callback([&registry, &status, files] {
+        bool all_ok = true;
+        for (const std::string& file : *files) all_ok &= validate_one(file, registry);
+        status = all_ok ? kExitClean : kExitBadInput;
     });
 }
 

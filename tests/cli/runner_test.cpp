@@ -22,12 +22,14 @@ constexpr const char* kCleanScene = R"({
     "states": [{"name": "Set", "actions": [{"class": "SetIntValue", "params": {"intVariable": {"var": "n"}, "intValue": 5}}]}]}]}]
 })";
 
-// A host failure in a hook: resizing an array to a negative size.
+// A host failure in a hook: resizing an array to a negative size, from a variable (a negative
+// constant is a load error).
 constexpr const char* kThrowingScene = R"({
   "format": "korvex-scene", "version": 1,
   "objects": [{"name": "Broken", "machines": [{"name": "Main",
-    "variables": [{"name": "items", "type": "int[]", "value": [1, 2]}],
-    "states": [{"name": "Shrink", "actions": [{"class": "ResizeArray", "params": {"array": {"var": "items"}, "newSize": -1}}]}]}]}]
+    "variables": [{"name": "items", "type": "int[]", "value": [1, 2]}, {"name": "size", "type": "int", "value": -1}],
+    "states": [{"name": "Shrink", "actions": [{"class": "ResizeArray", "params": {"array": {"var": "items"},
+                                                                               "newSize": {"var": "size"}}}]}]}]}]
 })";
 
 TEST_F(Runner, ExitStatuses) {
@@ -105,7 +107,7 @@ TEST_F(Runner, NumericFlagsHaveSaneRanges) {
     // A scene's own step is checked by the loader, with its place in the file.
     const Result r = run("run huge_step.json --frames 1");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("huge_step.json: /settings/delta_time: expected seconds from 0.0001 to 10"), std::string::npos)
+    EXPECT_NE(r.err.find("huge_step.json:1: /settings/delta_time: expected seconds from 0.0001 to 10"), std::string::npos)
         << r.err;
 }
 

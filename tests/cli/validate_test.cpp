@@ -1,6 +1,9 @@
 // `korvex validate`: warnings about what loads but is likely a mistake, beside the errors.
 
+#include <set>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "cli_support.h"
 
@@ -18,12 +21,85 @@ TEST_F(Validate, AnUnboundDeletePathWarnsButPassesAndRunsToFailed) {
     EXPECT_EQ(validated.status, 0) << validated.err;
     EXPECT_EQ(validated.out, "unbound.json: ok\n");
     EXPECT_EQ(validated.err,
-              "unbound.json: /objects/0/machines/0/states/0/actions/0/params/pathToFile: warning: parameter "
+              "unbound.json:3: /objects/0/machines/0/states/0/actions/0/params/pathToFile: warning: parameter "
               "\"pathToFile\" of DeleteFile is not set: an unbound path is no file, so the action always sends failed\n");
 
     const auto ran = run("run unbound.json --frames 2 --dump -");
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_NE(ran.out.find("\"state\": \"Failed\""), std::string::npos) << ran.out;
+}
+
+TEST_F(Validate, SeveralFilesEachGetTheirErrorsAndTheStatusIsTheWorst) {
+    write("good.json", R"({"format": "korvex-scene", "version": 1, "objects": []})");
+    write("bad.json", R"({"format": "korvex-scene", "version": 1,
+  "objects": [{"name": "A", "machines": [{"name": "M",
+    "states": [{"name": "S", "actions": [{"class": "Wait", "params": {"time": -0.5}}]}]}]}]})");
+    const auto both = run("validate good.json bad.json missing.json");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.out, "good.json: ok\n");
+    EXPECT_EQ(both.err,
+              "bad.json:3: /objects/0/machines/0/states/0/actions/0/params/time: parameter \"time\" of Wait must be 0 "
+              "or more, got -0.5\n"
+              "bad.json: 1 error\n"
+              "missing.json: file not found\n"
+              "missing.json: 1 error\n");
+    const auto good = run("validate good.json good.json");
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out, "good.json: ok\ngood.json: ok\n");
+}
+
+TEST_F(Validate, TheErrorCapAndTheSummaryAgree) {
+    std::string objects;
+    for (int i = 0; i < 1200; ++i) objects += std::string(i ? "," : "") + R"({"name": "O", "layer": 99})";
+    write("many.json", R"({"format": "korvex-scene", "version": 1, "objects": [)" + objects + "]}");
+    const auto r = run("validate many.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("many.json:1: /objects/999/layer: too many errors; stopped after 999\n"
+                         "many.json: more than 999 errors\n"),
+              std::string::npos)
+        << r.err.substr(r.err.size() - 300);
+}
+
+// Every enumeration that a class's field uses is listed with its members and can be named by an
+// enum variable.
+TEST_F(Validate, EveryEnumerationOfTheCatalogIsListedAndNameable) {
+    const auto listed = run("actions --json");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto catalog = nlohmann::json::parse(listed.out);
+    std::set<std::string> used, registered;
+    for (const auto& e : catalog) {
+        if (e["kind"] == "enumeration") {
+            EXPECT_FALSE(e["members"].empty()) << e["name"];
+            registered.insert(e["name"].get<std::string>());
+            continue;
+        }
+        for (const auto& f : e["fields"]) {
+            std::string shape = f["shape"].get<std::string>();
+            if (shape.rfind("enum ", 0) != 0) continue;
+            shape = shape.substr(5, shape.find(' ', 5) - 5);
+            used.insert(shape);
+        }
+    }
+    EXPECT_FALSE(used.empty());
+    for (const auto& name : used) EXPECT_TRUE(registered.count(name)) << name << " is used but not listed";
+
+    std::string variables;
+    for (const auto& name : registered)
+        variables += std::string(variables.empty() ? "" : ",") + R"({"name": ")" + name + R"(", "type": "enum", "enum": ")" +
+                     name + R"("})";
+    write("enums.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M",
+      "variables": [)" + variables + R"(], "states": [{"name": "S"}]}]}]})");
+    const auto validated = run("validate enums.json");
+    EXPECT_EQ(validated.status, 0) << validated.err;
+}
+
+TEST_F(Validate, OneClassAsMarkdownIsItsSectionOfTheCatalogPage) {
+    const auto one = run("actions Wait --markdown");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out.rfind("### Wait (action)\n", 0), 0u) << one.out;
+    EXPECT_NE(one.out.find("| `time` | float, 0 or more | yes | `1` |"), std::string::npos) << one.out;
+    const auto page = run("actions --markdown");
+    EXPECT_NE(page.out.find(one.out), std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace korvex {
 void CompareFloat::describe(Fields& f) {
     f.add("floatValue1", floatValue1, {.required = true, .help = "first value"});
     f.add("floatValue2", floatValue2, {.required = true, .help = "second value"});
-    f.add("tolerance", tolerance, {.help = "values at most this far apart are equal (0 or more)"});
+    f.add("tolerance", tolerance, {.help = "values at most this far apart are equal", .min = 0.0});
     f.add("equalEvent", equalEvent, {.help = "sent when the values are equal within the tolerance"});
     f.add("lessEvent", lessEvent, {.help = "sent when the first value is less than the second"});
     f.add("greaterEvent", greaterEvent, {.help = "sent when the first value is greater than the second"});

@@ -14,7 +14,7 @@ public:
 
     void describe(Fields& f) override {
         f.add("array", array, {.required = true, .help = "array variable to resize", .any_element = true});
-        f.add("newSize", newSize, {.required = true, .help = "number of elements, 0 or more"});
+        f.add("newSize", newSize, {.required = true, .help = "number of elements", .min = 0.0});
     }
     void on_reset() override {
         array.set_none();

@@ -10,7 +10,7 @@ constexpr double kTimeTolerance = 1e-6;
 }  // namespace
 
 void Wait::describe(Fields& f) {
-    f.add("time", time, {.required = true, .help = "seconds of frame time to wait"});
+    f.add("time", time, {.required = true, .help = "seconds of frame time to wait", .min = 0.0});
     f.add("finishEvent", finishEvent, {.help = "sent when the time is up"});
 }
 

@@ -79,4 +79,18 @@ std::string did_you_mean(std::string_view unknown, const std::vector<std::string
     return "; did you mean \"" + *n + "\"?";
 }
 
+std::string did_you_mean_or_list(std::string_view unknown, const std::vector<std::string_view>& known) {
+    std::string hint = did_you_mean(unknown, known);
+    if (!hint.empty() || known.empty()) return hint;
+    // A short list in full; a long one in part, so that a message stays a line or two.
+    constexpr std::size_t kShown = 12;
+    hint = "; expected one of ";
+    for (std::size_t i = 0; i < known.size() && i < kShown; ++i) {
+        if (i) hint += ", ";
+        hint += known[i];
+    }
+    if (known.size() > kShown) hint += " and " + std::to_string(known.size() - kShown) + " more";
+    return hint;
+}
+
 }  // namespace korvex

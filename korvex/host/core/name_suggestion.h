@@ -21,4 +21,8 @@ std::optional<std::string> nearest_name(std::string_view unknown, const std::vec
 /// "; did you mean \"X\"?" for the nearest name, or "" when there is none.
 std::string did_you_mean(std::string_view unknown, const std::vector<std::string_view>& known);
 
+/// As did_you_mean; when no name is close, "; expected one of a, b, c" (the first twelve, then how
+/// many more), for short closed sets such as enumeration members.
+std::string did_you_mean_or_list(std::string_view unknown, const std::vector<std::string_view>& known);
+
 }  // namespace korvex

@@ -145,6 +145,9 @@ std::vector<CatalogField> describe_fields(const Fields& fields) {
         c.reset_text = std::move(r.text);
         if (f.enum_type)
             for (const auto& [member, value] : f.enum_type->members) c.members.push_back(member);
+        c.range = describe_range(f);
+        c.min = f.min;
+        c.max = f.max;
         out.push_back(std::move(c));
     }
     return out;
@@ -182,6 +185,8 @@ Json entry_json(const CatalogEntry& e) {
         fj["required"] = f.required;
         fj["reset"] = Json::parse(f.reset_json);
         if (!f.members.empty()) fj["members"] = f.members;
+        if (f.min) fj["min"] = *f.min;
+        if (f.max) fj["max"] = *f.max;
         fj["help"] = f.help;
         fields.push_back(std::move(fj));
     }
@@ -190,6 +195,7 @@ Json entry_json(const CatalogEntry& e) {
 }
 
 std::string shape_with_members(const CatalogField& f) {
+    if (!f.range.empty()) return f.shape + ", " + f.range;
     if (f.members.empty()) return f.shape;
     std::string s = f.shape + " (";
     for (std::size_t i = 0; i < f.members.size(); ++i) s += (i ? ", " : "") + f.members[i];
@@ -213,6 +219,17 @@ std::string markdown_cell(std::string_view s) {
 
 }  // namespace
 
+std::vector<CatalogEnum> catalog_enums(const Registry& registry) {
+    std::vector<CatalogEnum> out;
+    for (std::string_view name : registry.enum_names()) {
+        const EnumType* type = registry.find_enum(name);
+        CatalogEnum e{type->name, {}};
+        for (const auto& [member, value] : type->members) e.members.push_back(member);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
 std::vector<CatalogEntry> catalog_entries(const Registry& registry) {
     std::vector<CatalogEntry> out;
     for (const ActionClass* a : registry.actions()) out.push_back(entry_for(*a, registry));
@@ -226,9 +243,10 @@ std::optional<CatalogEntry> catalog_entry(const Registry& registry, std::string_
     return std::nullopt;
 }
 
-std::string catalog_json(const std::vector<CatalogEntry>& entries) {
+std::string catalog_json(const std::vector<CatalogEntry>& entries, const std::vector<CatalogEnum>& enums) {
     Json j = Json::array();
     for (const CatalogEntry& e : entries) j.push_back(entry_json(e));
+    for (const CatalogEnum& e : enums) j.push_back(Json{{"name", e.name}, {"kind", "enumeration"}, {"members", e.members}});
     return j.dump(2) + "\n";
 }
 
@@ -262,7 +280,18 @@ std::string catalog_text(const std::vector<CatalogEntry>& entries) {
     return out;
 }
 
-std::string catalog_markdown(const std::vector<CatalogEntry>& entries) {
+std::string catalog_markdown(const CatalogEntry& e) {
+    std::string out = "### " + e.name + " (" + e.kind + ")\n\n";
+    if (!e.help.empty()) out += markdown_cell(e.help) + "\n\n";
+    if (e.fields.empty()) return out + "No parameters.\n";
+    out += "| Name | Shape | Required | Reset | Description |\n|---|---|---|---|---|\n";
+    for (const CatalogField& f : e.fields)
+        out += "| `" + f.name + "` | " + markdown_cell(shape_with_members(f)) + " | " + (f.required ? "yes" : "") +
+               " | `" + markdown_cell(f.reset_text) + "` | " + markdown_cell(f.help) + " |\n";
+    return out;
+}
+
+std::string catalog_markdown(const std::vector<CatalogEntry>& entries, const std::vector<CatalogEnum>& enums) {
     std::vector<const CatalogEntry*> sorted;
     for (const CatalogEntry& e : entries) sorted.push_back(&e);
     std::stable_sort(sorted.begin(), sorted.end(), [](const CatalogEntry* a, const CatalogEntry* b) {
@@ -280,16 +309,15 @@ std::string catalog_markdown(const std::vector<CatalogEntry>& entries) {
             category = e->category;
             out += "\n## " + (category.empty() ? std::string("Other") : category) + "\n";
         }
-        out += "\n### " + e->name + " (" + e->kind + ")\n\n";
-        if (!e->help.empty()) out += markdown_cell(e->help) + "\n\n";
-        if (e->fields.empty()) {
-            out += "No parameters.\n";
-            continue;
+        out += "\n" + catalog_markdown(*e);
+    }
+    if (!enums.empty()) {
+        out += "\n## Enumerations\n\nEnum variables name one of these in `\"enum\"`.\n\n| Name | Members |\n|---|---|\n";
+        for (const CatalogEnum& e : enums) {
+            std::string members;
+            for (std::size_t i = 0; i < e.members.size(); ++i) members += (i ? ", " : "") + e.members[i];
+            out += "| `" + e.name + "` | " + markdown_cell(members) + " |\n";
         }
-        out += "| Name | Shape | Required | Reset | Description |\n|---|---|---|---|---|\n";
-        for (const CatalogField& f : e->fields)
-            out += "| `" + f.name + "` | " + markdown_cell(shape_with_members(f)) + " | " + (f.required ? "yes" : "") +
-                   " | `" + markdown_cell(f.reset_text) + "` | " + markdown_cell(f.help) + " |\n";
     }
     return out;
 }

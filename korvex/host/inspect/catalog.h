@@ -24,6 +24,10 @@ struct CatalogField {
     std::string reset_text;
     /// Enumeration members in declaration order (enum fields only).
     std::vector<std::string> members;
+    /// The declared range of an int or float field, e.g. "0 or more"; empty when none.
+    std::string range;
+    std::optional<double> min;
+    std::optional<double> max;
 };
 
 struct CatalogEntry {
@@ -35,18 +39,32 @@ struct CatalogEntry {
     std::vector<CatalogField> fields;
 };
 
+/// A registered enumeration, which enum variables may name in "enum".
+struct CatalogEnum {
+    std::string name;
+    /// Member names in declaration order.
+    std::vector<std::string> members;
+};
+
+/// Every registered enumeration, sorted by name.
+std::vector<CatalogEnum> catalog_enums(const Registry& registry);
+
 /// Every registered action, then every component, each sorted by name.
 std::vector<CatalogEntry> catalog_entries(const Registry& registry);
 /// One class by its registered name; nullopt when no such class (suggesting a name is the caller's).
 std::optional<CatalogEntry> catalog_entry(const Registry& registry, std::string_view name);
 
 /// A JSON array of entries (or one entry as an object), two-space indented, ending in a newline.
-std::string catalog_json(const std::vector<CatalogEntry>& entries);
+/// Enumerations follow the classes as entries of kind "enumeration" with their members.
+std::string catalog_json(const std::vector<CatalogEntry>& entries, const std::vector<CatalogEnum>& enums = {});
 std::string catalog_json(const CatalogEntry& entry);
 /// A readable listing: a header line per class, then one aligned line per field.
 std::string catalog_text(const std::vector<CatalogEntry>& entries);
 std::string catalog_text(const CatalogEntry& entry);
 /// The page docs/actions.md: classes grouped by category, one table of fields each.
-std::string catalog_markdown(const std::vector<CatalogEntry>& entries);
+/// One class's section of that page: its heading, help and table of fields.
+std::string catalog_markdown(const CatalogEntry& entry);
+/// With enumerations, a closing section lists them with their members.
+std::string catalog_markdown(const std::vector<CatalogEntry>& entries, const std::vector<CatalogEnum>& enums = {});
 
 }  // namespace korvex

@@ -7,10 +7,19 @@
 
 namespace korvex {
 
+void Registry::add_enums_of(const Fields& fields) {
+    for (const FieldInfo& f : fields.list())
+        if (f.enum_type) add_enum(*f.enum_type);
+}
+
 void Registry::add(ActionClass cls) {
     const std::string_view name = cls.name;
     if (actions_.count(name) || components_.count(name))
         throw std::invalid_argument("class \"" + std::string(name) + "\" is registered twice");
+    // The enumerations its parameters use become nameable in "enum", so none is left out.
+    Fields fields;
+    cls.make()->describe(fields);
+    add_enums_of(fields);
     actions_.emplace(name, std::move(cls));
 }
 
@@ -18,10 +27,17 @@ void Registry::add(ComponentClass cls) {
     const std::string_view name = cls.name;
     if (actions_.count(name) || components_.count(name))
         throw std::invalid_argument("class \"" + std::string(name) + "\" is registered twice");
+    Fields fields;
+    cls.make()->describe(fields);
+    add_enums_of(fields);
     components_.emplace(name, std::move(cls));
 }
 
-void Registry::add_enum(const EnumType& type) { enums_[type.name] = &type; }
+void Registry::add_enum(const EnumType& type) {
+    auto [it, added] = enums_.emplace(type.name, &type);
+    if (!added && it->second != &type && it->second->members != type.members)
+        throw std::invalid_argument("enumeration \"" + type.name + "\" is registered twice with different members");
+}
 
 const ActionClass* Registry::find_action(std::string_view name) const {
     auto it = actions_.find(name);

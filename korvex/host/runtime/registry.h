@@ -46,7 +46,9 @@ public:
     /// Throws std::invalid_argument for a name registered twice.
     void add(ActionClass cls);
     void add(ComponentClass cls);
-    /// Enumerations that enum variables may name in scene files.
+    /// Enumerations that enum variables may name in scene files. Adding a class adds the
+    /// enumerations of its declared fields; this adds others. Throws std::invalid_argument for a
+    /// second enumeration of the same name with other members.
     void add_enum(const EnumType& type);
 
     const ActionClass* find_action(std::string_view name) const;
@@ -66,6 +68,8 @@ public:
     std::vector<std::string_view> enum_names() const;
 
 private:
+    void add_enums_of(const Fields& fields);
+
     std::map<std::string_view, ActionClass, std::less<>> actions_;
     std::map<std::string_view, ComponentClass, std::less<>> components_;
     std::map<std::string_view, const EnumType*, std::less<>> enums_;

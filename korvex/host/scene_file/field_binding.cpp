@@ -32,9 +32,12 @@ Variable* LoadContext::bound_variable(const json& v, const std::string& path, co
     auto name = read_name(name_value, key_path(path, "var"), "a variable name");
     if (!name) return nullptr;
     Variable* var = owner.machine->find_variable(*name);
+    if (!var && failed_variables_.count({owner.machine, *name})) return nullptr;  // already reported
     if (!var) {
         std::vector<std::string_view> names;
         for (const auto& x : owner.machine->variables()) names.push_back(x.name());
+        for (const auto& [machine, failed] : failed_variables_)
+            if (machine == owner.machine) names.push_back(failed);
         error(key_path(path, "var"), "unknown variable " + quote_outside(*name) + did_you_mean(*name, names));
     }
     return var;
@@ -45,6 +48,14 @@ void LoadContext::wrong_variable(const std::string& path, const Variable& var, c
     error(key_path(path, "var"), "variable " + quote_outside(var.name()) + " is " + describe_variable(var) + ", but " +
                                      owner.field(f.name) + " needs " +
                                      with_article(type_name(kind, array, enum_type)) + " variable");
+}
+
+bool LoadContext::check_range(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner) {
+    if ((!f.min && !f.max) || !v.is_number()) return true;
+    const double d = v.get<double>();
+    if (in_range(f, d)) return true;
+    error(path, owner.field(f.name) + " must be " + describe_range(f) + ", got " + v.dump());
+    return false;
 }
 
 template <class T>
@@ -70,8 +81,10 @@ bool LoadContext::load_param(const json& v, const std::string& path, Param<T>& p
         p.bind(var);
         return true;
     }
-    return read_scalar(v, path, kind, enum_type, [&p](Scalar s) { p.set_constant(std::get<T>(std::move(s))); },
-                       false);
+    if (!read_scalar(v, path, kind, enum_type, [&p](Scalar s) { p.set_constant(std::get<T>(std::move(s))); }, false))
+        return false;
+    if constexpr (kind == Kind::Int || kind == Kind::Float) return check_range(v, path, f, owner);
+    return true;
 }
 
 bool LoadContext::load_array_param(const json& v, const std::string& path, ArrayParam& p, const FieldInfo& f,
@@ -127,6 +140,10 @@ bool LoadContext::load_event(const json& v, const std::string& path, EventParam&
     // Components may send to any machine, so only an action's events are checked.
     if (owner.machine && !check_event(*name, path, *owner.machine)) return false;
     e.set(*name);
+    if (warnings_) {
+        sent_anywhere_.insert(*name);
+        if (MachineRecord* r = record_of(owner.machine)) r->sent.insert(*name);
+    }
     return true;
 }
 
@@ -173,8 +190,10 @@ bool LoadContext::load_plain(const json& v, const std::string& path, T& target, 
         error(path, owner.field(f.name) + " takes a constant, not a variable");
         return false;
     }
-    return read_scalar(v, path, kind_for<T>, f.enum_type,
-                       [&target](Scalar s) { target = std::get<T>(std::move(s)); });
+    if (!read_scalar(v, path, kind_for<T>, f.enum_type, [&target](Scalar s) { target = std::get<T>(std::move(s)); }))
+        return false;
+    if constexpr (kind_for<T> == Kind::Int || kind_for<T> == Kind::Float) return check_range(v, path, f, owner);
+    return true;
 }
 
 template <class E, class Load>

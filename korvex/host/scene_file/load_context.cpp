@@ -78,7 +78,8 @@ void LoadContext::error(const std::string& path, std::string message) {
     if (truncated_) return;
     if (errors_.size() + 1 >= kMaxErrors) {
         errors_.push_back(Diagnostic{file_, path, 0, 0,
-                                     "too many errors; stopped after " + std::to_string(kMaxErrors - 1)});
+                                     std::string(kTooManyErrors) + "; stopped after " +
+                                         std::to_string(kMaxErrors - 1)});
         truncated_ = true;
         return;
     }
@@ -306,7 +307,7 @@ bool LoadContext::read_scalar(const json& v, const std::string& path, Kind kind,
                 std::vector<std::string_view> members;
                 for (const auto& m : enum_type->members) members.push_back(m.first);
                 error(path, "unknown member " + quote_outside(member_name) + " of enum " + enum_type->name +
-                                did_you_mean(member_name, members));
+                                did_you_mean_or_list(member_name, members));
                 return false;
             }
             break;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene_file/json_document.h"
+#include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/values/fields.h"
 
 namespace korvex {
@@ -32,7 +34,8 @@ namespace korvex::scene_file {
 
 inline constexpr std::string_view kFormatName = "korvex-scene";
 inline constexpr int kMaxChildDepth = 256;
-/// Past this many errors the rest are dropped, so that a hostile file cannot flood the output.
+/// The error list holds at most this many lines, so that a hostile file cannot flood the output:
+/// kMaxErrors - 1 errors and a last line, starting with kTooManyErrors, that says it stopped there.
 inline constexpr std::size_t kMaxErrors = 1000;
 inline constexpr std::uint64_t kMaxFrame = std::uint64_t{1} << 48;
 
@@ -109,6 +112,8 @@ private:
     Variable* bound_variable(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner);
     void wrong_variable(const std::string& path, const Variable& var, const FieldInfo& f, const Owner& owner,
                         Kind kind, bool array, const EnumType* enum_type);
+    /// False, with an error, when `v` is a number outside the field's declared range.
+    bool check_range(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner);
     template <class T>
     bool load_param(const json& v, const std::string& path, Param<T>& p, const FieldInfo& f, const Owner& owner);
     bool load_array_param(const json& v, const std::string& path, ArrayParam& p, const FieldInfo& f,
@@ -143,6 +148,9 @@ private:
     void load_action(const json& v, const std::string& path, StateMachine& m, State& state);
     void load_machine(const json& v, const std::string& path, GameObject& g, std::vector<std::string>& names);
 
+    // Warnings about machines that load but cannot work as written (machine_warnings.cpp).
+    void warn_machines();
+
     // The input script (input_script_loader.cpp).
     void load_input(const json& v, const std::string& path);
 
@@ -158,6 +166,28 @@ private:
     std::vector<GameObject*> roots_;
     std::unordered_map<std::string, GameObject*> by_name_;
     std::vector<PendingObject> pending_;
+    /// Variables whose declaration was reported as an error, by machine: uses of them are not
+    /// reported again.
+    std::set<std::pair<const StateMachine*, std::string>> failed_variables_;
+    /// What the machine warnings need: where each machine's parts are in the file, and which
+    /// events its actions send. Kept only when warnings are asked for.
+    struct MachineRecord {
+        const StateMachine* machine = nullptr;
+        std::string path;
+        std::vector<std::pair<const State*, std::string>> states;
+        std::vector<std::pair<std::string, std::string>> events;  ///< declared: name, path
+        struct Edge {
+            const State* from;  ///< null for a global transition
+            std::string event;
+            std::string path;
+        };
+        std::vector<Edge> transitions;
+        std::set<std::string> sent;
+    };
+    std::vector<MachineRecord> machine_records_;
+    MachineRecord* record_of(const StateMachine* m);
+    /// Every event that some action or component field of the file sends.
+    std::set<std::string> sent_anywhere_;
 };
 
 }  // namespace korvex::scene_file

@@ -25,7 +25,13 @@ void LoadContext::load_variable(const json& v, const std::string& path, StateMac
     check_keys(v, path, {"name", "type", "enum", "value"}, "a variable");
     auto name = required_name(v, path, "name", "a variable name");
     auto type = required_name(v, path, "type", "a variable type such as \"int\" or \"text[]\"");
-    if (!name || !type) return;
+    if (!name) return;
+    // A variable whose declaration fails is still known by name, so that its uses are not
+    // reported again as unknown.
+    if (!type) {
+        failed_variables_.emplace(&m, *name);
+        return;
+    }
     std::string_view base = *type;
     const bool array = base.size() > 2 && base.substr(base.size() - 2) == "[]";
     if (array) base.remove_suffix(2);
@@ -33,7 +39,8 @@ void LoadContext::load_variable(const json& v, const std::string& path, StateMac
     if (!kind) {
         const auto& all = variable_type_names();
         error(key_path(path, "type"), "unknown variable type " + quote_outside(*type) +
-                                          did_you_mean(*type, std::vector<std::string_view>(all.begin(), all.end())));
+                                          did_you_mean_or_list(*type, std::vector<std::string_view>(all.begin(), all.end())));
+        failed_variables_.emplace(&m, *name);
         return;
     }
     const EnumType* enum_type = nullptr;
@@ -41,13 +48,19 @@ void LoadContext::load_variable(const json& v, const std::string& path, StateMac
     if (*kind == Kind::Enum) {
         if (!enum_name) {
             error(path, "missing \"enum\": an enum variable names its enumeration");
+            failed_variables_.emplace(&m, *name);
             return;
         }
         auto e = read_name(*enum_name, key_path(path, "enum"), "an enumeration name");
-        if (!e) return;
+        if (!e) {
+            failed_variables_.emplace(&m, *name);
+            return;
+        }
         enum_type = registry_.find_enum(*e);
         if (!enum_type) {
-            error(key_path(path, "enum"), "unknown enumeration " + quote_outside(*e) + did_you_mean(*e, registry_.enum_names()));
+            error(key_path(path, "enum"), "unknown enumeration " + quote_outside(*e) +
+                                              did_you_mean_or_list(*e, registry_.enum_names()));
+            failed_variables_.emplace(&m, *name);
             return;
         }
     } else if (enum_name) {
@@ -105,6 +118,7 @@ void LoadContext::load_transition(const json& v, const std::string& path, StateM
     }
     if (from) m.add_transition(*from, *event, *target);
     else m.add_global_transition(*event, *target);
+    if (MachineRecord* r = record_of(&m)) r->transitions.push_back({from, *event, path});
 }
 
 void LoadContext::load_action(const json& v, const std::string& path, StateMachine& m, State& state) {
@@ -149,6 +163,7 @@ void LoadContext::load_machine(const json& v, const std::string& path, GameObjec
     }
     StateMachine& m = g.add_component<StateMachine>();
     m.set_name(name ? *name : std::string("StateMachine"));
+    if (warnings_) machine_records_.push_back(MachineRecord{&m, path, {}, {}, {}, {}});
 
     if (const json* list = array_member(v, path, "variables", "variables"))
         for (std::size_t i = 0; i < list->size(); ++i)
@@ -159,7 +174,10 @@ void LoadContext::load_machine(const json& v, const std::string& path, GameObjec
             auto event = read_name((*list)[i], p, "an event name");
             if (!event) continue;
             if (m.has_event(*event)) error(p, "event " + quote_outside(*event) + " is declared twice");
-            else m.declare_event(*event);
+            else {
+                m.declare_event(*event);
+                if (MachineRecord* r = record_of(&m)) r->events.emplace_back(*event, p);
+            }
         }
     }
 
@@ -180,6 +198,7 @@ void LoadContext::load_machine(const json& v, const std::string& path, GameObjec
                 continue;
             }
             states.push_back(StateEntry{&s, p, &m.add_state(*state_name)});
+            if (MachineRecord* r = record_of(&m)) r->states.emplace_back(states.back().state, p);
         }
     }
     if (const json* start = member(v, "start")) {

@@ -9,6 +9,7 @@
 
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/load_context.h"
+#include "korvex/host/scene_file/value_lines.h"
 #include "korvex/host/world.h"
 
 namespace korvex {
@@ -60,6 +61,7 @@ void LoadContext::load(const json& doc) {
         for (std::size_t i = 0; i < list->size(); ++i) load_object((*list)[i], index_path("/objects", i), nullptr, 1);
     resolve_objects();
     if (const json* list = array_member(doc, "", "input", "input entries")) load_input(*list, "/input");
+    if (warnings_ && errors_.empty()) warn_machines();
 }
 
 namespace {
@@ -96,6 +98,7 @@ Diagnostics check(const json& doc, std::string_view text, const std::string& lab
 
 }  // namespace scene_file
 
+using scene_file::add_lines;
 using scene_file::build;
 using scene_file::check;
 using scene_file::json;
@@ -146,6 +149,8 @@ LoadResult load_scene_text(std::string_view text, std::string_view file_label, W
     if (!parse(text, label, doc, result.errors)) return result;
     // A full pass into a scratch world first: the real world sees only a file without errors.
     result.errors = check(doc, text, label, world.registry(), &result.warnings, &result.test);
+    add_lines(text, result.errors);
+    add_lines(text, result.warnings);
     if (!result.ok()) return result;
     Scene& scene = world.scene();
     const bool was_loading = scene.loading();
@@ -168,7 +173,10 @@ Diagnostics validate_scene_text(std::string_view text, std::string_view file_lab
     const std::string label(file_label);
     json doc;
     if (!parse(text, label, doc, errors)) return errors;
-    return check(doc, text, label, registry, warnings);
+    errors = check(doc, text, label, registry, warnings);
+    add_lines(text, errors);
+    if (warnings) add_lines(text, *warnings);
+    return errors;
 }
 
 Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry, Diagnostics* warnings) {

@@ -14,6 +14,10 @@ namespace korvex {
 
 class World;
 
+/// A file's error list holds at most 999 errors; when there were more, a last line that starts
+/// with this text says that it stopped there.
+inline constexpr std::string_view kTooManyErrors = "too many errors";
+
 struct LoadOptions {
     /// Run the creation and enabled hooks once everything is built (off for validation). When off,
     /// the scene is left loading: the caller awakens it later with scene().finish_loading(). A scene

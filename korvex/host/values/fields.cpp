@@ -1,5 +1,6 @@
 #include "korvex/host/values/fields.h"
 
+#include <charconv>
 #include <string>
 
 #include "korvex/host/values/field_kinds.h"
@@ -8,6 +9,24 @@ namespace korvex {
 
 std::string describe_shape(const FieldInfo& field) {
     return visit_field(field, [&](const auto&, auto kind) { return decltype(kind)::shape(field); });
+}
+
+namespace {
+
+/// The shortest text that reads back as the same double: "0", "0.5", "1e+06".
+std::string bound_text(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+}  // namespace
+
+std::string describe_range(const FieldInfo& field) {
+    if (field.min && field.max) return bound_text(*field.min) + " to " + bound_text(*field.max);
+    if (field.min) return bound_text(*field.min) + " or more";
+    if (field.max) return "at most " + bound_text(*field.max);
+    return {};
 }
 
 }  // namespace korvex

@@ -3,6 +3,7 @@
 // whether it is required, and where it lives. Loading, reset values, validation, cloning and the
 // catalog all read this list.
 
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -51,6 +52,10 @@ struct FieldInfo {
     std::string_view unset_warning;
     /// Key material: inspection (the dump) shows that it is set, never its value.
     bool secret = false;
+    /// For int and float fields (constants, parameters and lists of them): the declared range,
+    /// inclusive; the loader rejects a constant outside it. Nothing: unbounded on that side.
+    std::optional<double> min;
+    std::optional<double> max;
 };
 
 /// Options of one declaration.
@@ -65,6 +70,9 @@ struct FieldOptions {
     std::string_view unset_warning = {};
     /// Key material, which inspection must not show.
     bool secret = false;
+    /// For int and float fields: the smallest and largest value a constant may have.
+    std::optional<double> min = {};
+    std::optional<double> max = {};
 };
 
 /// Collects declarations. Names are the declared names (as scene files spell them).
@@ -73,7 +81,7 @@ public:
     template <class T>
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
         FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help,
-                       options.any_element, options.unset_warning, options.secret};
+                       options.any_element, options.unset_warning, options.secret, options.min, options.max};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;
@@ -87,7 +95,7 @@ public:
                     [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
         fields_.push_back(
             FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning,
-                      options.secret});
+                      options.secret, {}, {}});
         return *this;
     }
 
@@ -105,5 +113,13 @@ private:
 /// A short description of a field's shape for messages and the catalog, e.g. "int", "text variable",
 /// "event", "int array", "list of text".
 std::string describe_shape(const FieldInfo& field);
+
+/// The declared range for messages and the catalog: "0 or more", "at most 10", "0 to 100"; empty
+/// when the field has none.
+std::string describe_range(const FieldInfo& field);
+/// Whether `value` lies in the field's declared range.
+inline bool in_range(const FieldInfo& field, double value) {
+    return (!field.min || value >= *field.min) && (!field.max || value <= *field.max);
+}
 
 }  // namespace korvex

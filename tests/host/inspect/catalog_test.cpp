@@ -92,8 +92,8 @@ TEST(Catalog, JsonListsEveryClassAndTextIsReadable) {
     EXPECT_EQ(catalog_text(*wait),
               "Wait (action, Time)\n"
               "  Waits a number of seconds of frame time, then sends an event and finishes.\n"
-              "  time         float  required  reset 1     seconds of frame time to wait\n"
-              "  finishEvent  event            reset none  sent when the time is up\n");
+              "  time         float, 0 or more  required  reset 1     seconds of frame time to wait\n"
+              "  finishEvent  event                       reset none  sent when the time is up\n");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ public:
         f.add("text", text).add("count", count).add("speed", speed).add("flag", flag).add("offset", offset);
         f.add("tint", tint).add("target", target).add("asset", asset).add("material", material);
         f.add("mood", mood, {.enum_type = &kMood}).add("layers", layers).add("moods", moods, {.enum_type = &kMood});
-        f.add("done", done).add("gameObject", gameObject).add("names", names).add("numbers", numbers);
+        f.add("done", done).add("gameObject", gameObject).add("names", names).add("numbers", numbers, {.min = 0, .max = 10});
         f.add("weights", weights).add("targets", targets).add("events", events);
     }
     void on_reset() override {
@@ -89,7 +89,7 @@ public:
     void describe(Fields& f) override {
         f.add("label", label).add("repeat", repeat).add("scale", scale).add("everyFrame", everyFrame);
         f.add("axis", axis).add("color", color).add("root", root, {.required = true}).add("skin", skin);
-        f.add("mood", mood, kMood).add("tags", tags).add("ids", ids).add("curve", curve).add("others", others);
+        f.add("mood", mood, kMood).add("tags", tags).add("ids", ids, {.min = 1}).add("curve", curve).add("others", others);
         f.add("points", points).add("threshold", threshold).add("signal", signal);
     }
     void on_created() override { ++created; }
@@ -362,6 +362,28 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          R"({"format": "korvex-scene", "version": 1, "settings": {"\u001b[2J)" + std::string(200, 'k') + R"(": 1}})",
          {"bad.json: /settings/\\x1b[2J" + std::string(76, 'k') + "... (204 bytes): unknown key \"\\x1b[2J" +
           std::string(76, 'k') + "...\" (204 bytes) in settings"}},
+        {"constants outside a declared range, in lists of parameters and of plain values",
+         with_action(R"({"class": "ProbeAction", "params": {"numbers": [3, -1, 10, 10.5, {"var": "score"}]}})"),
+         {kAction + "/params/numbers/1: parameter \"numbers\" of ProbeAction must be 0 to 10, got -1",
+          kAction + "/params/numbers/3: expected an int, got a float"}},
+        {"a plain field below its range", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
+           "components": [{"class": "ProbeComponent", "fields": {"root": "A", "ids": [1, 0]}}]}]})",
+         {"bad.json: /objects/0/components/0/fields/ids/1: field \"ids\" of ProbeComponent must be 1 or more, got 0"}},
+        {"a variable whose declaration fails is not reported again where it is used",
+         with_machine(R"("variables": [{"name": "speed", "type": "flaot"}, {"name": "mood", "type": "enum",
+             "enum": "Mod"}, {"name": "odd", "type": "enum", "enum": "Colour"}],
+           "states": [{"name": "S", "actions": [
+             {"class": "ProbeAction", "params": {"speed": {"var": "speed"}, "mood": {"var": "mood"},
+              "moods": {"var": "odd"}, "count": {"var": "spede"}}}]}])"),
+         {"bad.json: /objects/0/machines/0/variables/0/type: unknown variable type \"flaot\"; did you mean \"float\"?",
+          "bad.json: /objects/0/machines/0/variables/1/enum: unknown enumeration \"Mod\"; did you mean \"Mood\"?",
+          "bad.json: /objects/0/machines/0/variables/2/enum: unknown enumeration \"Colour\"; expected one of Mood, "
+          "Weather",
+          "bad.json: /objects/0/machines/0/states/0/actions/0/params/count/var: unknown variable \"spede\"; did you "
+          "mean \"speed\"?"}},
+        {"an enum member with no close name lists the members",
+         with_action(R"({"class": "ProbeAction", "params": {"moods": ["Sleepy"]}})"),
+         {kAction + "/params/moods/0: unknown member \"Sleepy\" of enum Mood; expected one of Calm, Angry"}},
         {"several errors, all reported",
          with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": true}},
                         {"class": "WaitForIt"}, {"class": "ProbeAction", "params": {"flag": 1, "tint": [1, 0]}})",
@@ -389,10 +411,81 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
             ASSERT_EQ(loaded.errors.size(), errors.size());
             EXPECT_EQ(world.scene().object_count(), 0u) << "nothing is built from a file with errors";
         }
+        // Where and what; the lines of semantic errors have a test of their own.
         std::vector<std::string> messages;
-        for (const auto& e : errors) messages.push_back(e.to_string());
+        for (Diagnostic e : errors) {
+            if (e.column == 0) e.line = 0;
+            messages.push_back(e.to_string());
+        }
         EXPECT_EQ(messages, c.errors);
     }
+}
+
+TEST_F(SceneLoaderTest, SemanticErrorsCarryTheLineOfTheirValue) {
+    // Keys with escapes and a slash, values on the line of their key or on lines of their own, and a
+    // required parameter that is absent (its object's line).
+    const std::string text = R"({"format": "korvex-scene", "version": 1,
+  "settings": {
+    "delta_\u0074ime":
+      99},
+  "objects": [{"name": "P", "machines": [{"name": "M",
+    "variables": [{"name": "score", "type": "int"}],
+    "states": [{"name": "S", "actions": [
+      {"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": "x"}},
+      {"class": "SetIntValue",
+       "params": {
+         "intValue": 1}}]}]}],
+    "transform": {"a/b": 0}}]})";
+    Diagnostics warnings;
+    const Diagnostics errors = validate_scene_text(text, "lines.json", registry, &warnings);
+    std::vector<std::string> messages;
+    for (const auto& e : errors) messages.push_back(e.to_string());
+    const std::string action = "/objects/0/machines/0/states/0/actions/";
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "lines.json:4: /settings/delta_time: expected seconds from 0.0001 to 10, got 99",
+                  "lines.json:12: /objects/0/transform/a~1b: unknown key \"a/b\" in a transform",
+                  "lines.json:8: " + action + "0/params/intValue: expected an int, got a string",
+                  "lines.json:10: " + action + "1/params/intVariable: required parameter \"intVariable\" of "
+                                               "SetIntValue is not set; bind it with {\"var\": \"name\"} or give a value"}));
+    World world(registry);
+    const LoadResult loaded = load_scene_text(text, "lines.json", world);
+    ASSERT_EQ(loaded.errors.size(), errors.size());
+    EXPECT_EQ(loaded.errors[2].line, 8);
+}
+
+TEST_F(SceneLoaderTest, WarnsAboutStatesEventsAndTransitionsThatCanNeverMatter) {
+    const std::string text = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "P", "machines": [{
+  "name": "M", "events": ["GO", "NEVER", "UNUSED"],
+  "global_transitions": [{"event": "GO", "to": "Orphan"}],
+  "states": [
+    {"name": "Idle", "actions": [{"class": "ProbeAction", "params": {"done": "GO"}}],
+     "transitions": [{"event": "GO", "to": "Done"}, {"event": "NEVER", "to": "Done"}]},
+    {"name": "Done", "transitions": [{"event": "GO", "to": "Idle"}]},
+    {"name": "Orphan", "transitions": [{"event": "FINISHED", "to": "Later"}]},
+    {"name": "Later"}]}]}]})";
+    Diagnostics warnings;
+    EXPECT_TRUE(validate_scene_text(text, "w.json", registry, &warnings).empty());
+    std::vector<std::string> messages;
+    for (const auto& w : warnings) messages.push_back(w.to_string());
+    const std::string m = "/objects/0/machines/0";
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "w.json:8: " + m + "/states/2: state \"Orphan\" of machine \"M\" can never be entered: no transition "
+                                     "that can fire leads to it",
+                  "w.json:9: " + m + "/states/3: state \"Later\" of machine \"M\" can never be entered: no transition "
+                                     "that can fire leads to it",
+                  "w.json:2: " + m + "/events/2: event \"UNUSED\" is declared but no transition or action of machine "
+                                     "\"M\" uses it",
+                  "w.json:3: " + m + "/global_transitions/0/event: global transition on \"GO\" can never fire: every "
+                                     "state that can be active has its own transition on it",
+                  "w.json:6: " + m + "/states/0/transitions/1/event: transition on \"NEVER\" can never fire: no action "
+                                     "or component in the file sends it"}));
+    // Warnings never stop a load.
+    World world(registry);
+    const LoadResult loaded = load_scene_text(text, "w.json", world);
+    EXPECT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded.warnings.size(), 5u);
 }
 
 TEST(NameSuggestion, SuggestsOnlyCloseNames) {

@@ -1,0 +1,82 @@
+// Warnings about state machines that load but cannot work as written: states that no run can
+// enter, declared events that nothing uses, and transitions that can never fire. Events reach a
+// machine only from event fields of the file's actions and components, and as FINISHED, so what
+// no field sends never arrives in a headless run.
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "korvex/host/core/outside_text.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/load_context.h"
+
+namespace korvex::scene_file {
+
+LoadContext::MachineRecord* LoadContext::record_of(const StateMachine* m) {
+    if (!m) return nullptr;
+    for (auto& r : machine_records_)
+        if (r.machine == m) return &r;
+    return nullptr;
+}
+
+void LoadContext::warn_machines() {
+    for (const MachineRecord& r : machine_records_) {
+        const StateMachine& m = *r.machine;
+        const State* start = m.start_state();
+        if (!start) continue;
+        // The states a run can enter: from the start, over every transition whose event can arrive.
+        auto can_arrive = [&](const std::string& event) {
+            return event == kFinishedEvent || sent_anywhere_.count(event) > 0;
+        };
+        // A global transition fires from a state only when the state has none of its own on the event.
+        std::set<const State*> reachable{start};
+        std::vector<const State*> todo{start};
+        std::vector<bool> global_fires(m.global_transitions().size(), false);
+        while (!todo.empty()) {
+            while (!todo.empty()) {
+                const State* s = todo.back();
+                todo.pop_back();
+                for (const Transition& t : s->transitions())
+                    if (can_arrive(t.event) && reachable.insert(t.target).second) todo.push_back(t.target);
+            }
+            for (std::size_t i = 0; i < m.global_transitions().size(); ++i) {
+                const Transition& t = m.global_transitions()[i];
+                if (global_fires[i] || !can_arrive(t.event)) continue;
+                global_fires[i] = std::any_of(reachable.begin(), reachable.end(),
+                                              [&](const State* s) { return !s->transition_for(t.event); });
+                if (global_fires[i] && reachable.insert(t.target).second) todo.push_back(t.target);
+            }
+        }
+        for (const auto& [state, path] : r.states)
+            if (!reachable.count(state))
+                warning(path, "state " + quote_outside(state->name()) + " of machine " + quote_outside(m.name()) +
+                                  " can never be entered: no transition that can fire leads to it");
+
+        for (const auto& [event, path] : r.events) {
+            const bool in_transition = std::any_of(r.transitions.begin(), r.transitions.end(),
+                                                   [&](const MachineRecord::Edge& e) { return e.event == event; });
+            if (!in_transition && !r.sent.count(event))
+                warning(path, "event " + quote_outside(event) + " is declared but no transition or action of machine " +
+                                  quote_outside(m.name()) + " uses it");
+        }
+
+        for (const MachineRecord::Edge& e : r.transitions) {
+            if (e.from && !reachable.count(e.from)) continue;  // its state has its own warning
+            if (!can_arrive(e.event)) {
+                warning(key_path(e.path, "event"), "transition on " + quote_outside(e.event) +
+                                                       " can never fire: no action or component in the file sends it");
+                continue;
+            }
+            // A state's own transition wins over a global one on the same event.
+            if (!e.from && std::all_of(reachable.begin(), reachable.end(),
+                                       [&](const State* s) { return s->transition_for(e.event) != nullptr; }))
+                warning(key_path(e.path, "event"),
+                        "global transition on " + quote_outside(e.event) +
+                            " can never fire: every state that can be active has its own transition on it");
+        }
+    }
+}
+
+}  // namespace korvex::scene_file

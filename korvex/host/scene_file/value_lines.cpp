@@ -1,0 +1,140 @@
+#include "korvex/host/scene_file/value_lines.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "korvex/host/scene_file/json_document.h"
+
+namespace korvex::scene_file {
+
+namespace {
+
+/// Walks well-formed JSON text and records the line of each value whose pointer is wanted. The
+/// pointers are made by key_path and index_path, so that they match the loader's paths exactly.
+class LineScan {
+public:
+    LineScan(std::string_view text, const std::unordered_set<std::string>& wanted) : text_(text), wanted_(wanted) {}
+
+    std::unordered_map<std::string, int> run() {
+        std::unordered_map<std::string, int> lines;
+        // One frame per open container: the pointer of the container, and the index of the next
+        // element (arrays) or whether a key is awaited (objects).
+        struct Frame {
+            std::string pointer;
+            bool object;
+            std::size_t next = 0;
+        };
+        std::vector<Frame> open;
+        std::string pending = "";  // pointer of the value about to start
+        bool have_pending = true;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '\n') {
+                ++line_;
+                ++pos_;
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\r' || c == ',' || c == ':') {
+                ++pos_;
+                continue;
+            }
+            if (c == '}' || c == ']') {
+                open.pop_back();
+                ++pos_;
+                have_pending = false;
+                continue;
+            }
+            if (!open.empty() && open.back().object && !have_pending) {
+                // A key: the value after it gets the key's pointer.
+                pending = key_path(open.back().pointer, read_key());
+                have_pending = true;
+                continue;
+            }
+            if (!have_pending) {  // an array element
+                Frame& f = open.back();
+                pending = index_path(f.pointer, f.next++);
+            }
+            const bool wanted = wanted_.count(pending) > 0;
+            if (wanted) lines.emplace(pending, line_);
+            have_pending = false;
+            if ((c == '{' || c == '[') && (wanted || open.empty())) {
+                open.push_back(Frame{pending, c == '{'});
+                ++pos_;
+            } else if (c == '{' || c == '[') {
+                // Nothing wanted lies inside: skip it whole, so that deep nesting costs one pass.
+                skip_container();
+            } else if (c == '"') {
+                skip_string();
+            } else {
+                while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '}' && text_[pos_] != ']' &&
+                       text_[pos_] != '\n' && text_[pos_] != ' ' && text_[pos_] != '\t' && text_[pos_] != '\r')
+                    ++pos_;
+            }
+        }
+        return lines;
+    }
+
+private:
+    /// Skips a string token from its opening quote; the text between the quotes.
+    std::string_view skip_string() {
+        const std::size_t start = ++pos_;
+        while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+        const std::string_view inner = text_.substr(start, pos_ - start);
+        ++pos_;
+        return inner;
+    }
+    /// Skips a container from its opening bracket to its closing one, counting lines.
+    void skip_container() {
+        std::size_t depth = 0;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '"') {
+                skip_string();
+                continue;
+            }
+            ++pos_;
+            if (c == '\n') ++line_;
+            else if (c == '{' || c == '[') ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0) return;
+        }
+    }
+    /// A key as the parser decoded it.
+    std::string read_key() {
+        const std::size_t start = pos_;
+        const std::string_view inner = skip_string();
+        if (inner.find('\\') == std::string_view::npos) return std::string(inner);
+        return json::parse(text_.substr(start, pos_ - start)).get<std::string>();
+    }
+
+    std::string_view text_;
+    const std::unordered_set<std::string>& wanted_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+};
+
+}  // namespace
+
+void add_lines(std::string_view text, Diagnostics& diagnostics) {
+    std::unordered_set<std::string> wanted;
+    for (const Diagnostic& d : diagnostics) {
+        if (d.line != 0 || d.path.empty()) continue;
+        // The path and each enclosing pointer, for a path whose value is not in the file.
+        for (std::string p = d.path; !p.empty(); p.erase(p.rfind('/'))) wanted.insert(p);
+    }
+    if (wanted.empty()) return;
+    const auto lines = LineScan(text, wanted).run();
+    for (Diagnostic& d : diagnostics) {
+        if (d.line != 0 || d.path.empty()) continue;
+        for (std::string p = d.path; !p.empty(); p.erase(p.rfind('/'))) {
+            if (auto it = lines.find(p); it != lines.end()) {
+                d.line = it->second;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace korvex::scene_file

@@ -1,0 +1,17 @@
+#pragma once
+// Lines for semantic errors: the line (from 1) where the value at a diagnostic's JSON path starts
+// in the source text. Found only when a file has errors or warnings, by one scan of its text, so
+// that a clean load costs nothing.
+
+#include <string_view>
+
+#include "korvex/host/core/diagnostic.h"
+
+namespace korvex::scene_file {
+
+/// Sets the line of every diagnostic that has a path and no line yet: the line of the value at its
+/// path, or of the nearest enclosing value there is (a missing key gets its object's line). `text`
+/// must be the well-formed JSON the paths were made from.
+void add_lines(std::string_view text, Diagnostics& diagnostics);
+
+}  // namespace korvex::scene_file
