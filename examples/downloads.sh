@@ -6,6 +6,24 @@
 #   examples/downloads.sh [path/to/korvex] [extra korvex run options...]
 set -euo pipefail
 
+usage() {
+    cat <<'USAGE'
+Usage: examples/downloads.sh [KORVEX] [RUN-OPTIONS...]
+
+Runs examples/downloads.json against a local web server that serves examples/data/ and prints the
+dump of the machine's variables on standard output. KORVEX is the runner (default: $KORVEX_CLI,
+else build/release/bin/korvex); RUN-OPTIONS go to `korvex run`.
+
+The scene also asks for a file the server does not have, to show the failure path, so the log on
+standard error has one intended line:
+    error: [Downloader.Downloads] FetchMissing / DownloadTextFile: Error downloading file: HTTP 404 File not found
+USAGE
+}
+if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
+    usage
+    exit 0
+fi
+
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 korvex="${1:-${KORVEX_CLI:-$here/../build/release/bin/korvex}}"
 shift || true
@@ -40,4 +58,5 @@ if [[ -z "$port" ]]; then
 fi
 
 sed "s/@PORT@/$port/g" "$here/downloads.json" >"$work/downloads.json"
+echo "downloads.sh: the HTTP 404 error below is intended: the scene asks for missing.txt to show the failure path" >&2
 "$korvex" run "$work/downloads.json" --frames 600 --dump - "$@"

@@ -4,6 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "korvex/host/core/log.h"
+#include "korvex/host/core/terminal_sink.h"
+
 namespace korvex {
 class Registry;
 }
@@ -13,6 +16,17 @@ namespace korvex::cli {
 inline constexpr int kExitClean = 0;
 inline constexpr int kExitUnhandled = 1;
 inline constexpr int kExitBadInput = 2;
+
+/// How the runner writes the log on standard error: `-q`, `-v`, `--log-level`, `--color`.
+struct LogOptions {
+    LogLevel least = LogLevel::Info;
+    TerminalSink::Colour colour = TerminalSink::Colour::Auto;
+    /// -v: the runner also says what it loaded and how long the run took.
+    bool verbose = false;
+};
+const LogOptions& log_options();
+/// Adds the logging options to the application (they apply to every command).
+void add_log_options(CLI::App& app);
 
 /// Every subsystem's classes, as the runner offers them.
 void register_everything(Registry& registry);
@@ -27,5 +41,7 @@ void add_keygen_command(CLI::App& app, const Registry& registry, int& status);
 void add_cipher_commands(CLI::App& app, const Registry& registry, int& status);
 /// `lzf compress` and `lzf decompress` on raw LZF files.
 void add_lzf_command(CLI::App& app, const Registry& registry, int& status);
+/// `completion bash`: a completion script made from the commands, their flags and the catalog.
+void add_completion_command(CLI::App& app, const Registry& registry, int& status);
 
 }  // namespace korvex::cli

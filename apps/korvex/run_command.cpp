@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -149,6 +152,67 @@ std::optional<std::string> stdout_clash(const RunOptions& o) {
     return std::nullopt;
 }
 
+/// The progress line on a terminal's standard error, for runs longer than a second: frames, frame
+/// time and frames per second, redrawn in place a few times a second. As a log sink placed before
+/// the terminal's, it clears itself before each log line, so that the two never share a line.
+class Progress final : public LogSink {
+public:
+    using Clock = std::chrono::steady_clock;
+    Progress() : enabled_(::isatty(STDERR_FILENO) == 1) {}
+    ~Progress() override { clear(); }
+
+    /// From now, `frames` frames are played starting at `first_frame`.
+    void start(std::uint64_t frames, std::uint64_t first_frame) {
+        frames_ = frames;
+        first_frame_ = first_frame;
+        start_ = Clock::now();
+    }
+    /// Clears the line; nothing more is drawn.
+    void finish() {
+        clear();
+        enabled_ = false;
+    }
+
+    void update(const World& world) {
+        if (!enabled_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - drawn_ < std::chrono::milliseconds(200)) return;
+        drawn_ = now;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        char line[160];
+        std::snprintf(line, sizeof line, "\r\x1b[Kframe %llu/%llu, %.2f s of frame time, %.0f frames/s",
+                      static_cast<unsigned long long>(world.frame()), static_cast<unsigned long long>(frames_),
+                      world.time(), static_cast<double>(world.frame() - first_frame_) / elapsed);
+        std::fputs(line, stderr);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void write(const LogLine&) override { clear(); }
+
+private:
+    void clear() {
+        if (!shown_) return;
+        std::fputs("\r\x1b[K", stderr);
+        shown_ = false;
+    }
+    bool enabled_;
+    std::uint64_t frames_ = 0;
+    std::uint64_t first_frame_ = 0;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point drawn_{};
+    bool shown_ = false;
+};
+
+/// The scene from standard input for "-", else from the file; same limit as a file.
+LoadResult load_scene(const std::string& file, World& world) {
+    if (file != "-") return load_scene_file(file, world);
+    LoadResult result;
+    auto text = read_scene_file("/dev/stdin", result.errors);
+    for (Diagnostic& d : result.errors) d.file = "<stdin>";
+    if (!text) return result;
+    return load_scene_text(*text, "<stdin>", world);
+}
+
 int run(const RunOptions& o, const Registry& registry) {
     // The flags are checked before the scene is loaded, with the default step; --seconds is
     // checked again against the scene's own step once it is known.
@@ -173,7 +237,10 @@ int run(const RunOptions& o, const Registry& registry) {
     }
 
     World world(registry);
-    auto terminal = std::make_shared<TerminalSink>(stderr);
+    const LogOptions& logging = log_options();
+    auto progress = std::make_shared<Progress>();
+    world.log().add_sink(progress);
+    auto terminal = std::make_shared<TerminalSink>(stderr, logging.colour, logging.least);
     world.log().add_sink(terminal);
 
     if (!o.prefs.empty()) {
@@ -187,7 +254,8 @@ int run(const RunOptions& o, const Registry& registry) {
         }
     }
 
-    const LoadResult loaded = load_scene_file(o.file, world);
+    const auto load_start = std::chrono::steady_clock::now();
+    const LoadResult loaded = load_scene(o.file, world);
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
@@ -222,11 +290,26 @@ int run(const RunOptions& o, const Registry& registry) {
         expectations->forward_to(trace_sink.get());
         world.set_trace(expectations.get());
     }
+    const auto run_start = std::chrono::steady_clock::now();
+    if (logging.verbose)
+        std::fprintf(stderr, "korvex run: loaded %s in %.1f ms: %zu objects, %zu machines; playing %llu frames of %g s\n",
+                     escape_controls(o.file, false).c_str(),
+                     std::chrono::duration<double, std::milli>(run_start - load_start).count(),
+                     world.scene().object_count(), world.machines().size(),
+                     static_cast<unsigned long long>(t.frames), static_cast<double>(world.delta_time()));
+    progress->start(t.frames, world.frame());
     for (std::uint64_t i = 0; i < t.frames && !world.quit_requested(); ++i) {
         world.step();
         if (expectations) expectations->frame_done();
+        progress->update(world);
     }
+    progress->finish();  // clears the line before anything else is written
     if (expectations) expectations->run_done();
+    if (logging.verbose) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - run_start).count();
+        std::fprintf(stderr, "korvex run: played %llu frames in %.1f ms\n",
+                     static_cast<unsigned long long>(world.frame()), ms);
+    }
 
     world.set_trace(nullptr);
     bool saved = true;
@@ -262,7 +345,7 @@ int run(const RunOptions& o, const Registry& registry) {
 void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<RunOptions>();
     auto* cmd = app.add_subcommand("run", "Play a scene headless, frame by frame, with a fixed time step.");
-    cmd->add_option("FILE", o->file, "Scene file (JSON)")->required();
+    cmd->add_option("FILE", o->file, "Scene file (JSON), or - for standard input")->required();
     auto* frames = cmd->add_option("--frames", o->frames, "Frames to run, 0 to 100000000 (default 600)");
     auto* secs = cmd->add_option("--seconds", o->seconds, "Seconds of frame time to run, 0 to 1e7 (instead of --frames)");
     frames->excludes(secs);

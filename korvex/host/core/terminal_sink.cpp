@@ -2,21 +2,24 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "korvex/host/core/outside_text.h"
 
 namespace korvex {
 
-TerminalSink::TerminalSink(std::FILE* stream, Colour colour) : stream_(stream) {
+TerminalSink::TerminalSink(std::FILE* stream, Colour colour, LogLevel least) : stream_(stream), least_(least) {
+    const char* no_colour = std::getenv("NO_COLOR");
     switch (colour) {
         case Colour::Always: colour_ = true; break;
         case Colour::Never: colour_ = false; break;
-        case Colour::Auto: colour_ = ::isatty(::fileno(stream)) == 1; break;
+        case Colour::Auto: colour_ = ::isatty(::fileno(stream)) == 1 && !(no_colour && *no_colour); break;
     }
 }
 
 void TerminalSink::write(const LogLine& line) {
+    if (line.level < least_) return;
     // Log lines carry outside text (server replies, file contents): its control characters are
     // shown, never sent, so that only the tags below produce escape sequences.
     const std::string text = escape_controls(line.text);

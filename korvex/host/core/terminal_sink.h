@@ -12,14 +12,16 @@ namespace korvex {
 class TerminalSink final : public LogSink {
 public:
     enum class Colour { Auto, Always, Never };
-    /// `Auto` uses colour when `stream` is a terminal.
-    explicit TerminalSink(std::FILE* stream = stderr, Colour colour = Colour::Auto);
+    /// `Auto` uses colour when `stream` is a terminal and the NO_COLOR environment variable is unset
+    /// or empty. Lines below `least` are not written.
+    explicit TerminalSink(std::FILE* stream = stderr, Colour colour = Colour::Auto, LogLevel least = LogLevel::Info);
     void write(const LogLine& line) override;
     bool uses_colour() const { return colour_; }
 
 private:
     std::FILE* stream_;
     bool colour_;
+    LogLevel least_;
 };
 
 }  // namespace korvex

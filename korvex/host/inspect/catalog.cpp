@@ -252,21 +252,62 @@ std::string catalog_json(const std::vector<CatalogEntry>& entries, const std::ve
 
 std::string catalog_json(const CatalogEntry& entry) { return entry_json(entry).dump(2) + "\n"; }
 
+namespace {
+
+/// `line` broken at spaces into lines of at most kTextWidth columns (a word longer than that stays
+/// whole), each continuation indented by `indent` spaces; every line ends in a newline.
+constexpr std::size_t kTextWidth = 100;
+std::string wrap(const std::string& line, std::size_t indent) {
+    std::string out;
+    std::string_view rest = line;
+    std::size_t lead = 0;  // columns already taken on the current line by its indentation
+    while (lead + rest.size() > kTextWidth) {
+        const std::size_t room = kTextWidth - lead;
+        std::size_t cut = rest.rfind(' ', room);
+        // Break after the leading indentation only; never at a space of the indentation itself.
+        const std::size_t first_word = rest.find_first_not_of(' ');
+        if (cut == std::string_view::npos || cut <= first_word) cut = rest.find(' ', room);
+        if (cut == std::string_view::npos) break;
+        std::string_view head = rest.substr(0, cut);
+        while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+        out.append(lead, ' ');
+        out += head;
+        out += '\n';
+        rest.remove_prefix(cut);
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        lead = indent;
+        if (indent >= kTextWidth / 2) lead = 4;
+    }
+    out.append(lead, ' ');
+    out += rest;
+    out += '\n';
+    return out;
+}
+
+}  // namespace
+
 std::string catalog_text(const CatalogEntry& e) {
     std::string out = e.name + " (" + e.kind + (e.category.empty() ? "" : ", " + e.category) + ")\n";
-    if (!e.help.empty()) out += "  " + e.help + "\n";
+    if (!e.help.empty()) out += wrap("  " + e.help, 2);
     std::size_t wn = 0, ws = 0, wr = 0;
+    // Columns are as wide as their widest short value; a long shape (an enumeration with its
+    // members) or reset value breaks the alignment of its own line only.
+    constexpr std::size_t kShapeColumn = 30, kResetColumn = 16;
     for (const CatalogField& f : e.fields) {
         wn = std::max(wn, f.name.size());
-        ws = std::max(ws, shape_with_members(f).size());
-        wr = std::max(wr, f.reset_text.size());
+        if (const std::size_t n = shape_with_members(f).size(); n <= kShapeColumn) ws = std::max(ws, n);
+        if (f.reset_text.size() <= kResetColumn) wr = std::max(wr, f.reset_text.size());
     }
     for (const CatalogField& f : e.fields) {
-        std::string line = "  " + pad(f.name, wn) + "  " + pad(shape_with_members(f), ws) + "  " +
-                           pad(f.required ? "required" : "", 8) + "  reset " + pad(f.reset_text, wr);
+        const std::string shape = shape_with_members(f);
+        std::string line = "  " + pad(f.name, wn) + "  ";
+        if (shape.size() <= ws)
+            line += pad(shape, ws) + "  " + pad(f.required ? "required" : "", 8) + "  reset " + pad(f.reset_text, wr);
+        else  // past the columns: no padding, which wrapping would only scatter
+            line += shape + (f.required ? "  required" : "") + "  reset " + f.reset_text;
         if (!f.help.empty()) line += "  " + f.help;
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
+        out += wrap(line, 4 + wn);
     }
     return out;
 }
