@@ -80,6 +80,12 @@ TEST_F(CommandLine, LogLevelAndColourChooseWhatTheLogShows) {
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_FALSE(r.err.empty()) << bad;
     }
+    // On a terminal (script(1) gives one), auto colours unless NO_COLOR is set and not empty.
+    const auto coloured = shell("script -qec '\"'\"$K\"'\" run log.json --frames 1 --log-level error' /dev/null");
+    EXPECT_NE(coloured.out.find("\x1b[31merror:"), std::string::npos) << coloured.out;
+    const auto plain = shell("NO_COLOR=1 script -qec '\"'\"$K\"'\" run log.json --frames 1 --log-level error' /dev/null");
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("error: [L.M] S / WriteLog: an error line"), std::string::npos) << plain.out;
     const auto verbose = run("run log.json --frames 2 -v --log-level exception");
     EXPECT_EQ(verbose.status, 0);
     EXPECT_NE(verbose.err.find("korvex run: loaded log.json in "), std::string::npos) << verbose.err;
