@@ -4,7 +4,7 @@ namespace korvex {
 
 class Registry;
 
-/// The camera.
+/// The camera and the renderer.
 void register_render(Registry& registry);
 
 }  // namespace korvex

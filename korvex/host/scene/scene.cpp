@@ -99,6 +99,7 @@ GameObject& Scene::clone(GameObject& original, Transform* parent) {
     const Vector3 world_position = original.transform().position();
     const Quaternion world_rotation = original.transform().rotation();
     GameObject& copy = clone_tree(original, nullptr);
+    copy.set_name(original.name() + std::string(kCloneSuffix));
     copy.transform().set_local_position(world_position);
     copy.transform().set_local_rotation(world_rotation);
     if (parent) copy.transform().set_parent(parent, true);

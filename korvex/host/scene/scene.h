@@ -30,8 +30,10 @@ public:
 
     /// A new active root object at the origin.
     GameObject& create(std::string name, Transform* parent = nullptr);
+    /// What a clone is named: the original's name followed by this; its descendants keep their names.
+    static constexpr std::string_view kCloneSuffix = " (Clone)";
     /// A copy of `original` and its descendants with their components, placed under `parent`
-    /// (nullptr: a root) at the original's world placement. Created at once.
+    /// (nullptr: a root) at the original's world placement, named with kCloneSuffix. Created at once.
     GameObject& clone(GameObject& original, Transform* parent = nullptr);
     /// Marks the object and its descendants for destruction at the end of the frame. Until then
     /// they stay present; afterwards every reference to them reads as none.

@@ -34,7 +34,7 @@ using FieldTarget = std::variant<
     std::vector<EventParam>*,
     // plain fields
     Text*, int*, float*, bool*, Vector3*, Color*, ObjectRef*, MaterialRef*, EnumField, std::vector<Text>*,
-    std::vector<int>*, std::vector<float>*, std::vector<ObjectRef>*, std::vector<Vector3>*>;
+    std::vector<int>*, std::vector<float>*, std::vector<ObjectRef>*, std::vector<Vector3>*, std::vector<MaterialRef>*>;
 
 struct FieldInfo {
     std::string_view name;

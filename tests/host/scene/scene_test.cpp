@@ -133,7 +133,11 @@ TEST_F(SceneTest, CloneCopiesComponentsAndMachinesAndRebindsParameters) {
     GameObject& kid = copy.transform().child(0)->game_object();
     EXPECT_EQ(copy.get_component<Recorder>()->value, 7);
     EXPECT_EQ(kid.get_component<Recorder>()->value, 8);
-    EXPECT_THAT(journal_, ElementsAre("Original:created", "Original:enabled", "Kid:created", "Kid:enabled"));
+    // The clone is named after the original; its descendants keep their names.
+    EXPECT_EQ(copy.name(), "Original (Clone)");
+    EXPECT_EQ(kid.name(), "Kid");
+    EXPECT_THAT(journal_,
+                ElementsAre("Original (Clone):created", "Original (Clone):enabled", "Kid:created", "Kid:enabled"));
 
     StateMachine* cm = copy.get_component<StateMachine>();
     ASSERT_NE(cm, nullptr);
