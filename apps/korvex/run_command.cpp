@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +43,7 @@ struct RunOptions {
     std::string fail_on;
     bool check = false;
     std::string report;
+    bool log_frames = false;
 };
 
 /// A file given on the command line, or standard output for "-".
@@ -83,6 +85,28 @@ constexpr double kMaxSeconds = 1e7;
 int bad_input(const std::string& message) {
     std::fprintf(stderr, "korvex run: %s\n", escape_controls(message, false).c_str());
     return kExitBadInput;
+}
+
+/// Two of --dump, --trace and --report naming one regular file would interleave their writes; a
+/// device such as /dev/null takes them all. Standard output is stdout_clash's.
+std::optional<std::string> same_file(const RunOptions& o) {
+    namespace fs = std::filesystem;
+    const std::pair<const char*, const std::string*> outputs[] = {{"--dump", &o.dump}, {"--trace", &o.trace}, {"--report", &o.report}};
+    const auto where = [](const std::string& p) {
+        std::error_code ec;
+        return fs::weakly_canonical(fs::absolute(p, ec), ec);
+    };
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            const std::string &a = *outputs[i].second, &b = *outputs[j].second;
+            if (a.empty() || b.empty() || a == "-" || b == "-") continue;
+            std::error_code ec;
+            if (fs::is_character_file(a, ec)) continue;
+            if (a == b || where(a) == where(b))
+                return std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file " +
+                       quote_outside(a) + "; give each its own";
+        }
+    return std::nullopt;
 }
 
 std::string number(double value) {
@@ -219,6 +243,7 @@ int run(const RunOptions& o, const Registry& registry) {
     if (const auto checked = timing(o, WorldSettings{}.delta_time); std::holds_alternative<std::string>(checked))
         return bad_input(std::get<std::string>(checked));
     if (const auto clash = stdout_clash(o)) return bad_input(*clash);
+    if (const auto clash = same_file(o)) return bad_input(*clash);
 
     int screen_width = 0, screen_height = 0;
     if (!o.screen.empty()) {
@@ -241,6 +266,7 @@ int run(const RunOptions& o, const Registry& registry) {
     auto progress = std::make_shared<Progress>();
     world.log().add_sink(progress);
     auto terminal = std::make_shared<TerminalSink>(stderr, logging.colour, logging.least);
+    if (o.log_frames) terminal->show_frames([&world] { return world.frame(); });
     world.log().add_sink(terminal);
 
     if (!o.prefs.empty()) {
@@ -358,11 +384,14 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
         // An empty name (an unset variable, say) would keep nothing without a word.
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? std::string("needs a file name") : std::string(); },
                                "FILE"));
-    cmd->add_option("--trace", o->trace, "Write state entries, events and transitions as JSON Lines to FILE, or -");
+    cmd->add_option("--trace", o->trace,
+                    "Write state entries, events, transitions, input, log lines, activations and destroys as JSON "
+                    "Lines to FILE, or -");
     cmd->add_option("--fail-on", o->fail_on, "Fail (exit 1) when the run logs a line at this level or above")
         ->check(CLI::IsMember({"warning", "error"}));
     cmd->add_flag("--check", o->check, "Check the scene's expectations (its \"expect\" array); exit 1 when one fails");
     cmd->add_option("--report", o->report, "Write the run's outcome as JSON to FILE, or - for stdout (docs/testing.md)");
+    cmd->add_flag("--log-frames", o->log_frames, "Start each log line on standard error with its frame number");
     cmd->callback([o, &registry, &status] { status = run(*o, registry); });
 }
 

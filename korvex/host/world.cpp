@@ -57,6 +57,35 @@ World::~World() = default;
 
 void World::set_settings(WorldSettings settings) { settings_ = checked(settings); }
 
+namespace {
+/// Writes each log line to the world's trace as a "log" record, stamped with the frame.
+class TraceLogSink final : public LogSink {
+public:
+    explicit TraceLogSink(const World& world) : world_(world) {}
+    void write(const LogLine& line) override {
+        TraceRecord r;
+        r.type = TraceRecord::Type::Log;
+        r.level = to_string(line.level);
+        r.text = line.text;
+        world_.emit(r);
+    }
+
+private:
+    const World& world_;
+};
+}  // namespace
+
+void World::set_trace(TraceSink* sink) {
+    trace_ = sink;
+    if (sink && !trace_log_) {
+        trace_log_ = std::make_shared<TraceLogSink>(*this);
+        log_.add_sink(trace_log_);
+    } else if (!sink && trace_log_) {
+        log_.remove_sink(trace_log_.get());
+        trace_log_.reset();
+    }
+}
+
 PhysicsQueries& World::physics() { return services_.get<PhysicsScene>(); }
 
 void World::draw_line(Vector3 origin, Vector3 vector, Color color, float duration) {

@@ -143,7 +143,8 @@ public:
     void remove_poller(FramePoller* poller) override;
     void set_physics(PhysicsStepper* physics) override { physics_ = physics; }
     void add_cue(FrameCue cue);
-    void set_trace(TraceSink* sink) { trace_ = sink; }
+    /// Sends trace records to `sink` (nullptr: none); log lines go there too, as "log" records.
+    void set_trace(TraceSink* sink);
     TraceSink* trace() const override { return trace_; }
     void emit(TraceRecord record) const override {
         if (!trace_) return;
@@ -186,6 +187,8 @@ private:
     std::vector<FrameCue> cues_;
     PhysicsStepper* physics_ = nullptr;
     TraceSink* trace_ = nullptr;
+    /// Hands log lines to the trace while there is one.
+    std::shared_ptr<LogSink> trace_log_;
     DebugLines debug_lines_;
     Vector3 event_data_;
     std::uint64_t frame_ = 0;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "cli_support.h"
@@ -60,6 +61,10 @@ TEST_F(Runner, ExitStatuses) {
         {"run clean.json --screen 1280x16385", 2, "from 1 to 16384"},
         {"run clean.json --screen 1280*720", 2, "--screen"},
         {"run clean.json --screen 99999999999999999999x1", 2, "--screen"},
+        {"run clean.json --dump - --trace -", 2, "only one of --dump, --trace and --report can write to standard output"},
+        {"run clean.json --dump out.json --trace ./out.json", 2, "--dump and --trace name the same file \"out.json\""},
+        {"run clean.json --trace t.json --report sub/../t.json", 2, "--trace and --report name the same file"},
+        {"run clean.json --frames 1 --dump /dev/null --trace /dev/null", 0, ""},
         {"run", 2, "FILE"},
         {"frobnicate", 2, ""},
     };
@@ -71,6 +76,35 @@ TEST_F(Runner, ExitStatuses) {
 }
 
 // Each number is checked as the type the run uses it in: --dt as a float step, --frames as a count.
+TEST_F(Runner, TraceRecordsInputAsItAppliesAndLogLinesCarryFrames) {
+    write("input.json", R"({"format": "korvex-scene", "version": 1,
+      "objects": [{"name": "Pad", "children": [{"name": "Stick", "machines": [{"name": "Main",
+        "states": [{"name": "Wait", "actions": [{"class": "Wait", "params": {"time": 0.04}}],
+                    "transitions": [{"event": "FINISHED", "to": "Say"}]},
+                   {"name": "Say", "actions": [{"class": "WriteLog", "params": {"text": "<b>go</b>", "level": "error"}}]}]}]}]}],
+      "input": [{"frame": 1, "mouse": [10, 20], "press": "Fire1"}, {"frame": 2, "release": "Fire1", "pause": true},
+                {"frame": 3, "focus": false}, {"frame": 4, "quit": true}]})");
+    const Result r = run("run input.json --frames 10 --log-frames --trace trace.jsonl");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Off a terminal the rich-text tags are stripped; the frame comes first.
+    EXPECT_EQ(r.err, "[frame 3] error: [Pad/Stick.Main] Say / WriteLog: go\n");
+    std::vector<std::string> inputs;
+    std::istringstream lines(read_file(dir_ / "trace.jsonl"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(R"("type":"input")") != std::string::npos || line.find(R"("type":"log")") != std::string::npos)
+            inputs.push_back(line);
+    const std::vector<std::string> want = {
+        R"({"frame":1,"time":0.016667,"type":"input","mouse":[10.0,20.0,0.0]})",
+        R"({"frame":1,"time":0.016667,"type":"input","press":"Fire1"})",
+        R"({"frame":2,"time":0.033333,"type":"input","release":"Fire1"})",
+        R"({"frame":2,"time":0.033333,"type":"input","pause":true})",
+        R"({"frame":3,"time":0.05,"type":"input","focus":false})",
+        R"({"frame":3,"time":0.05,"type":"log","level":"error","text":"[Pad/Stick.Main] Say / WriteLog: <b>go</b>"})",
+        R"({"frame":4,"time":0.066667,"type":"input","quit":true})",
+    };
+    EXPECT_EQ(inputs, want);
+}
+
 TEST_F(Runner, NumericFlagsHaveSaneRanges) {
     write("clean.json", kCleanScene);
     write("huge_step.json", R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 3e38}})");

@@ -55,10 +55,21 @@ private:
     }
 };
 
-/// Keeps trace records as lines "Object.Machine kind ...", and their frames.
+/// Keeps the machines' trace records as lines "Object.Machine kind ...", and their frames; the
+/// host's own records (input, log, active, destroy) go to `host_lines` as "type path-or-text".
 class RecordingTrace final : public TraceSink {
 public:
     void record(const TraceRecord& r) override {
+        using Type = TraceRecord::Type;
+        if (r.type == Type::Input || r.type == Type::Log || r.type == Type::Active || r.type == Type::Destroy) {
+            std::string line(to_string(r.type));
+            line += " ";
+            if (r.type == Type::Log) line += std::string(r.level) + " " + std::string(r.text);
+            else if (r.type == Type::Input) line += std::string(r.input) + " " + std::string(r.text);
+            else line += std::string(r.path) + (r.type == Type::Active ? (r.flag ? " on" : " off") : "");
+            host_lines.push_back(line);
+            return;
+        }
         std::string line = std::string(r.object) + "." + std::string(r.machine) + " ";
         switch (r.type) {
             case TraceRecord::Type::Enter: line += "enter " + std::string(r.state); break;
@@ -67,12 +78,14 @@ public:
                 line += std::string(r.state) + " -" + std::string(r.event) + "-> " + std::string(r.to);
                 break;
             case TraceRecord::Type::Line: line += "line"; break;
+            default: break;
         }
         lines.push_back(line);
         frames.push_back(r.frame);
     }
     std::vector<std::string> lines;
     std::vector<std::uint64_t> frames;
+    std::vector<std::string> host_lines;
 };
 
 class RuntimeTest : public testing::Test {

@@ -24,17 +24,18 @@ void TerminalSink::write(const LogLine& line) {
     // shown, never sent, so that only the tags below produce escape sequences.
     const std::string text = escape_controls(line.text);
     std::string out;
+    if (frame_) out = "[frame " + std::to_string(frame_()) + "] ";
     if (colour_) {
         switch (line.level) {
             case LogLevel::Info: break;
-            case LogLevel::Warning: out = "\x1b[33mwarning:\x1b[0m "; break;
-            case LogLevel::Error: out = "\x1b[31merror:\x1b[0m "; break;
-            case LogLevel::Exception: out = "\x1b[1;31mexception:\x1b[0m "; break;
+            case LogLevel::Warning: out += "\x1b[33mwarning:\x1b[0m "; break;
+            case LogLevel::Error: out += "\x1b[31merror:\x1b[0m "; break;
+            case LogLevel::Exception: out += "\x1b[1;31mexception:\x1b[0m "; break;
         }
         out += rich_text_to_ansi(text);
     } else {
         if (line.level != LogLevel::Info) {
-            out = to_string(line.level);
+            out += to_string(line.level);
             out += ": ";
         }
         out += strip_rich_text(text);

@@ -1,6 +1,7 @@
 #pragma once
-// What the runtime reports as it runs: state entries, events and transitions. Records carry the
-// frame number and the frame time, never the wall clock, so equal runs give equal traces.
+// What the host reports as it runs: state entries, events, transitions, debug lines, the input
+// script's entries, log lines, activations and destroys. Records carry the frame number and the
+// frame time, never the wall clock, so equal runs give equal traces.
 
 #include <cstdint>
 #include <string_view>
@@ -10,11 +11,13 @@ namespace korvex {
 struct DebugLine;
 
 struct TraceRecord {
-    enum class Type { Enter, Event, Transition, Line };
+    enum class Type { Enter, Event, Transition, Line, Input, Log, Active, Destroy };
     Type type = Type::Enter;
     std::uint64_t frame = 0;
     double time = 0.0;
+    /// Enter, Event, Transition, Active, Destroy: the object's name and its path ("Root/Kid[1]").
     std::string_view object;
+    std::string_view path;
     std::string_view machine;
     /// Enter: the state entered. Event: the active state. Transition: the state left.
     std::string_view state;
@@ -27,6 +30,16 @@ struct TraceRecord {
     std::string_view outcome;
     /// Line: the debug line drawn (object, machine and state are empty).
     const DebugLine* line = nullptr;
+    /// Input: the input-script key applied ("mouse", "press", "release", "pause", "focus", "quit").
+    std::string_view input;
+    /// Input: the button of "press" and "release". Log: the line's text.
+    std::string_view text;
+    /// Log: "info", "warning", "error" or "exception".
+    std::string_view level;
+    /// Input: the value of "pause" and "focus". Active: the object's new own active flag.
+    bool flag = false;
+    /// Input: the screen position of "mouse", in pixels.
+    float position[3] = {0, 0, 0};
 };
 
 std::string_view to_string(TraceRecord::Type type);

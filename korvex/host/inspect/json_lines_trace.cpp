@@ -8,32 +8,57 @@
 namespace korvex {
 
 void JsonLinesTrace::record(const TraceRecord& r) {
+    using Type = TraceRecord::Type;
     nlohmann::ordered_json j;
     j["frame"] = r.frame;
     j["time"] = time_json(r.time);
     j["type"] = to_string(r.type);
-    if (r.type == TraceRecord::Type::Line) {
-        const DebugLine empty;
-        const DebugLine& l = r.line ? *r.line : empty;
-        j["origin"] = {float_json(l.origin.x), float_json(l.origin.y), float_json(l.origin.z)};
-        j["vector"] = {float_json(l.vector.x), float_json(l.vector.y), float_json(l.vector.z)};
-        j["color"] = {float_json(l.color.r), float_json(l.color.g), float_json(l.color.b), float_json(l.color.a)};
-        j["duration"] = float_json(l.duration);
-    } else {
-        j["object"] = r.object;
-        j["machine"] = r.machine;
-        j["state"] = r.state;
-    }
     switch (r.type) {
-        case TraceRecord::Type::Line: break;
-        case TraceRecord::Type::Enter: break;
-        case TraceRecord::Type::Event:
-            j["event"] = r.event;
-            j["outcome"] = r.outcome;
+        case Type::Line: {
+            const DebugLine empty;
+            const DebugLine& l = r.line ? *r.line : empty;
+            j["origin"] = {float_json(l.origin.x), float_json(l.origin.y), float_json(l.origin.z)};
+            j["vector"] = {float_json(l.vector.x), float_json(l.vector.y), float_json(l.vector.z)};
+            j["color"] = {float_json(l.color.r), float_json(l.color.g), float_json(l.color.b), float_json(l.color.a)};
+            j["duration"] = float_json(l.duration);
             break;
-        case TraceRecord::Type::Transition:
-            j["event"] = r.event;
-            j["to"] = r.to;
+        }
+        case Type::Input:
+            // Keyed as in the scene file's input script: {"press": "Fire1"}, {"pause": true}, ...
+            if (r.input == "mouse")
+                j["mouse"] = {float_json(r.position[0]), float_json(r.position[1]), float_json(r.position[2])};
+            else if (r.input == "press" || r.input == "release")
+                j[std::string(r.input)] = r.text;
+            else
+                j[std::string(r.input)] = r.flag;
+            break;
+        case Type::Log:
+            j["level"] = r.level;
+            j["text"] = r.text;
+            break;
+        case Type::Active:
+            j["object"] = r.object;
+            j["path"] = r.path;
+            j["active"] = r.flag;
+            break;
+        case Type::Destroy:
+            j["object"] = r.object;
+            j["path"] = r.path;
+            break;
+        case Type::Enter:
+        case Type::Event:
+        case Type::Transition:
+            j["object"] = r.object;
+            j["path"] = r.path;
+            j["machine"] = r.machine;
+            j["state"] = r.state;
+            if (r.type == Type::Event) {
+                j["event"] = r.event;
+                j["outcome"] = r.outcome;
+            } else if (r.type == Type::Transition) {
+                j["event"] = r.event;
+                j["to"] = r.to;
+            }
             break;
     }
     const std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

@@ -1,6 +1,7 @@
 #pragma once
 // A trace sink that writes one JSON object per line:
-//   {"frame":3,"time":0.05,"type":"transition","object":"Player","machine":"Main","state":"Idle","event":"GO","to":"Run"}
+//   {"frame":3,"time":0.05,"type":"transition","object":"Player","path":"Player","machine":"Main","state":"Idle","event":"GO","to":"Run"}
+// docs/trace.md lists every record type.
 
 #include <cstdio>
 

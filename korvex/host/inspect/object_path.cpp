@@ -11,13 +11,6 @@ namespace korvex {
 
 namespace {
 
-/// `name`, or `name[index]` for the index-th later sibling of that name.
-std::string step(std::string_view name, std::size_t index) {
-    std::string s(name);
-    if (index) s += "[" + std::to_string(index) + "]";
-    return s;
-}
-
 /// Counts names as siblings come in order, giving each its index among those of its name.
 class SiblingNames {
 public:
@@ -29,27 +22,6 @@ private:
 
 }  // namespace
 
-std::string object_path(const GameObject& object) {
-    std::string path;
-    for (const Transform* t = &object.transform(); t; t = t->parent()) {
-        const GameObject& g = t->game_object();
-        std::size_t index = 0;
-        if (const Transform* parent = t->parent()) {
-            for (const Transform* sibling : parent->children()) {
-                if (sibling == t) break;
-                if (sibling->game_object().name() == g.name()) ++index;
-            }
-        } else {
-            for (const GameObject* other : g.scene().objects()) {
-                if (other == &g) break;
-                if (!other->transform().parent() && other->name() == g.name()) ++index;
-            }
-        }
-        path = path.empty() ? step(g.name(), index) : step(g.name(), index) + "/" + path;
-    }
-    return path;
-}
-
 ObjectPaths::ObjectPaths(const Scene& scene) {
     order_.reserve(scene.object_count());
     paths_.reserve(scene.object_count());
@@ -60,14 +32,14 @@ ObjectPaths::ObjectPaths(const Scene& scene) {
         SiblingNames names;
         for (const Transform* child : parent.transform().children()) {
             const GameObject& c = child->game_object();
-            stack.emplace_back(&c, path + "/" + step(c.name(), names.next(c.name())));
+            stack.emplace_back(&c, path + "/" + object_path_step(c.name(), names.next(c.name())));
         }
         std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
     };
     SiblingNames roots;
     for (const GameObject* root : scene.objects()) {
         if (root->transform().parent()) continue;
-        stack.emplace_back(root, step(root->name(), roots.next(root->name())));
+        stack.emplace_back(root, object_path_step(root->name(), roots.next(root->name())));
         while (!stack.empty()) {
             auto [g, path] = std::move(stack.back());
             stack.pop_back();

@@ -10,13 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "korvex/host/scene/object_path.h"
+
 namespace korvex {
 
 class GameObject;
 class Scene;
-
-/// The path of one object (walks its ancestors and their siblings; ObjectPaths for many).
-std::string object_path(const GameObject& object);
 
 /// The paths of every object of a scene, worked out once, in dump order.
 class ObjectPaths {

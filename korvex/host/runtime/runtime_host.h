@@ -1,6 +1,6 @@
 #pragma once
 // What the state-machine runtime asks of the engine beyond what the scene needs: the frame number,
-// the log and the action log, the trace, the shared event data and the registry. The world
+// the log and the action log, the shared event data and the registry. The world
 // implements it; machines and actions reach it through StateMachine::runtime(), never through
 // world.h.
 
@@ -24,10 +24,6 @@ public:
     virtual Log& log() = 0;
     virtual ActionLog& action_log() = 0;
     virtual const Registry& registry() const = 0;
-    /// The trace sink; nullptr when nothing is traced.
-    virtual TraceSink* trace() const = 0;
-    /// Stamps the record with the frame and time and hands it to the trace sink, if there is one.
-    virtual void emit(TraceRecord record) const = 0;
     /// The shared event data slot; a receiving machine copies it when it handles its next event.
     virtual Vector3& event_data() = 0;
 

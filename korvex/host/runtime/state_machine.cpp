@@ -5,6 +5,7 @@
 
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_access.h"
 
 namespace korvex {
@@ -97,7 +98,7 @@ void StateMachine::action_requested_pass(const Action& action) {
 }
 
 std::string StateMachine::label() const {
-    std::string l = game_object().name();
+    std::string l = object_path(game_object());
     l += '.';
     l += name_;
     return l;
@@ -113,9 +114,11 @@ const Transition* StateMachine::transition_for(std::string_view event) const {
 
 void StateMachine::trace_event(std::string_view event, std::string_view outcome) const {
     if (!runtime().trace()) return;
+    const std::string path = object_path(game_object());
     TraceRecord r;
     r.type = TraceRecord::Type::Event;
     r.object = game_object().name();
+    r.path = path;
     r.machine = name_;
     r.state = active_ ? std::string_view(active_->name()) : std::string_view();
     r.event = event;
@@ -184,9 +187,11 @@ void StateMachine::enter_state(State& s) {
         pass_late_ = pass_late_ || a->wants_late_;
     }
     if (runtime().trace()) {
+        const std::string path = object_path(game_object());
         TraceRecord r;
         r.type = TraceRecord::Type::Enter;
         r.object = game_object().name();
+        r.path = path;
         r.machine = name_;
         r.state = s.name();
         runtime().emit(r);
@@ -230,9 +235,11 @@ void StateMachine::settle() {
             --hook_depth_;
             pending_ = nullptr;
             if (runtime().trace()) {
+                const std::string path = object_path(game_object());
                 TraceRecord r;
                 r.type = TraceRecord::Type::Transition;
                 r.object = game_object().name();
+                r.path = path;
                 r.machine = name_;
                 r.state = active_ ? std::string_view(active_->name()) : std::string_view();
                 r.event = event;

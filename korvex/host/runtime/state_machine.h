@@ -80,7 +80,7 @@ public:
     RaycastHit& last_raycast_hit() { return last_hit_; }
     const RaycastHit& last_raycast_hit() const { return last_hit_; }
 
-    /// Object name and machine name, e.g. "Player.Main", for log lines.
+    /// Object path and machine name, e.g. "Player.Main" or "Level/Door[1].Main", for log lines.
     std::string label() const;
 
     // Component hooks.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/scene/scene_host.h"
 
@@ -24,6 +25,16 @@ void GameObject::set_layer(int layer) {
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;
+    SceneHost& host = scene_->host();
+    if (host.trace()) {
+        const std::string path = object_path(*this);
+        TraceRecord r;
+        r.type = TraceRecord::Type::Active;
+        r.object = name_;
+        r.path = path;
+        r.flag = active;
+        host.emit(r);
+    }
     const Transform* p = transform_.parent();
     refresh_active(p ? p->game_object().active_in_hierarchy() : true);
 }

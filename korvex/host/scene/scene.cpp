@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_host.h"
 
 namespace korvex {
@@ -119,6 +120,14 @@ void Scene::destroy_now(GameObject& object) {
     // Children go first, so that a parent's hooks still see a consistent subtree.
     while (!object.transform().children().empty()) destroy_now(object.transform().children().back()->game_object());
     SceneHost& w = host();
+    if (w.trace()) {
+        const std::string path = object_path(object);
+        TraceRecord r;
+        r.type = TraceRecord::Type::Destroy;
+        r.object = object.name();
+        r.path = path;
+        w.emit(r);
+    }
     for (const auto& c : object.components_) {
         w.routines().stop_owned_by(c.get());
         if (c->live_) {

@@ -1,6 +1,7 @@
 #include "korvex/host/scene/scene_host.h"
 
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/object_path.h"
 
 namespace korvex {
 
@@ -9,7 +10,7 @@ std::string SceneHost::component_context(const Component& c, std::string_view ho
     s += " hook of ";
     s += c.class_name().empty() ? std::string_view("component") : c.class_name();
     s += " on \"";
-    s += c.game_object().name();
+    s += object_path(c.game_object());
     s += '"';
     return s;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the scene graph asks of the engine that runs it: hook calls that report what they throw,
-// routines, frame time, components by class name, word that the start pass has work, and the
-// world's services. The world implements it; the scene, and the components of engine modules
+// routines, frame time, components by class name, word that the start pass has work, the
+// world's services and the trace. The world implements it; the scene, and the components of engine modules
 // (Component::host()), reach the engine only through here, never through world.h.
 
 #include <exception>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "korvex/host/core/routine_scheduler.h"
+#include "korvex/host/core/trace.h"
 #include "korvex/host/services/service_table.h"
 
 namespace korvex {
@@ -29,6 +30,10 @@ public:
     virtual void component_went_live() = 0;
     /// The world's services (physics, web, preferences, clock, ...).
     virtual ServiceTable& services() = 0;
+    /// The trace sink; nullptr when nothing is traced.
+    virtual TraceSink* trace() const = 0;
+    /// Stamps the record with the frame and time and hands it to the trace sink, if there is one.
+    virtual void emit(TraceRecord record) const = 0;
 
     /// Runs a component hook, catching and reporting what it throws.
     template <class F>
@@ -39,7 +44,7 @@ public:
             report_unhandled(component_context(c, hook), std::current_exception());
         }
     }
-    /// `hook` " hook of " the class " on \"" the object "\"", for unhandled-exception lines.
+    /// `hook` " hook of " the class " on \"" the object's path "\"", for unhandled-exception lines.
     static std::string component_context(const Component& c, std::string_view hook);
 
 protected:

@@ -20,6 +20,19 @@
 
 namespace korvex::scene_file {
 
+namespace {
+/// Traces an input-script entry as it applies; `fill` sets the record's value.
+template <class F>
+void trace_input(World& w, std::string_view key, F&& fill) {
+    if (!w.trace()) return;
+    TraceRecord r;
+    r.type = TraceRecord::Type::Input;
+    r.input = key;
+    fill(r);
+    w.emit(r);
+}
+}  // namespace
+
 void LoadContext::load_input(const json& v, const std::string& path) {
     const std::uint64_t base = world_.frame();
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -53,7 +66,14 @@ void LoadContext::load_input(const json& v, const std::string& path) {
                     else bad = true;
                 }
                 const Vector3 pos(c[0], c[1], c[2]);
-                steps.push_back([pos](World& w) { w.input().set_mouse_position(pos); });
+                steps.push_back([pos](World& w) {
+                    trace_input(w, "mouse", [&](TraceRecord& r) {
+                        r.position[0] = pos.x;
+                        r.position[1] = pos.y;
+                        r.position[2] = pos.z;
+                    });
+                    w.input().set_mouse_position(pos);
+                });
             }
         }
         auto button = [&](std::string_view key, bool down) {
@@ -64,24 +84,36 @@ void LoadContext::load_input(const json& v, const std::string& path) {
                 bad = true;
                 return;
             }
-            if (down) steps.push_back([n = *name](World& w) { w.input().press(n); });
-            else steps.push_back([n = *name](World& w) { w.input().release(n); });
+            steps.push_back([n = *name, down](World& w) {
+                trace_input(w, down ? "press" : "release", [&](TraceRecord& r) { r.text = n; });
+                if (down) w.input().press(n);
+                else w.input().release(n);
+            });
         };
         button("press", true);
         button("release", false);
         if (const json* x = member(e, "pause")) {
             if (auto b = read_bool(*x, key_path(p, "pause")))
-                steps.push_back([paused = *b](World& w) { w.notify_pause(paused); });
+                steps.push_back([paused = *b](World& w) {
+                    trace_input(w, "pause", [&](TraceRecord& r) { r.flag = paused; });
+                    w.notify_pause(paused);
+                });
             else bad = true;
         }
         if (const json* x = member(e, "focus")) {
             if (auto b = read_bool(*x, key_path(p, "focus")))
-                steps.push_back([focused = *b](World& w) { w.notify_focus(focused); });
+                steps.push_back([focused = *b](World& w) {
+                    trace_input(w, "focus", [&](TraceRecord& r) { r.flag = focused; });
+                    w.notify_focus(focused);
+                });
             else bad = true;
         }
         if (const json* x = member(e, "quit")) {
             if (x->is_boolean() && x->get<bool>()) {
-                steps.push_back([](World& w) { w.notify_quit(); });
+                steps.push_back([](World& w) {
+                    trace_input(w, "quit", [](TraceRecord& r) { r.flag = true; });
+                    w.notify_quit();
+                });
             } else {
                 error(key_path(p, "quit"), "expected true, got " + (x->is_boolean() ? std::string("false") : got(*x)));
                 bad = true;
