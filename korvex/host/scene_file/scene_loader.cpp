@@ -50,10 +50,13 @@ void LoadContext::load(const json& doc) {
         error("/version", "unsupported scene format version " + version->dump() + "; this loader reads version 1");
         return;
     }
-    check_keys(doc, "", {"format", "version", "description", "settings", "materials", "objects", "input", "expect", "test"},
+    check_keys(doc, "", {"$schema", "format", "version", "description", "settings", "materials", "objects", "input",
+                         "expect", "test"},
                "the scene");
     if (const json* d = member(doc, "description"); d && !d->is_string())
         error("/description", "expected a string, got " + got(*d));
+    if (const json* d = member(doc, "$schema"); d && !d->is_string())
+        error("/$schema", "expected the schema's location as a string, got " + got(*d));
     if (const json* s = member(doc, "settings")) load_settings(*s, "/settings");
     if (const json* list = array_member(doc, "", "materials", "materials"))
         for (std::size_t i = 0; i < list->size(); ++i) load_material((*list)[i], index_path("/materials", i));

@@ -108,6 +108,7 @@ protected:
 };
 
 constexpr std::string_view kHappyScene = R"({
+  "$schema": "../docs/schemas/scene.schema.json",
   "format": "korvex-scene", "version": 1,
   "description": "every field shape",
   "settings": {"delta_time": 0.02, "fixed_delta_time": 0.01},
@@ -356,6 +357,8 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 3e+38",
           "bad.json: /settings/fixed_delta_time: expected seconds from 0.0001 to 10, got 1e-45",
           "bad.json: /settings/max_fixed_steps_per_frame: expected 1..1000, got 0"}},
+        {"a schema location that is not a string", R"({"format": "korvex-scene", "version": 1, "$schema": 3})",
+         {"bad.json: /$schema: expected the schema's location as a string, got an int"}},
         {"a frame of a billion seconds", R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 1e9}})",
          {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 1000000000.0"}},
         {"a long unknown key with escape sequences is shown short and visible",

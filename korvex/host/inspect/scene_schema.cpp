@@ -1,0 +1,295 @@
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "korvex/host/inspect/schemas.h"
+#include "korvex/host/runtime/action.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene/component.h"
+#include "korvex/host/values/field_kinds.h"
+
+namespace korvex {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// The value type of a Param<T>.
+template <class P>
+struct param_value;
+template <class T>
+struct param_value<Param<T>> {
+    using type = T;
+};
+
+Json def_ref(std::string_view def) { return Json{{"$ref", "#/$defs/" + std::string(def)}}; }
+Json any_of(std::initializer_list<Json> options) {
+    Json list = Json::array();
+    for (const Json& o : options) list.push_back(o);
+    return Json{{"anyOf", std::move(list)}};
+}
+Json null_schema() { return Json{{"type", "null"}}; }
+Json triple() { return Json{{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}}; }
+
+Json members_of(const EnumType* type) {
+    Json j{{"type", "string"}};
+    if (type) {
+        Json names = Json::array();
+        for (const auto& [member, value] : type->members) names.push_back(member);
+        j["enum"] = std::move(names);
+        j["description"] = "a member of " + type->name;
+    }
+    return j;
+}
+
+/// A constant of `kind` (without none).
+Json constant(Kind kind, const EnumType* type) {
+    switch (kind) {
+        case Kind::Text: return {{"type", "string"}};
+        case Kind::Int:
+            return {{"type", "integer"},
+                    {"minimum", std::numeric_limits<std::int32_t>::min()},
+                    {"maximum", std::numeric_limits<std::int32_t>::max()}};
+        case Kind::Float: return {{"type", "number"}};
+        case Kind::Bool: return {{"type", "boolean"}};
+        case Kind::Vector: return triple();
+        case Kind::Color:
+            return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}};
+        case Kind::GameObject: return {{"type", "string"}, {"description", "an object name or path"}};
+        case Kind::Object: return {{"type", "string"}, {"description", "an asset (material) of this file"}};
+        case Kind::Material: return {{"type", "string"}, {"description", "a material of this file"}};
+        case Kind::Enum: return members_of(type);
+    }
+    return Json::object();
+}
+
+/// Kinds whose constants may also be none (null).
+bool nullable(Kind kind) {
+    return kind == Kind::Text || kind == Kind::GameObject || kind == Kind::Object || kind == Kind::Material;
+}
+
+Json constant_or_none(Kind kind, const EnumType* type) {
+    return nullable(kind) ? any_of({constant(kind, type), null_schema()}) : constant(kind, type);
+}
+
+Json with_none(Json j, bool none) { return none ? any_of({std::move(j), null_schema()}) : j; }
+
+/// What a scene file may give for one declared field; `none` allows null.
+Json field_schema(const FieldInfo& f, bool machine, bool none) {
+    Json j = visit_field(f, [&](const auto& target, auto kind) -> Json {
+        using Target = std::remove_cvref_t<decltype(target)>;
+        constexpr FieldCategory category = decltype(kind)::category;
+        if constexpr (category == FieldCategory::Param) {
+            const Json c = constant(kind_for<typename param_value<Target>::type>, f.enum_type);
+            return with_none(machine ? any_of({c, def_ref("var")}) : c, none);
+        } else if constexpr (category == FieldCategory::ArrayParam) {
+            const Json items = f.any_element ? Json::object() : constant_or_none(f.array_element, f.enum_type);
+            const Json array{{"type", "array"}, {"items", items}};
+            return with_none(machine ? any_of({array, def_ref("var")}) : array, none);
+        } else if constexpr (category == FieldCategory::Event) {
+            return with_none(Json{{"type", "string"}, {"description", "a declared event, or \"FINISHED\""}}, none);
+        } else if constexpr (category == FieldCategory::Owner) {
+            return def_ref(none ? "owner_or_object" : "owner_or_present_object");
+        } else if constexpr (category == FieldCategory::ParamList) {
+            const Json c = constant(kind_for<typename param_value<typename Target::value_type>::type>, f.enum_type);
+            return Json{{"type", "array"}, {"items", with_none(machine ? any_of({c, def_ref("var")}) : c, true)}};
+        } else if constexpr (category == FieldCategory::EventList) {
+            return Json{{"type", "array"}, {"items", any_of({Json{{"type", "string"}}, null_schema()})}};
+        } else if constexpr (category == FieldCategory::ConstantList) {
+            return Json{{"type", "array"}, {"items", constant_or_none(kind_for<typename Target::value_type>, f.enum_type)}};
+        } else if constexpr (category == FieldCategory::EnumConstant) {
+            return members_of(f.enum_type);
+        } else {
+            return constant_or_none(kind_for<Target>, f.enum_type);
+        }
+    });
+    if (!f.help.empty() && !j.contains("description")) j["description"] = std::string(f.help);
+    return j;
+}
+
+/// The schema of one class's entry: its `class` constant and its parameters or fields.
+Json class_schema(std::string_view name, const std::string& help, const Fields& fields, bool machine) {
+    Json props = Json::object(), required = Json::array();
+    for (const FieldInfo& f : fields.list()) {
+        // A required field that resets to none must be given, and never as null.
+        const bool unset = f.required && visit_field(f, [](const auto& target, auto kind) {
+                               return decltype(kind)::unset(target, false);
+                           });
+        props[std::string(f.name)] = field_schema(f, machine, !f.required);
+        if (unset) required.push_back(std::string(f.name));
+    }
+    Json values{{"type", "object"}, {"properties", std::move(props)}, {"additionalProperties", false}};
+    if (!required.empty()) values["required"] = std::move(required);
+    const char* key = machine ? "params" : "fields";
+    Json j{{"description", help}, {"properties", {{"class", {{"const", std::string(name)}}}, {key, std::move(values)}}}};
+    if (machine && values.contains("required")) j["required"] = Json::array({"class", "params"});
+    return j;
+}
+
+/// An entry that names one of `names` in "class", checked against that class's schema.
+Json dispatch(const std::vector<std::string_view>& names, std::string_view prefix, Json base) {
+    Json classes = Json::array();
+    for (std::string_view n : names) classes.push_back(std::string(n));
+    base["properties"]["class"] = {{"enum", std::move(classes)}};
+    Json all = Json::array();
+    for (std::string_view n : names)
+        all.push_back({{"if", {{"properties", {{"class", {{"const", std::string(n)}}}}}, {"required", {"class"}}}},
+                       {"then", def_ref(std::string(prefix) + std::string(n))}});
+    base["allOf"] = std::move(all);
+    return base;
+}
+
+Json object_with(std::initializer_list<std::pair<const char*, Json>> props, std::initializer_list<const char*> required) {
+    Json p = Json::object();
+    for (const auto& [k, v] : props) p[k] = v;
+    Json j{{"type", "object"}, {"properties", std::move(p)}, {"additionalProperties", false}};
+    if (required.size()) j["required"] = Json::array();
+    for (const char* r : required) j["required"].push_back(r);
+    return j;
+}
+
+Json name_schema() { return {{"type", "string"}, {"minLength", 1}}; }
+Json bool_schema() { return {{"type", "boolean"}}; }
+Json int_range(std::int64_t lo, std::int64_t hi) { return {{"type", "integer"}, {"minimum", lo}, {"maximum", hi}}; }
+Json seconds() { return {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 10}}; }
+
+Json variable_schema(const Registry& registry) {
+    Json types = Json::array();
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+        types.push_back(std::string(kind_name(static_cast<Kind>(k))));
+        types.push_back(std::string(kind_name(static_cast<Kind>(k))) + "[]");
+    }
+    Json enums = Json::array();
+    for (std::string_view e : registry.enum_names()) enums.push_back(std::string(e));
+    Json j = object_with({{"name", name_schema()},
+                          {"type", {{"enum", types}}},
+                          {"enum", {{"enum", enums}, {"description", "the enumeration of an enum variable"}}},
+                          {"value", Json::object()}},
+                         {"name", "type"});
+    // The value's notation follows the type, and an enum variable's the members of its enumeration.
+    Json all = Json::array();
+    for (std::size_t k = 0; k < kKindCount; ++k) {
+        const Kind kind = static_cast<Kind>(k);
+        if (kind == Kind::Enum) continue;
+        const std::string name(kind_name(kind));
+        all.push_back({{"if", {{"properties", {{"type", {{"const", name}}}}}}},
+                       {"then", {{"properties", {{"value", constant_or_none(kind, nullptr)}}}}}});
+        all.push_back({{"if", {{"properties", {{"type", {{"const", name + "[]"}}}}}}},
+                       {"then", {{"properties", {{"value", {{"type", "array"}, {"items", constant_or_none(kind, nullptr)}}}}}}}});
+    }
+    all.push_back({{"if", {{"properties", {{"type", {{"enum", {"enum", "enum[]"}}}}}}}}, {"then", {{"required", {"enum"}}}}});
+    for (std::string_view e : registry.enum_names()) {
+        const Json members = members_of(registry.find_enum(e));
+        const Json is_enum = {{"properties", {{"enum", {{"const", std::string(e)}}}}}, {"required", {"enum"}}};
+        Json single = is_enum, array = is_enum;
+        single["properties"]["type"] = {{"const", "enum"}};
+        array["properties"]["type"] = {{"const", "enum[]"}};
+        all.push_back({{"if", single}, {"then", {{"properties", {{"value", members}}}}}});
+        all.push_back({{"if", array}, {"then", {{"properties", {{"value", {{"type", "array"}, {"items", members}}}}}}}});
+    }
+    j["allOf"] = std::move(all);
+    return j;
+}
+
+}  // namespace
+
+std::string scene_schema(const Registry& registry) {
+    Json defs = Json::object();
+    defs["var"] = object_with({{"var", name_schema()}}, {"var"});
+    defs["var"]["description"] = "bound to a variable of the machine";
+    defs["owner_or_present_object"] = any_of({Json{{"type", "string"}, {"description", "\"owner\", or an object name or path"}},
+                                              object_with({{"object", any_of({Json{{"type", "string"}}, def_ref("var"), null_schema()})}},
+                                                          {"object"}),
+                                              def_ref("var")});
+    defs["owner_or_object"] = any_of({def_ref("owner_or_present_object"), null_schema()});
+    defs["vector"] = triple();
+    defs["transition"] = object_with({{"event", name_schema()}, {"to", name_schema()}}, {"event", "to"});
+
+    const auto actions = registry.action_names();
+    const auto components = registry.component_names();
+    for (std::string_view n : actions) {
+        auto action = registry.create_action(n);
+        Fields fields;
+        action->describe(fields);
+        defs["action." + std::string(n)] = class_schema(n, registry.find_action(n)->help, fields, true);
+    }
+    for (std::string_view n : components) {
+        auto component = registry.create_component(n);
+        Fields fields;
+        component->describe(fields);
+        defs["component." + std::string(n)] = class_schema(n, registry.find_component(n)->help, fields, false);
+    }
+    defs["action"] = dispatch(actions, "action.", object_with({{"class", {}}, {"params", {{"type", "object"}}}}, {"class"}));
+    defs["component"] = dispatch(components, "component.",
+                                 object_with({{"class", {}}, {"enabled", bool_schema()}, {"fields", {{"type", "object"}}}},
+                                             {"class"}));
+    defs["variable"] = variable_schema(registry);
+    defs["state"] = object_with({{"name", name_schema()},
+                                 {"actions", {{"type", "array"}, {"items", def_ref("action")}}},
+                                 {"transitions", {{"type", "array"}, {"items", def_ref("transition")}}}},
+                                {"name"});
+    defs["machine"] = object_with({{"name", name_schema()},
+                                   {"enabled", bool_schema()},
+                                   {"start", name_schema()},
+                                   {"variables", {{"type", "array"}, {"items", def_ref("variable")}}},
+                                   {"events", {{"type", "array"}, {"items", name_schema()}, {"uniqueItems", true}}},
+                                   {"global_transitions", {{"type", "array"}, {"items", def_ref("transition")}}},
+                                   {"states", {{"type", "array"}, {"items", def_ref("state")}, {"minItems", 1}}}},
+                                  {"name", "states"});
+    defs["object"] = object_with({{"name", name_schema()},
+                                  {"active", bool_schema()},
+                                  {"layer", int_range(0, 31)},
+                                  {"keep_alive", bool_schema()},
+                                  {"transform", object_with({{"position", def_ref("vector")},
+                                                             {"rotation", def_ref("vector")},
+                                                             {"scale", def_ref("vector")}},
+                                                            {})},
+                                  {"components", {{"type", "array"}, {"items", def_ref("component")}}},
+                                  {"machines", {{"type", "array"}, {"items", def_ref("machine")}}},
+                                  {"children", {{"type", "array"}, {"items", def_ref("object")}}}},
+                                 {"name"});
+    defs["material"] = object_with(
+        {{"name", name_schema()},
+         {"colors", {{"type", "object"}, {"additionalProperties", constant(Kind::Color, nullptr)}}}},
+        {"name"});
+    // The loader's limit on input-script frames (scene_file/load_context.h, kMaxFrame).
+    const auto frame = int_range(0, std::int64_t{1} << 48);
+    Json entry = object_with({{"frame", frame},
+                              {"mouse", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 3}}},
+                              {"press", name_schema()},
+                              {"release", name_schema()},
+                              {"pause", bool_schema()},
+                              {"focus", bool_schema()},
+                              {"quit", {{"const", true}}}},
+                             {"frame"});
+    entry["minProperties"] = 2;
+    defs["input"] = std::move(entry);
+    defs["settings"] = object_with({{"delta_time", seconds()},
+                                    {"fixed_delta_time", seconds()},
+                                    {"max_fixed_steps_per_frame", int_range(1, 1000)},
+                                    {"screen_width", int_range(1, 16384)},
+                                    {"screen_height", int_range(1, 16384)}},
+                                   {});
+
+    Json root = object_with({{"$schema", {{"type", "string"}, {"description", "the schema an editor checks the file with; ignored by the loader"}}},
+                             {"format", {{"const", "korvex-scene"}}},
+                             {"version", {{"const", 1}}},
+                             {"description", {{"type", "string"}}},
+                             {"settings", def_ref("settings")},
+                             {"materials", {{"type", "array"}, {"items", def_ref("material")}}},
+                             {"objects", {{"type", "array"}, {"items", def_ref("object")}}},
+                             {"input", {{"type", "array"}, {"items", def_ref("input")}}},
+                             {"expect", {{"type", "array"}, {"items", {{"type", "object"}}},
+                                         {"description", "expectations that `korvex test` and `run --check` check (docs/testing.md)"}}},
+                             {"test", {{"type", "object"}, {"description", "how `korvex test` runs the scene (docs/testing.md)"}}}},
+                            {"format", "version"});
+    Json schema{{"$schema", "https://json-schema.org/draft/2020-12/schema"},
+                {"$id", "https://korvex.invalid/schemas/scene.schema.json"},
+                {"title", "Korvex scene file"},
+                {"description", "A scene for `korvex run` and `korvex validate` (docs/scene-format.md); generated by "
+                                "`korvex schema scene` from the registered classes."}};
+    for (auto& [k, v] : root.items()) schema[k] = v;
+    schema["$defs"] = std::move(defs);
+    return schema.dump(2) + "\n";
+}
+
+}  // namespace korvex

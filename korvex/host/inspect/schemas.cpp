@@ -1,0 +1,190 @@
+#include "korvex/host/inspect/schemas.h"
+
+namespace korvex {
+
+// The dump's and the trace's shapes are the host's own, not the registry's: a component's fields
+// and a variable's value are any JSON value here (docs/dump.md, "Values").
+
+std::string dump_schema() {
+    return R"JSON({
+  "$schema": "https://json-schema.org/draft/2020-12/schema",
+  "$id": "https://korvex.invalid/schemas/dump.schema.json",
+  "title": "Korvex dump",
+  "description": "The world after the last frame, as `korvex run --dump` writes it (docs/dump.md).",
+  "type": "object",
+  "required": ["frame", "time", "machines", "objects", "materials"],
+  "additionalProperties": false,
+  "properties": {
+    "frame": {"type": "integer", "minimum": 0},
+    "time": {"type": "number", "minimum": 0},
+    "machines": {"type": "array", "items": {"$ref": "#/$defs/machine"}},
+    "objects": {"type": "array", "items": {"$ref": "#/$defs/object"}},
+    "materials": {"type": "array", "items": {"$ref": "#/$defs/material"}}
+  },
+  "$defs": {
+    "vector": {"type": "array", "items": {"type": ["number", "null"]}, "minItems": 3, "maxItems": 3},
+    "quaternion": {"type": "array", "items": {"type": ["number", "null"]}, "minItems": 4, "maxItems": 4},
+    "color": {"type": "array", "items": {"type": ["number", "null"]}, "minItems": 4, "maxItems": 4},
+    "path": {"type": "string", "minLength": 1, "description": "names from the root down joined by '/', with [n] for a later sibling of the same name"},
+    "machine": {
+      "type": "object",
+      "required": ["object", "path", "machine", "state", "variables"],
+      "additionalProperties": false,
+      "properties": {
+        "object": {"type": "string"},
+        "path": {"$ref": "#/$defs/path"},
+        "machine": {"type": "string"},
+        "state": {"type": ["string", "null"]},
+        "variables": {"type": "object"},
+        "raycast_hit": {
+          "type": "object",
+          "required": ["object", "path", "point", "normal", "distance"],
+          "additionalProperties": false,
+          "properties": {
+            "object": {"type": ["string", "null"]},
+            "path": {"type": ["string", "null"]},
+            "point": {"$ref": "#/$defs/vector"},
+            "normal": {"$ref": "#/$defs/vector"},
+            "distance": {"type": ["number", "null"]}
+          }
+        }
+      }
+    },
+    "placement": {
+      "type": "object",
+      "required": ["position", "rotation", "quaternion", "scale"],
+      "additionalProperties": false,
+      "properties": {
+        "position": {"$ref": "#/$defs/vector"},
+        "rotation": {"$ref": "#/$defs/vector"},
+        "quaternion": {"$ref": "#/$defs/quaternion"},
+        "scale": {"$ref": "#/$defs/vector"}
+      }
+    },
+    "component": {
+      "type": "object",
+      "required": ["class", "enabled", "fields"],
+      "additionalProperties": false,
+      "properties": {
+        "class": {"type": "string", "minLength": 1},
+        "machine": {"type": "string"},
+        "enabled": {"type": "boolean"},
+        "fields": {"type": "object"},
+        "state": {"type": "object"}
+      }
+    },
+    "object": {
+      "type": "object",
+      "required": ["path", "name", "active", "active_in_hierarchy", "layer", "keep_alive", "local", "world", "components"],
+      "additionalProperties": false,
+      "properties": {
+        "path": {"$ref": "#/$defs/path"},
+        "name": {"type": "string"},
+        "active": {"type": "boolean"},
+        "active_in_hierarchy": {"type": "boolean"},
+        "layer": {"type": "integer", "minimum": 0, "maximum": 31},
+        "keep_alive": {"type": "boolean"},
+        "local": {"$ref": "#/$defs/placement"},
+        "world": {"$ref": "#/$defs/placement"},
+        "components": {"type": "array", "items": {"$ref": "#/$defs/component"}}
+      }
+    },
+    "material": {
+      "type": "object",
+      "required": ["name", "colors"],
+      "additionalProperties": false,
+      "properties": {
+        "name": {"type": "string"},
+        "colors": {"type": "object", "additionalProperties": {"$ref": "#/$defs/color"}}
+      }
+    }
+  }
+}
+)JSON";
+}
+
+std::string trace_schema() {
+    return R"JSON({
+  "$schema": "https://json-schema.org/draft/2020-12/schema",
+  "$id": "https://korvex.invalid/schemas/trace.schema.json",
+  "title": "Korvex trace record",
+  "description": "One line of `korvex run --trace` (JSON Lines; docs/trace.md).",
+  "type": "object",
+  "required": ["frame", "time", "type"],
+  "properties": {
+    "frame": {"type": "integer", "minimum": 0},
+    "time": {"type": "number", "minimum": 0},
+    "type": {"enum": ["enter", "event", "transition", "line", "input", "log", "active", "destroy"]}
+  },
+  "allOf": [
+    {"if": {"properties": {"type": {"const": "enter"}}}, "then": {"$ref": "#/$defs/enter"}},
+    {"if": {"properties": {"type": {"const": "event"}}}, "then": {"$ref": "#/$defs/event"}},
+    {"if": {"properties": {"type": {"const": "transition"}}}, "then": {"$ref": "#/$defs/transition"}},
+    {"if": {"properties": {"type": {"const": "line"}}}, "then": {"$ref": "#/$defs/line"}},
+    {"if": {"properties": {"type": {"const": "input"}}}, "then": {"$ref": "#/$defs/input"}},
+    {"if": {"properties": {"type": {"const": "log"}}}, "then": {"$ref": "#/$defs/log"}},
+    {"if": {"properties": {"type": {"const": "active"}}}, "then": {"$ref": "#/$defs/active"}},
+    {"if": {"properties": {"type": {"const": "destroy"}}}, "then": {"$ref": "#/$defs/destroy"}}
+  ],
+  "$defs": {
+    "vector": {"type": "array", "items": {"type": ["number", "null"]}, "minItems": 3, "maxItems": 3},
+    "path": {"type": "string", "minLength": 1},
+    "enter": {
+      "required": ["object", "path", "machine", "state"],
+      "properties": {"frame": true, "time": true, "type": true, "object": {"type": "string"}, "path": {"$ref": "#/$defs/path"},
+                     "machine": {"type": "string"}, "state": {"type": "string"}},
+      "additionalProperties": false
+    },
+    "event": {
+      "required": ["object", "path", "machine", "state", "event", "outcome"],
+      "properties": {"frame": true, "time": true, "type": true, "object": {"type": "string"}, "path": {"$ref": "#/$defs/path"},
+                     "machine": {"type": "string"}, "state": {"type": "string"}, "event": {"type": "string"},
+                     "outcome": {"enum": ["taken", "ignored", "superseded"]}},
+      "additionalProperties": false
+    },
+    "transition": {
+      "required": ["object", "path", "machine", "state", "event", "to"],
+      "properties": {"frame": true, "time": true, "type": true, "object": {"type": "string"}, "path": {"$ref": "#/$defs/path"},
+                     "machine": {"type": "string"}, "state": {"type": "string"}, "event": {"type": "string"},
+                     "to": {"type": "string"}},
+      "additionalProperties": false
+    },
+    "line": {
+      "required": ["origin", "vector", "color", "duration"],
+      "properties": {"frame": true, "time": true, "type": true, "origin": {"$ref": "#/$defs/vector"},
+                     "vector": {"$ref": "#/$defs/vector"},
+                     "color": {"type": "array", "items": {"type": ["number", "null"]}, "minItems": 4, "maxItems": 4},
+                     "duration": {"type": ["number", "null"], "minimum": 0}},
+      "additionalProperties": false
+    },
+    "input": {
+      "minProperties": 4,
+      "maxProperties": 4,
+      "properties": {"frame": true, "time": true, "type": true,
+                     "mouse": {"$ref": "#/$defs/vector"}, "press": {"type": "string"}, "release": {"type": "string"},
+                     "pause": {"type": "boolean"}, "focus": {"type": "boolean"}, "quit": {"const": true}},
+      "additionalProperties": false
+    },
+    "log": {
+      "required": ["level", "text"],
+      "properties": {"frame": true, "time": true, "type": true,
+                     "level": {"enum": ["info", "warning", "error", "exception"]}, "text": {"type": "string"}},
+      "additionalProperties": false
+    },
+    "active": {
+      "required": ["object", "path", "active"],
+      "properties": {"frame": true, "time": true, "type": true, "object": {"type": "string"}, "path": {"$ref": "#/$defs/path"},
+                     "active": {"type": "boolean"}},
+      "additionalProperties": false
+    },
+    "destroy": {
+      "required": ["object", "path"],
+      "properties": {"frame": true, "time": true, "type": true, "object": {"type": "string"}, "path": {"$ref": "#/$defs/path"}},
+      "additionalProperties": false
+    }
+  }
+}
+)JSON";
+}
+
+}  // namespace korvex
