@@ -31,6 +31,16 @@ void Input::release(std::string_view name) {
     it->second.up = true;
 }
 
+void Input::declare_button(std::string_view name) {
+    if (!is_declared(name)) declared_.emplace_back(name);
+}
+
+bool Input::is_declared(std::string_view name) const {
+    for (const auto& d : declared_)
+        if (d == name) return true;
+    return false;
+}
+
 void Input::end_frame() {
     for (auto& [name, b] : buttons_) b.down = b.up = false;
 }

@@ -8,8 +8,10 @@
 #include "korvex/host/actions/compare_text.h"
 #include "korvex/host/actions/delete_all_preferences.h"
 #include "korvex/host/actions/delete_preference.h"
+#include "korvex/host/actions/get_mouse_position.h"
 #include "korvex/host/actions/get_preference.h"
 #include "korvex/host/actions/has_preference.h"
+#include "korvex/host/actions/read_button.h"
 #include "korvex/host/actions/resize_array.h"
 #include "korvex/host/actions/save_preferences.h"
 #include "korvex/host/actions/send_event.h"
@@ -21,6 +23,7 @@
 #include "korvex/host/actions/set_text_value.h"
 #include "korvex/host/actions/set_vector_value.h"
 #include "korvex/host/actions/wait.h"
+#include "korvex/host/actions/watch_application.h"
 #include "korvex/host/actions/write_log.h"
 #include "korvex/host/physics/register_physics.h"
 #include "korvex/host/render/register_render.h"
@@ -50,6 +53,13 @@ void register_host(Registry& registry) {
     registry.add_action<SendEvent>("Events",
                                    "Sends an event to this machine, another object's machine or every machine, "
                                    "optionally after a delay.");
+    registry.add_action<ReadButton>("Input",
+                                    "Reads whether a declared button is held, pressed or released this frame, into a "
+                                    "bool and as an event.");
+    registry.add_action<GetMousePosition>("Input", "Reads the mouse position in screen pixels, once or every frame.");
+    registry.add_action<WatchApplication>("Input",
+                                          "Stores whether the application is paused and focused, and sends an event "
+                                          "each time that changes.");
     registry.add_action<Wait>("Time", "Waits a number of seconds of frame time, then sends an event and finishes.");
     registry.add_action<SetPreference>("PlayerPrefs", "Writes a text, int or float value under a key of the plain or checked store.");
     registry.add_action<GetPreference>("PlayerPrefs",

@@ -239,10 +239,12 @@ bool World::send_event_to(GameObject& object, std::string_view event, std::strin
 }
 
 void World::notify_pause(bool paused) {
+    input_.set_paused(paused);
     for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
 }
 
 void World::notify_focus(bool focused) {
+    input_.set_focused(focused);
     for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
 }
 

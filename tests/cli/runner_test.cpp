@@ -77,7 +77,7 @@ TEST_F(Runner, ExitStatuses) {
 
 // Each number is checked as the type the run uses it in: --dt as a float step, --frames as a count.
 TEST_F(Runner, TraceRecordsInputAsItAppliesAndLogLinesCarryFrames) {
-    write("input.json", R"({"format": "korvex-scene", "version": 1,
+    write("input.json", R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": ["Fire1"]},
       "objects": [{"name": "Pad", "children": [{"name": "Stick", "machines": [{"name": "Main",
         "states": [{"name": "Wait", "actions": [{"class": "Wait", "params": {"time": 0.04}}],
                     "transitions": [{"event": "FINISHED", "to": "Say"}]},

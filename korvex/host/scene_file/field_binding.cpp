@@ -121,6 +121,15 @@ bool LoadContext::load_array_param(const json& v, const std::string& path, Array
     return ok;
 }
 
+bool LoadContext::check_button(const std::string& name, const std::string& path) {
+    if (world_.input().is_declared(name)) return true;
+    const auto& declared = world_.input().declared_buttons();
+    const std::vector<std::string_view> names(declared.begin(), declared.end());
+    error(path, "undeclared button " + quote_outside(name) + did_you_mean(name, names) +
+                    " (declare it in the settings' \"buttons\")");
+    return false;
+}
+
 bool LoadContext::check_event(const std::string& name, const std::string& path, const StateMachine& m) {
     if (name == kFinishedEvent || m.has_event(name)) return true;
     std::vector<std::string_view> names(m.events().begin(), m.events().end());
@@ -273,6 +282,10 @@ void LoadContext::load_fields(const json* given, const std::string& path, Fields
             } catch (const std::exception& e) {
                 error(key_path(path, key), "setting " + owner.field(f->name) + " failed: " + e.what());
             }
+            // A constant button name is checked here; one from a variable only when it is read.
+            if (ok && f->button && item.value().is_string() &&
+                !check_button(item.value().get<std::string>(), key_path(path, key)))
+                ok = false;
             if (!ok) failed.push_back(f->name);
             else if (!item.value().is_null()) set.push_back(f->name);
         }

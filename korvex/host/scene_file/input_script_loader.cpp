@@ -80,7 +80,7 @@ void LoadContext::load_input(const json& v, const std::string& path) {
             const json* x = member(e, key);
             if (!x) return;
             auto name = read_name(*x, key_path(p, key), "a button name");
-            if (!name) {
+            if (!name || !check_button(*name, key_path(p, key))) {
                 bad = true;
                 return;
             }

@@ -119,6 +119,8 @@ private:
     bool load_array_param(const json& v, const std::string& path, ArrayParam& p, const FieldInfo& f,
                           const Owner& owner);
     bool check_event(const std::string& name, const std::string& path, const StateMachine& m);
+    /// A button name must be declared in the settings' "buttons"; false (with an error) when not.
+    bool check_button(const std::string& name, const std::string& path);
     bool load_event(const json& v, const std::string& path, EventParam& e, const Owner& owner);
     bool load_owner_param(const json& v, const std::string& path, OwnerParam& p, const FieldInfo& f,
                           const Owner& owner);

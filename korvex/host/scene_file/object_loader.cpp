@@ -24,8 +24,28 @@ namespace korvex::scene_file {
 void LoadContext::load_settings(const json& v, const std::string& path) {
     if (!expect_object(v, path, "settings")) return;
     check_keys(v, path,
-               {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height"},
+               {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height", "buttons"},
                "settings");
+    if (const json* b = member(v, "buttons")) {
+        const std::string bp = key_path(path, "buttons");
+        if (!b->is_array()) {
+            error(bp, "expected the button names as an array of strings, got " + got(*b));
+        } else {
+            // Buttons add to those of scenes loaded before into the same world.
+            std::vector<std::string> listed;
+            for (std::size_t i = 0; i < b->size(); ++i) {
+                const std::string ip = index_path(bp, i);
+                auto name = read_name((*b)[i], ip, "a button name");
+                if (!name) continue;
+                if (std::find(listed.begin(), listed.end(), *name) != listed.end()) {
+                    error(ip, "button " + quote_outside(*name) + " is declared twice");
+                    continue;
+                }
+                listed.push_back(*name);
+                world_.input().declare_button(*name);
+            }
+        }
+    }
     WorldSettings s = world_.settings();
     auto seconds = [&](std::string_view key, float& out) {
         const json* x = member(v, key);

@@ -56,6 +56,8 @@ struct FieldInfo {
     /// inclusive; the loader rejects a constant outside it. Nothing: unbounded on that side.
     std::optional<double> min;
     std::optional<double> max;
+    /// A text naming a virtual button: a constant must be one the scene declares.
+    bool button = false;
 };
 
 /// Options of one declaration.
@@ -73,6 +75,8 @@ struct FieldOptions {
     /// For int and float fields: the smallest and largest value a constant may have.
     std::optional<double> min = {};
     std::optional<double> max = {};
+    /// A text naming a virtual button, which the scene must declare in its settings.
+    bool button = false;
 };
 
 /// Collects declarations. Names are the declared names (as scene files spell them).
@@ -81,7 +85,8 @@ public:
     template <class T>
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
         FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help,
-                       options.any_element, options.unset_warning, options.secret, options.min, options.max};
+                       options.any_element, options.unset_warning, options.secret, options.min, options.max,
+                       options.button};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;
@@ -95,7 +100,7 @@ public:
                     [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
         fields_.push_back(
             FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning,
-                      options.secret, {}, {}});
+                      options.secret, {}, {}, options.button});
         return *this;
     }
 

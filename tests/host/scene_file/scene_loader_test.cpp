@@ -111,7 +111,7 @@ constexpr std::string_view kHappyScene = R"({
   "$schema": "../docs/schemas/scene.schema.json",
   "format": "korvex-scene", "version": 1,
   "description": "every field shape",
-  "settings": {"delta_time": 0.02, "fixed_delta_time": 0.01},
+  "settings": {"delta_time": 0.02, "fixed_delta_time": 0.01, "buttons": ["Fire1"]},
   "materials": [{"name": "Red", "colors": {"_Color": [1, 0, 0]}}],
   "objects": [
     {"name": "Player", "layer": 3,
@@ -359,6 +359,14 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
           "bad.json: /settings/max_fixed_steps_per_frame: expected 1..1000, got 0"}},
         {"a schema location that is not a string", R"({"format": "korvex-scene", "version": 1, "$schema": 3})",
          {"bad.json: /$schema: expected the schema's location as a string, got an int"}},
+        {"undeclared buttons in the input script, with a near name suggested",
+         R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": ["Fire1", "Jump", "Jump", 3]},
+            "input": [{"frame": 0, "press": "Fire2"}, {"frame": 1, "release": "Crouch"}]})",
+         {"bad.json: /settings/buttons/2: button \"Jump\" is declared twice",
+          "bad.json: /settings/buttons/3: expected a button name (a string), got an int",
+          "bad.json: /input/0/press: undeclared button \"Fire2\"; did you mean \"Fire1\"? (declare it in the "
+          "settings' \"buttons\")",
+          "bad.json: /input/1/release: undeclared button \"Crouch\" (declare it in the settings' \"buttons\")"}},
         {"a frame of a billion seconds", R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 1e9}})",
          {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 1000000000.0"}},
         {"a long unknown key with escape sequences is shown short and visible",
