@@ -1,0 +1,159 @@
+// korvex diagram FILE: draws the scene's state machines as Mermaid, DOT, SVG or PNG, optionally
+// with what a run's trace says it visited.
+
+#include <graphviz/gvc.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands.h"
+#include "korvex/host/core/outside_text.h"
+#include "korvex/host/inspect/machine_diagram.h"
+#include "korvex/host/inspect/object_path.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/world.h"
+
+namespace korvex::cli {
+
+namespace {
+
+struct DiagramOptions {
+    std::string file;
+    std::string machine;
+    std::string format = "mermaid";
+    std::string trace;
+    std::string output = "-";
+};
+
+int bad_input(const std::string& message) {
+    std::fprintf(stderr, "korvex diagram: %s\n", escape_controls(message, false).c_str());
+    return kExitBadInput;
+}
+
+using VisitMap = std::map<std::pair<std::string, std::string>, MachineVisits>;
+
+/// Counts entries and transitions per (path, machine) from a JSON Lines trace; an error message
+/// for a line that is not a trace record.
+std::string read_visits(const std::string& path, VisitMap& visits) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read the trace " + quote_outside(path);
+    std::string line;
+    for (std::size_t n = 1; std::getline(in, line); ++n) {
+        if (line.empty()) continue;
+        const auto r = nlohmann::json::parse(line, nullptr, false);
+        if (!r.is_object() || !r.contains("type") || !r["type"].is_string())
+            return quote_outside(path) + " line " + std::to_string(n) + ": not a trace record (docs/trace.md)";
+        const std::string type = r["type"];
+        if (type != "enter" && type != "transition") continue;
+        const auto text = [&](const char* key) {
+            const auto it = r.find(key);
+            return it != r.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        MachineVisits& v = visits[{text("path"), text("machine")}];
+        if (type == "enter") ++v.states[text("state")];
+        else ++v.transitions[{text("state"), text("event"), text("to")}];
+    }
+    return {};
+}
+
+/// Lays out DOT text with Graphviz and renders it as "svg" or "png".
+std::string render(const std::string& dot, const char* format, std::string& error) {
+    GVC_t* gvc = gvContext();
+    Agraph_t* g = agmemread(dot.c_str());
+    std::string out;
+    if (!g) {
+        error = "Graphviz could not read the diagram";
+    } else if (gvLayout(gvc, g, "dot") != 0) {
+        error = "Graphviz could not lay out the diagram";
+    } else {
+        char* data = nullptr;
+        unsigned int length = 0;
+        if (gvRenderData(gvc, g, format, &data, &length) != 0 || !data)
+            error = std::string("Graphviz cannot render ") + format + " here (is its plug-in installed?)";
+        else out.assign(data, length);
+        if (data) gvFreeRenderData(data);
+        gvFreeLayout(gvc, g);
+    }
+    if (g) agclose(g);
+    gvFreeContext(gvc);
+    return out;
+}
+
+int diagram(const DiagramOptions& o, const Registry& registry) {
+    World world(registry);
+    const LoadResult loaded = load_scene_file(o.file, world);
+    if (!loaded.ok()) {
+        for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
+        return kExitBadInput;
+    }
+    VisitMap visits;
+    if (!o.trace.empty())
+        if (std::string e = read_visits(o.trace, visits); !e.empty()) return bad_input(e);
+
+    const ObjectPaths paths(world.scene());
+    std::vector<DiagramMachine> chosen;
+    std::vector<std::string> names;
+    for (const StateMachine* m : world.machines()) {
+        const std::string path = paths.path(m->game_object());
+        names.push_back(path + "/" + m->name());
+        if (!o.machine.empty() && names.back() != o.machine) continue;
+        const auto it = visits.find({path, m->name()});
+        chosen.push_back({m, path, o.trace.empty() ? nullptr : it != visits.end() ? &it->second : &visits[{path, m->name()}]});
+    }
+    if (chosen.empty()) {
+        if (o.machine.empty()) return bad_input(quote_outside(o.file) + " has no state machines to draw");
+        std::string list;
+        for (const auto& n : names) list += (list.empty() ? "" : ", ") + quote_outside(n);
+        return bad_input("no machine " + quote_outside(o.machine) + " in " + quote_outside(o.file) +
+                         (list.empty() ? std::string() : "; its machines (PATH/NAME): " + list));
+    }
+
+    std::string out;
+    if (o.format == "mermaid") {
+        out = machines_mermaid(chosen);
+    } else {
+        out = machines_dot(chosen);
+        if (o.format != "dot") {
+            std::string error;
+            out = render(out, o.format.c_str(), error);
+            if (!error.empty()) {
+                std::fprintf(stderr, "korvex diagram: %s\n", error.c_str());
+                return kExitUnhandled;
+            }
+        }
+    }
+    std::FILE* f = o.output == "-" ? stdout : std::fopen(o.output.c_str(), "wb");
+    if (!f) return bad_input("cannot write the diagram to " + quote_outside(o.output));
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "korvex diagram: the diagram was not written in full to %s\n",
+                     o.output == "-" ? "standard output" : quote_outside(o.output).c_str());
+        return kExitUnhandled;
+    }
+    return kExitClean;
+}
+
+}  // namespace
+
+void add_diagram_command(CLI::App& app, const Registry& registry, int& status) {
+    auto o = std::make_shared<DiagramOptions>();
+    auto* cmd = app.add_subcommand("diagram", "Draw the scene's state machines: states with their actions, transitions, "
+                                              "the start state and global transitions.");
+    cmd->add_option("FILE", o->file, "Scene file (JSON)")->required();
+    cmd->add_option("--machine", o->machine, "Only this machine, as PATH/NAME (the object's path, then the machine's name)");
+    cmd->add_option("--format", o->format, "mermaid (default), dot, svg or png")
+        ->check(CLI::IsMember({"mermaid", "dot", "svg", "png"}));
+    cmd->add_option("--trace", o->trace, "A trace of a run (korvex run --trace): mark what it entered and took, with counts");
+    cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
+    cmd->callback([o, &registry, &status] { status = diagram(*o, registry); });
+}
+
+}  // namespace korvex::cli
