@@ -15,6 +15,11 @@ GameObject::~GameObject() = default;
 
 World& GameObject::world() const { return scene_->world(); }
 
+void GameObject::set_name(std::string name) {
+    name_ = std::move(name);
+    scene_->hierarchy_changed();
+}
+
 void GameObject::set_layer(int layer) {
     if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
     if (layer_ == layer) return;

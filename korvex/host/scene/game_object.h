@@ -27,7 +27,7 @@ public:
     ObjectRef ref() { return ObjectRef(this); }
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    void set_name(std::string name);
 
     /// Physics layer, 0..31.
     int layer() const { return layer_; }

@@ -10,7 +10,9 @@ std::string object_path_step(std::string_view name, std::size_t index) {
     return s;
 }
 
-std::string object_path(const GameObject& object) {
+std::string object_path(const GameObject& object) { return object.scene().cached_path(object); }
+
+std::string walk_object_path(const GameObject& object) {
     std::string path;
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         const GameObject& g = t->game_object();

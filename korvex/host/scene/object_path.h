@@ -11,8 +11,13 @@ namespace korvex {
 
 class GameObject;
 
-/// The path of one object (walks its ancestors and their siblings; ObjectPaths in inspect/ for many).
+/// The path of one object, cached by its scene until the hierarchy or a name changes
+/// (ObjectPaths in inspect/ for many at once).
 std::string object_path(const GameObject& object);
+
+/// The path worked out afresh: walks the object's ancestors and their siblings (and, for a root,
+/// the roots before it).
+std::string walk_object_path(const GameObject& object);
 
 /// `name`, or `name[index]` for the index-th later sibling of that name.
 std::string object_path_step(std::string_view name, std::size_t index);

@@ -41,6 +41,7 @@ GameObject& Scene::create(std::string name, Transform* parent) {
     g.slot_ = index;
     g.generation_ = s.generation;
     order_.push_back(&g);
+    hierarchy_changed();
     ++structure_version_;
     if (parent) g.transform().set_parent(parent, false);
     return g;
@@ -85,6 +86,7 @@ GameObject& Scene::clone_tree(GameObject& original, Transform* parent) {
     if (parent) {
         t.parent_ = parent;
         parent->children_.push_back(&t);
+        hierarchy_changed();
     }
     for (const auto& c : original.components_) {
         const bool was_loading = loading_;
@@ -138,6 +140,7 @@ void Scene::destroy_now(GameObject& object) {
     }
     object.transform().detach_from_parent();
     order_.erase(std::remove(order_.begin(), order_.end(), &object), order_.end());
+    hierarchy_changed();
     std::erase(pending_destroy_, &object);
     ++structure_version_;
     const std::uint32_t index = object.slot_;
@@ -163,6 +166,12 @@ void Scene::unload_all() {
         if (!g->transform().parent() && !g->keep_alive_) roots.push_back(g);
     for (GameObject* g : roots) destroy_now(*g);
     assets_.clear();
+}
+
+const std::string& Scene::cached_path(const GameObject& object) const {
+    auto it = paths_.find(&object);
+    if (it == paths_.end()) it = paths_.emplace(&object, walk_object_path(object)).first;
+    return it->second;
 }
 
 GameObject* Scene::find(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "korvex/host/scene/game_object.h"
@@ -59,6 +60,12 @@ public:
     std::uint64_t placement_version() const { return placement_version_; }
     void placement_changed() { ++placement_version_; }
 
+    /// The object's path (scene/object_path.h), kept until an object is created, destroyed,
+    /// re-parented or renamed, so that log lines and trace records do not walk the scene each time.
+    const std::string& cached_path(const GameObject& object) const;
+    /// An object's name or place in the hierarchy changed: cached paths are stale.
+    void hierarchy_changed() { paths_.clear(); }
+
     /// While loading, added components are not created until finish_loading.
     void begin_loading() { loading_ = true; }
     /// Runs the creation (and enabled) hooks of everything added while loading, in order.
@@ -99,6 +106,7 @@ private:
     bool loading_ = false;
     std::uint64_t structure_version_ = 0;
     std::uint64_t placement_version_ = 0;
+    mutable std::unordered_map<const GameObject*, std::string> paths_;
 };
 
 }  // namespace korvex

@@ -62,6 +62,7 @@ void Transform::detach_from_parent() {
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
     parent_ = nullptr;
+    owner_->scene().hierarchy_changed();
 }
 
 bool Transform::set_parent(Transform* parent, bool keep_world) {
@@ -74,6 +75,7 @@ bool Transform::set_parent(Transform* parent, bool keep_world) {
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(this);
+        owner_->scene().hierarchy_changed();
     }
     if (keep_world) {
         set_position(world_position);
