@@ -91,7 +91,7 @@ TEST_F(InputActionsTest, UndeclaredButtonNamesAreLoadErrorsWithASuggestion) {
                                              "input.json", registry());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].to_string(),
-              "input.json: /objects/0/machines/0/states/0/actions/0/params/buttonName: undeclared button \"Fier1\"; did "
+              "input.json:3: /objects/0/machines/0/states/0/actions/0/params/buttonName: undeclared button \"Fier1\"; did "
               "you mean \"Fire1\"? (declare it in the settings' \"buttons\")");
     // A name from a variable is checked when it is read, once per entry into the state.
     load(R"([{"name": "b", "type": "text", "value": "Nope"}])",

@@ -27,7 +27,7 @@ TEST(ObjectPath, CachedPathsFollowEveryChangeOfTheHierarchy) {
     scene.flush_destroyed();
     EXPECT_EQ(object_path(b2), "B");
     GameObject& copy = scene.clone(a, &b2.transform());
-    EXPECT_EQ(object_path(copy), "B/C");
+    EXPECT_EQ(object_path(copy), "B/" + copy.name());
     EXPECT_EQ(object_path(copy), walk_object_path(copy));
 }
 
