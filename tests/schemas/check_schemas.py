@@ -90,6 +90,9 @@ expect_invalid(scene, {"format": "korvex-scene", "version": 1, "objects": [{"nam
                "states": [{"name": "S", "actions": [{"class": "SetIntValue", "params": {"intValue": 2}}]}]}]}]},
                "a required parameter left out")
 expect_invalid(scene, {"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "layer": 32}]}, "layer 32")
+expect_invalid(scene, {"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M",
+               "states": [{"name": "S", "actions": [{"class": "Wait", "params": {"time": -1}}]}]}]}]},
+               "a negative Wait time (a declared range)")
 expect_invalid(scene, {"format": "korvex-scene", "version": 1, "input": [{"frame": 3}]}, "an input entry with no key")
 
 golden = json.loads(goldens[0].read_text())

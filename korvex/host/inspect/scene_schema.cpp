@@ -106,6 +106,21 @@ Json field_schema(const FieldInfo& f, bool machine, bool none) {
     return j;
 }
 
+/// Puts a declared range on every number a field's schema allows (constants, list items).
+void apply_range(Json& j, const FieldInfo& f) {
+    if (j.is_object()) {
+        const auto type = j.find("type");
+        if (type != j.end() && (*type == "integer" || *type == "number")) {
+            if (f.min) j["minimum"] = *f.min;
+            if (f.max) j["maximum"] = *f.max;
+        }
+        for (auto& [key, value] : j.items())
+            if (key != "$ref") apply_range(value, f);
+    } else if (j.is_array()) {
+        for (auto& value : j) apply_range(value, f);
+    }
+}
+
 /// The schema of one class's entry: its `class` constant and its parameters or fields.
 Json class_schema(std::string_view name, const std::string& help, const Fields& fields, bool machine) {
     Json props = Json::object(), required = Json::array();
@@ -114,7 +129,9 @@ Json class_schema(std::string_view name, const std::string& help, const Fields& 
         const bool unset = f.required && visit_field(f, [](const auto& target, auto kind) {
                                return decltype(kind)::unset(target, false);
                            });
-        props[std::string(f.name)] = field_schema(f, machine, !f.required);
+        Json field = field_schema(f, machine, !f.required);
+        if (f.min || f.max) apply_range(field, f);
+        props[std::string(f.name)] = std::move(field);
         if (unset) required.push_back(std::string(f.name));
     }
     Json values{{"type", "object"}, {"properties", std::move(props)}, {"additionalProperties", false}};
