@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -179,10 +180,12 @@ std::optional<std::string> stdout_clash(const RunOptions& o) {
 /// The progress line on a terminal's standard error, for runs longer than a second: frames, frame
 /// time and frames per second, redrawn in place a few times a second. As a log sink placed before
 /// the terminal's, it clears itself before each log line, so that the two never share a line.
+/// KORVEX_PROGRESS_AFTER_MS sets the delay before the first line (tests use 0, so that the line does
+/// not depend on how fast the machine is).
 class Progress final : public LogSink {
 public:
     using Clock = std::chrono::steady_clock;
-    Progress() : enabled_(::isatty(STDERR_FILENO) == 1) {}
+    Progress() : enabled_(::isatty(STDERR_FILENO) == 1), delay_(delay_from_environment()) {}
     ~Progress() override { clear(); }
 
     /// From now, `frames` frames are played starting at `first_frame`.
@@ -200,7 +203,7 @@ public:
     void update(const World& world) {
         if (!enabled_) return;
         const auto now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - drawn_ < std::chrono::milliseconds(200)) return;
+        if (now - start_ < delay_ || now - drawn_ < std::chrono::milliseconds(200)) return;
         drawn_ = now;
         const double elapsed = std::chrono::duration<double>(now - start_).count();
         char line[160];
@@ -214,12 +217,21 @@ public:
     void write(const LogLine&) override { clear(); }
 
 private:
+    static std::chrono::milliseconds delay_from_environment() {
+        const char* text = std::getenv("KORVEX_PROGRESS_AFTER_MS");
+        if (!text || !*text) return std::chrono::seconds(1);
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end != '\0' || ms < 0) return std::chrono::seconds(1);
+        return std::chrono::milliseconds(ms);
+    }
     void clear() {
         if (!shown_) return;
         std::fputs("\r\x1b[K", stderr);
         shown_ = false;
     }
     bool enabled_;
+    std::chrono::milliseconds delay_;
     std::uint64_t frames_ = 0;
     std::uint64_t first_frame_ = 0;
     Clock::time_point start_ = Clock::now();

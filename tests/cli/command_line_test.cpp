@@ -138,7 +138,8 @@ TEST_F(CommandLine, BashCompletionOffersCommandsFlagsAndClasses) {
 // the line at the end; elsewhere nothing is written.
 TEST_F(CommandLine, ALongRunShowsProgressOnATerminalOnly) {
     write("empty.json", R"({"format": "korvex-scene", "version": 1, "objects": []})");
-    const auto tty = shell("script -qec '\"'\"$K\"'\" run empty.json --frames 2500000' /dev/null");
+    // The line's delay is set to 0, so that the test does not depend on the machine's speed.
+    const auto tty = shell("KORVEX_PROGRESS_AFTER_MS=0 script -qec '\"'\"$K\"'\" run empty.json --frames 2500000' /dev/null");
     EXPECT_EQ(tty.status, 0) << tty.err;
     EXPECT_NE(tty.out.find("\r\x1b[Kframe "), std::string::npos) << tty.out.substr(0, 200);
     EXPECT_NE(tty.out.find("/2500000, "), std::string::npos) << tty.out.substr(0, 200);

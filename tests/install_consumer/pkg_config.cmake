@@ -1,7 +1,7 @@
 # Installs the current build into a fresh prefix, then builds the consumer program with nothing but
 # the compiler and `pkg-config --cflags --libs korvex` against that prefix, and runs it. Run by
 # ctest with: -DKORVEX_BUILD=<build dir> -DCONSUMER_SOURCE=<this folder> -DWORK=<scratch dir>
-#   -DCXX=<compiler> -DCONFIG=<config>
+#   -DCXX=<compiler> -DCONFIG=<config> [-DCXX_FLAGS=<flags the library was built with, e.g. sanitizers>]
 
 foreach(var KORVEX_BUILD CONSUMER_SOURCE WORK CXX)
   if(NOT DEFINED ${var})
@@ -47,7 +47,8 @@ if(at EQUAL -1)
 endif()
 
 set(program "${WORK}/korvex_pc_consumer")
-run("compile and link" "${CXX}" "${CONSUMER_SOURCE}/main.cpp" -o "${program}" ${flags})
+separate_arguments(extra_flags UNIX_COMMAND "${CXX_FLAGS}")
+run("compile and link" "${CXX}" ${extra_flags} "${CONSUMER_SOURCE}/main.cpp" -o "${program}" ${flags})
 run("run" "${program}")
 set(expected "héllo from Consumer, frame 1, 19 code units")
 if(NOT last_output STREQUAL expected)
