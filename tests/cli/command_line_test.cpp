@@ -104,9 +104,9 @@ TEST_F(CommandLine, RunDashReadsTheSceneFromStandardInput) {
     EXPECT_EQ(broken.status, 2);
     EXPECT_EQ(broken.err.rfind("<stdin>:2:", 0), 0u) << broken.err;
     // The same limit as a scene file, so that an endless stream ends with one message.
-    const auto endless = shell("head -c 67108865 /dev/zero | \"$K\" run -");
+    const auto endless = shell("head -c 1073741825 /dev/zero | \"$K\" run -");
     EXPECT_EQ(endless.status, 2);
-    EXPECT_EQ(endless.err, "<stdin>: larger than the 64 MiB (67108864 bytes) a scene file may hold\n");
+    EXPECT_EQ(endless.err, "<stdin>: larger than the 1024 MiB (1073741824 bytes) a scene file may hold\n");
 }
 
 TEST_F(CommandLine, BashCompletionOffersCommandsFlagsAndClasses) {

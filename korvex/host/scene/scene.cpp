@@ -1,6 +1,7 @@
 #include "korvex/host/scene/scene.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_host.h"
@@ -172,6 +173,23 @@ const std::string& Scene::cached_path(const GameObject& object) const {
     auto it = paths_.find(&object);
     if (it == paths_.end()) it = paths_.emplace(&object, walk_object_path(object)).first;
     return it->second;
+}
+
+void Scene::discard_created_after(std::size_t count) {
+    assert(loading_ && "objects are discarded only while the scene is loading");
+    // Newest first: children were created after their parents, so each goes before its parent
+    // and the creation order shrinks from its end.
+    while (order_.size() > count) {
+        GameObject& g = *order_.back();
+        g.transform().detach_from_parent();
+        order_.pop_back();
+        ++structure_version_;
+        Slot& s = slots_[g.slot_];
+        ++s.generation;
+        free_slots_.push_back(g.slot_);
+        auto doomed = std::move(s.object);
+    }
+    hierarchy_changed();
 }
 
 GameObject* Scene::find(std::string_view name) const {

@@ -43,6 +43,10 @@ public:
     void flush_destroyed();
     /// Destroys every object not kept alive, at once, as loading another set of objects does.
     void unload_all();
+    /// Destroys at once the objects created after the first `count` in creation order, without
+    /// hooks: it undoes a load that failed part way. The scene must be loading, so that none of
+    /// them has run a hook, and they must not parent objects created before them.
+    void discard_created_after(std::size_t count);
 
     /// The first active object with this name, in creation order; nullptr when there is none.
     GameObject* find(std::string_view name) const;

@@ -22,7 +22,7 @@
 
 namespace korvex::scene_file {
 
-Variable* LoadContext::bound_variable(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner) {
+Variable* LoadContext::bound_variable(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner) {
     check_keys(v, path, {"var"}, "a variable binding");
     const json& name_value = v["var"];
     if (!owner.machine) {
@@ -43,14 +43,14 @@ Variable* LoadContext::bound_variable(const json& v, const std::string& path, co
     return var;
 }
 
-void LoadContext::wrong_variable(const std::string& path, const Variable& var, const FieldInfo& f, const Owner& owner,
+void LoadContext::wrong_variable(const JsonPath& path, const Variable& var, const FieldInfo& f, const Owner& owner,
                                  Kind kind, bool array, const EnumType* enum_type) {
     error(key_path(path, "var"), "variable " + quote_outside(var.name()) + " is " + describe_variable(var) + ", but " +
                                      owner.field(f.name) + " needs " +
                                      with_article(type_name(kind, array, enum_type)) + " variable");
 }
 
-bool LoadContext::check_range(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner) {
+bool LoadContext::check_range(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner) {
     if ((!f.min && !f.max) || !v.is_number()) return true;
     const double d = v.get<double>();
     if (in_range(f, d)) return true;
@@ -59,7 +59,7 @@ bool LoadContext::check_range(const json& v, const std::string& path, const Fiel
 }
 
 template <class T>
-bool LoadContext::load_param(const json& v, const std::string& path, Param<T>& p, const FieldInfo& f,
+bool LoadContext::load_param(const json& v, const JsonPath& path, Param<T>& p, const FieldInfo& f,
                              const Owner& owner) {
     constexpr Kind kind = kind_for<T>;
     const EnumType* enum_type = kind == Kind::Enum ? f.enum_type : nullptr;
@@ -87,7 +87,7 @@ bool LoadContext::load_param(const json& v, const std::string& path, Param<T>& p
     return true;
 }
 
-bool LoadContext::load_array_param(const json& v, const std::string& path, ArrayParam& p, const FieldInfo& f,
+bool LoadContext::load_array_param(const json& v, const JsonPath& path, ArrayParam& p, const FieldInfo& f,
                                    const Owner& owner) {
     const Kind kind = f.array_element;
     const EnumType* enum_type = kind == Kind::Enum ? f.enum_type : nullptr;
@@ -121,16 +121,18 @@ bool LoadContext::load_array_param(const json& v, const std::string& path, Array
     return ok;
 }
 
-bool LoadContext::check_button(const std::string& name, const std::string& path) {
+bool LoadContext::check_button(const std::string& name, const JsonPath& path) {
     if (world_.input().is_declared(name)) return true;
+    if (std::find(buttons_.begin(), buttons_.end(), name) != buttons_.end()) return true;
     const auto& declared = world_.input().declared_buttons();
-    const std::vector<std::string_view> names(declared.begin(), declared.end());
+    std::vector<std::string_view> names(declared.begin(), declared.end());
+    names.insert(names.end(), buttons_.begin(), buttons_.end());
     error(path, "undeclared button " + quote_outside(name) + did_you_mean(name, names) +
                     " (declare it in the settings' \"buttons\")");
     return false;
 }
 
-bool LoadContext::check_event(const std::string& name, const std::string& path, const StateMachine& m) {
+bool LoadContext::check_event(const std::string& name, const JsonPath& path, const StateMachine& m) {
     if (name == kFinishedEvent || m.has_event(name)) return true;
     std::vector<std::string_view> names(m.events().begin(), m.events().end());
     names.push_back(kFinishedEvent);
@@ -139,7 +141,7 @@ bool LoadContext::check_event(const std::string& name, const std::string& path, 
     return false;
 }
 
-bool LoadContext::load_event(const json& v, const std::string& path, EventParam& e, const Owner& owner) {
+bool LoadContext::load_event(const json& v, const JsonPath& path, EventParam& e, const Owner& owner) {
     if (v.is_null()) {
         e.set_none();
         return true;
@@ -156,9 +158,9 @@ bool LoadContext::load_event(const json& v, const std::string& path, EventParam&
     return true;
 }
 
-bool LoadContext::load_owner_param(const json& v, const std::string& path, OwnerParam& p, const FieldInfo& f,
+bool LoadContext::load_owner_param(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f,
                                    const Owner& owner) {
-    if (v.is_string() && v.get_ref<const std::string&>() == "owner") {
+    if (v.is_string() && v.string() == "owner") {
         p.set_owner();
         return true;
     }
@@ -176,12 +178,12 @@ bool LoadContext::load_owner_param(const json& v, const std::string& path, Owner
     return load_owner_object(v, path, p, f, owner);
 }
 
-bool LoadContext::load_owner_object(const json& v, const std::string& path, OwnerParam& p, const FieldInfo& f,
+bool LoadContext::load_owner_object(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f,
                                     const Owner& owner) {
     if (v.is_string() || v.is_null() || v.is_object()) {
         if (v.is_string()) {
             p.object.set_constant(ObjectRef());
-            pending_.push_back(PendingObject{v.get<std::string>(), path, true, [&p](Scalar s) {
+            pending_.push_back(PendingObject{v.get<std::string>(), path.str(), true, [&p](Scalar s) {
                                                  p.object.set_constant(std::get<ObjectRef>(std::move(s)));
                                              }});
             return true;
@@ -193,7 +195,7 @@ bool LoadContext::load_owner_object(const json& v, const std::string& path, Owne
 }
 
 template <class T>
-bool LoadContext::load_plain(const json& v, const std::string& path, T& target, const FieldInfo& f,
+bool LoadContext::load_plain(const json& v, const JsonPath& path, T& target, const FieldInfo& f,
                              const Owner& owner) {
     if (is_binding(v)) {
         error(path, owner.field(f.name) + " takes a constant, not a variable");
@@ -206,7 +208,7 @@ bool LoadContext::load_plain(const json& v, const std::string& path, T& target, 
 }
 
 template <class E, class Load>
-bool LoadContext::load_list(const json& v, const std::string& path, std::vector<E>& list, const FieldInfo& f,
+bool LoadContext::load_list(const json& v, const JsonPath& path, std::vector<E>& list, const FieldInfo& f,
                             Load load_one) {
     if (!v.is_array()) {
         error(path, "expected a list (an array) for " + describe_shape(f) + ", got " + got(v));
@@ -219,7 +221,7 @@ bool LoadContext::load_list(const json& v, const std::string& path, std::vector<
     return ok;
 }
 
-bool LoadContext::load_field(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner) {
+bool LoadContext::load_field(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner) {
     return visit_field(f, [&](auto& target, auto kind) -> bool {
         using K = decltype(kind);
         constexpr FieldCategory category = K::category;
@@ -241,7 +243,7 @@ bool LoadContext::load_field(const json& v, const std::string& path, const Field
         } else if constexpr (category == FieldCategory::ParamList || category == FieldCategory::EventList ||
                              category == FieldCategory::ConstantList) {
             using E = typename K::Element;
-            return load_list(v, path, target, f, [&](const json& e, const std::string& p, E& out) {
+            return load_list(v, path, target, f, [&](const json& e, const JsonPath& p, E& out) {
                 if constexpr (category == FieldCategory::ParamList) return load_param(e, p, out, f, owner);
                 else if constexpr (category == FieldCategory::EventList) return load_event(e, p, out, owner);
                 else return load_plain(e, p, out, f, owner);
@@ -257,7 +259,7 @@ bool LoadContext::is_unset(const FieldInfo& f, bool given) {
     return visit_field(f, [&](const auto& target, auto kind) { return decltype(kind)::unset(target, given); });
 }
 
-void LoadContext::load_fields(const json* given, const std::string& path, Fields& fields, const Owner& owner) {
+void LoadContext::load_fields(const json* given, const JsonPath& path, Fields& fields, const Owner& owner) {
     std::vector<std::string_view> failed;
     std::vector<std::string_view> set;
     if (given && !given->is_object()) {
@@ -267,7 +269,7 @@ void LoadContext::load_fields(const json* given, const std::string& path, Fields
     }
     if (given) {
         for (const auto& item : given->items()) {
-            const std::string& key = item.key();
+            const std::string_view key = item.key();
             const FieldInfo* f = fields.find(key);
             if (!f) {
                 std::vector<std::string_view> names;

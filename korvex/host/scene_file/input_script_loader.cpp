@@ -33,11 +33,11 @@ void trace_input(World& w, std::string_view key, F&& fill) {
 }
 }  // namespace
 
-void LoadContext::load_input(const json& v, const std::string& path) {
+void LoadContext::load_input(const json& v, const JsonPath& path) {
     const std::uint64_t base = world_.frame();
     for (std::size_t i = 0; i < v.size(); ++i) {
         const json& e = v[i];
-        const std::string p = index_path(path, i);
+        const JsonPath p = index_path(path, i);
         if (!expect_object(e, p, "an input entry")) continue;
         check_keys(e, p, {"frame", "mouse", "press", "release", "pause", "focus", "quit"}, "an input entry");
         std::optional<std::uint64_t> frame;
@@ -55,7 +55,7 @@ void LoadContext::load_input(const json& v, const std::string& path) {
         std::vector<std::function<void(World&)>> steps;
         bool bad = false;
         if (const json* x = member(e, "mouse")) {
-            const std::string mp = key_path(p, "mouse");
+            const JsonPath mp = key_path(p, "mouse");
             if (!x->is_array() || x->size() < 2 || x->size() > 3) {
                 error(mp, "expected a screen position [x, y] in pixels, got " + got(*x));
                 bad = true;
@@ -122,7 +122,7 @@ void LoadContext::load_input(const json& v, const std::string& path) {
         if (steps.empty() && !bad)
             error(p, "an input entry needs one of \"mouse\", \"press\", \"release\", \"pause\", \"focus\" or \"quit\"");
         if (!frame || bad || steps.empty()) continue;
-        world_.add_cue(FrameCue{base + *frame, [steps = std::move(steps)](World& w) {
+        cues_.push_back(FrameCue{base + *frame, [steps = std::move(steps)](World& w) {
                                     for (const auto& s : steps) s(w);
                                 }});
     }

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "korvex/host/core/outside_text.h"
 
@@ -44,17 +49,17 @@ std::string parser_message(std::string_view what) {
 /// Builds the document tree and reports where parsing stopped, for syntax and number errors alike.
 class ParseHandler {
 public:
-    explicit ParseHandler(json& root) : dom_(root, false) {}
+    explicit ParseHandler(nlohmann::json& root) : dom_(root, false) {}
 
     bool null() { return dom_.null(); }
     bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(json::number_float_t v, const json::string_t& s) { return dom_.number_float(v, s); }
-    bool string(json::string_t& v) { return dom_.string(v); }
-    bool binary(json::binary_t& v) { return dom_.binary(v); }
+    bool number_integer(nlohmann::json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(nlohmann::json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(nlohmann::json::number_float_t v, const nlohmann::json::string_t& s) { return dom_.number_float(v, s); }
+    bool string(nlohmann::json::string_t& v) { return dom_.string(v); }
+    bool binary(nlohmann::json::binary_t& v) { return dom_.binary(v); }
     bool start_object(std::size_t n) { return dom_.start_object(n); }
-    bool key(json::string_t& k) { return dom_.key(k); }
+    bool key(nlohmann::json::string_t& k) { return dom_.key(k); }
     bool end_object() { return dom_.end_object(); }
     bool start_array(std::size_t n) { return dom_.start_array(n); }
     bool end_array() { return dom_.end_array(); }
@@ -70,7 +75,7 @@ public:
     const std::string& message() const { return message_; }
 
 private:
-    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    nlohmann::detail::json_sax_dom_parser<nlohmann::json> dom_;
     bool failed_ = false;
     std::size_t position_ = 0;
     std::string message_;
@@ -97,13 +102,12 @@ std::pair<int, int> line_column(std::string_view text, std::size_t chars_read) {
     return {clamp_int(line), clamp_int(column)};
 }
 
-}  // namespace
-
-bool parse(std::string_view text, const std::string& label, json& doc, Diagnostics& errors) {
+/// The syntax check with line and column: the parser that locates its errors.
+bool located_parse(std::string_view text, const std::string& label, nlohmann::json& doc, Diagnostics& errors) {
     ParseHandler handler(doc);
     bool ok = false;
     try {
-        ok = json::sax_parse(text.begin(), text.end(), &handler) && !handler.failed();
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &handler) && !handler.failed();
     } catch (const std::exception& e) {
         errors.push_back(Diagnostic{label, "", 0, 0, "cannot parse: " + parser_message(e.what())});
         return false;
@@ -115,34 +119,329 @@ bool parse(std::string_view text, const std::string& label, json& doc, Diagnosti
     return false;
 }
 
-/// The JSON pointer of `key` under `base`; a long key is shortened, so that paths stay small
-/// however long the keys of a hostile file are.
-std::string key_path(const std::string& base, std::string_view key) {
-    std::string p = base;
-    p += '/';
-    for (char c : shorten_outside(key)) {
-        if (c == '~') p += "~0";
-        else if (c == '/') p += "~1";
-        else p += c;
+/// Whether the text escapes a UTF-16 surrogate ("\ud83d"): the fast parser's checks of surrogate
+/// pairs are not the ones the format promises, so such text goes to the located parser.
+bool has_surrogate_escape(std::string_view text) {
+    for (std::size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 1)) {
+        if (at + 3 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D') &&
+            std::strchr("89abcdefABCDEF", text[at + 3]) && text[at + 3] != '\0')
+            return true;
     }
-    return p;
+    return false;
 }
 
+}  // namespace
 
-std::string index_path(const std::string& base, std::size_t i) { return base + "/" + std::to_string(i); }
+const std::size_t JsonDocument::kParsePadding = simdjson::SIMDJSON_PADDING;
+
+/// Bump storage for values, members and copied strings; everything in it is trivially destructible.
+struct JsonDocument::Storage {
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    simdjson::dom::document strings;
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::byte* next = nullptr;
+    std::size_t left = 0;
+
+    void* allocate(std::size_t bytes) {
+        bytes = (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        // A large array gets a block of its own; the current block goes on being filled.
+        if (bytes > kBlock / 4) return blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(bytes)).get();
+        if (bytes > left) {
+            next = blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(kBlock)).get();
+            left = kBlock;
+        }
+        void* p = next;
+        next += bytes;
+        left -= bytes;
+        return p;
+    }
+    template <class T>
+    T* make(std::size_t n) {
+        T* p = static_cast<T*>(allocate(std::max<std::size_t>(n, 1) * sizeof(T)));
+        for (std::size_t i = 0; i < n; ++i) new (p + i) T();
+        return p;
+    }
+};
+
+/// Turns a parsed document into JsonValues.
+class JsonBuilder {
+public:
+    explicit JsonBuilder(JsonDocument::Storage& storage) : storage_(storage) {}
+
+    void from(simdjson::dom::element e, JsonValue& out) {
+        using simdjson::dom::element_type;
+        switch (e.type()) {
+            case element_type::NULL_VALUE: out.type_ = JsonValue::Type::null; break;
+            case element_type::BOOL:
+                out.type_ = JsonValue::Type::boolean;
+                out.boolean_ = e.get_bool().value_unsafe();
+                break;
+            case element_type::INT64: set_integer(e.get_int64().value_unsafe(), out); break;
+            case element_type::UINT64:
+                out.type_ = JsonValue::Type::unsigned_integer;
+                out.unsigned_ = e.get_uint64().value_unsafe();
+                break;
+            case element_type::DOUBLE:
+                out.type_ = JsonValue::Type::floating;
+                out.floating_ = e.get_double().value_unsafe();
+                break;
+            case element_type::STRING: set_string(e.get_string().value_unsafe(), out); break;
+            case element_type::ARRAY: {
+                const simdjson::dom::array a = e.get_array().value_unsafe();
+                const std::size_t n = a.size();
+                JsonValue* elements = storage_.make<JsonValue>(n);
+                std::size_t i = 0;
+                for (simdjson::dom::element x : a) from(x, elements[i++]);
+                out.type_ = JsonValue::Type::array;
+                out.count_ = static_cast<std::uint32_t>(n);
+                out.elements_ = elements;
+                break;
+            }
+            case element_type::OBJECT: {
+                const simdjson::dom::object o = e.get_object().value_unsafe();
+                const std::size_t n = o.size();
+                JsonValue::Member* members = storage_.make<JsonValue::Member>(n);
+                std::size_t i = 0;
+                for (const simdjson::dom::key_value_pair kv : o) {
+                    members[i].key_ = kv.key;
+                    from(kv.value, members[i].value_);
+                    ++i;
+                }
+                finish_object(members, n, out);
+                break;
+            }
+        }
+    }
+
+    /// Without recursion: the located parser takes any depth.
+    void from(const nlohmann::json& root, JsonValue& root_out) {
+        std::vector<std::pair<const nlohmann::json*, JsonValue*>> todo{{&root, &root_out}};
+        while (!todo.empty()) {
+            const auto [j, out] = todo.back();
+            todo.pop_back();
+            switch (j->type()) {
+                case nlohmann::json::value_t::null:
+                case nlohmann::json::value_t::discarded:
+                case nlohmann::json::value_t::binary: out->type_ = JsonValue::Type::null; break;
+                case nlohmann::json::value_t::boolean:
+                    out->type_ = JsonValue::Type::boolean;
+                    out->boolean_ = j->get<bool>();
+                    break;
+                case nlohmann::json::value_t::number_integer: set_integer(j->get<std::int64_t>(), *out); break;
+                case nlohmann::json::value_t::number_unsigned:
+                    out->type_ = JsonValue::Type::unsigned_integer;
+                    out->unsigned_ = j->get<std::uint64_t>();
+                    break;
+                case nlohmann::json::value_t::number_float:
+                    out->type_ = JsonValue::Type::floating;
+                    out->floating_ = j->get<double>();
+                    break;
+                case nlohmann::json::value_t::string: set_string(copy(j->get_ref<const std::string&>()), *out); break;
+                case nlohmann::json::value_t::array: {
+                    JsonValue* elements = storage_.make<JsonValue>(j->size());
+                    for (std::size_t i = 0; i < j->size(); ++i) todo.emplace_back(&(*j)[i], &elements[i]);
+                    out->type_ = JsonValue::Type::array;
+                    out->count_ = static_cast<std::uint32_t>(j->size());
+                    out->elements_ = elements;
+                    break;
+                }
+                case nlohmann::json::value_t::object: {
+                    // Its members are unique and in byte order of their keys already.
+                    JsonValue::Member* members = storage_.make<JsonValue::Member>(j->size());
+                    std::size_t i = 0;
+                    for (const auto& item : j->items()) {
+                        members[i].key_ = copy(item.key());
+                        todo.emplace_back(&item.value(), &members[i].value_);
+                        ++i;
+                    }
+                    out->type_ = JsonValue::Type::object;
+                    out->count_ = static_cast<std::uint32_t>(i);
+                    out->members_ = members;
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    static void set_integer(std::int64_t v, JsonValue& out) {
+        // A non-negative integer reads as unsigned, as the located parser reads it.
+        out.type_ = v < 0 ? JsonValue::Type::integer : JsonValue::Type::unsigned_integer;
+        out.integer_ = v;
+    }
+    static void set_string(std::string_view s, JsonValue& out) {
+        out.type_ = JsonValue::Type::string;
+        out.text_ = s.data();
+        out.count_ = static_cast<std::uint32_t>(s.size());
+    }
+    std::string_view copy(std::string_view s) {
+        char* p = static_cast<char*>(storage_.allocate(s.size() + 1));
+        std::memcpy(p, s.data(), s.size());
+        return {p, s.size()};
+    }
+    /// Sorts the members by key and keeps the last of each duplicate, as the document promises.
+    static void finish_object(JsonValue::Member* members, std::size_t n, JsonValue& out) {
+        std::stable_sort(members, members + n, [](const JsonValue::Member& a, const JsonValue::Member& b) {
+            return a.key_ < b.key_;
+        });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 1 < n && members[i + 1].key_ == members[i].key_) continue;
+            members[kept++] = members[i];
+        }
+        out.type_ = JsonValue::Type::object;
+        out.count_ = static_cast<std::uint32_t>(kept);
+        out.members_ = members;
+    }
+
+    JsonDocument::Storage& storage_;
+};
+
+JsonDocument::JsonDocument() : storage_(std::make_unique<Storage>()) {}
+JsonDocument::~JsonDocument() = default;
+
+bool JsonDocument::parse(std::string_view text, const std::string& label, Diagnostics& errors, bool padded) {
+    std::string none;
+    return parse_text(text, label, errors, padded, none);
+}
+
+bool JsonDocument::parse(std::string&& text, const std::string& label, Diagnostics& errors) {
+    return parse_text(text, label, errors, text.capacity() - text.size() >= kParsePadding, text);
+}
+
+bool JsonDocument::parse_text(std::string_view text, const std::string& label, Diagnostics& errors, bool padded,
+                              std::string& release) {
+    const std::size_t before = errors.size();
+    try {
+        // The fast parser first; the located one only when it refuses the text (to say where, or
+        // to read what it does not: nesting past its depth limit, integers beyond 64 bits, a
+        // byte-order mark), or for what only the located one reads as this format does.
+        if (!has_surrogate_escape(text) && text.size() < std::numeric_limits<std::uint32_t>::max()) {
+            simdjson::dom::parser parser;
+            auto parsed = parser.parse_into_document(storage_->strings, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                     text.size(), !padded);
+            if (!parsed.error()) {
+                // The parsed strings live in the document now: neither the text nor the parser's
+                // indexes are needed any more.
+                parser = simdjson::dom::parser();
+                std::string().swap(release);
+                JsonBuilder(*storage_).from(parsed.value_unsafe(), root_);
+                // The values are built; only the strings stay.
+                storage_->strings.tape.reset();
+                return true;
+            }
+        }
+        nlohmann::json doc;
+        if (!located_parse(text, label, doc, errors)) return false;
+        JsonBuilder(*storage_).from(doc, root_);
+        return true;
+    } catch (const std::exception& e) {
+        errors.resize(before);
+        root_ = JsonValue();
+        errors.push_back(Diagnostic{label, "", 0, 0, "cannot parse: " + parser_message(e.what())});
+        return false;
+    }
+}
+
+const JsonValue* JsonValue::find(std::string_view key) const {
+    if (!is_object()) return nullptr;
+    const Member* end = members_ + count_;
+    const Member* it = std::lower_bound(members_, end, key, [](const Member& m, std::string_view k) { return m.key() < k; });
+    return it != end && it->key() == key ? &it->value() : nullptr;
+}
+
+const JsonValue& JsonValue::operator[](std::string_view key) const {
+    static const JsonValue null{};
+    const JsonValue* v = find(key);
+    return v ? *v : null;
+}
+
+std::span<const JsonValue::Member> JsonValue::items() const {
+    if (!is_object()) return {};
+    return {members_, count_};
+}
+
+nlohmann::json to_nlohmann(const JsonValue& root) {
+    // Without recursion, as deep as the document goes.
+    nlohmann::json out;
+    std::vector<std::pair<const JsonValue*, nlohmann::json*>> todo{{&root, &out}};
+    while (!todo.empty()) {
+        const auto [v, dst] = todo.back();
+        todo.pop_back();
+        switch (v->type()) {
+            case JsonValue::Type::null: *dst = nullptr; break;
+            case JsonValue::Type::boolean: *dst = v->get<bool>(); break;
+            case JsonValue::Type::integer: *dst = v->get<std::int64_t>(); break;
+            case JsonValue::Type::unsigned_integer: *dst = v->get<std::uint64_t>(); break;
+            case JsonValue::Type::floating: *dst = v->get<double>(); break;
+            case JsonValue::Type::string: *dst = std::string(v->string()); break;
+            case JsonValue::Type::array:
+                *dst = nlohmann::json::array();
+                dst->get_ref<nlohmann::json::array_t&>().resize(v->size());
+                for (std::size_t i = 0; i < v->size(); ++i) todo.emplace_back(&(*v)[i], &(*dst)[i]);
+                break;
+            case JsonValue::Type::object:
+                *dst = nlohmann::json::object();
+                for (const auto& m : v->items()) todo.emplace_back(&m.value(), &(*dst)[std::string(m.key())]);
+                break;
+        }
+    }
+    return out;
+}
+
+std::string JsonValue::dump() const { return to_nlohmann(*this).dump(); }
+
+void JsonPath::append_to(std::string& out) const {
+    if (parent_) parent_->append_to(out);
+    switch (kind_) {
+        case Kind::whole: out += text_; break;
+        case Kind::key:
+            out += '/';
+            for (char c : shorten_outside(text_)) {
+                if (c == '~') out += "~0";
+                else if (c == '/') out += "~1";
+                else out += c;
+            }
+            break;
+        case Kind::index:
+            out += '/';
+            out += std::to_string(index_);
+            break;
+    }
+}
+
+std::string JsonPath::str() const {
+    std::string out;
+    append_to(out);
+    return out;
+}
 
 std::string got(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a bool";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an int";
-        case json::value_t::number_float: return "a float";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array of " + std::to_string(v.size());
-        case json::value_t::object: return "an object";
-        case json::value_t::binary:
-        case json::value_t::discarded: break;
+        case json::Type::null: return "null";
+        case json::Type::boolean: return "a bool";
+        case json::Type::integer:
+        case json::Type::unsigned_integer: return "an int";
+        case json::Type::floating: return "a float";
+        case json::Type::string: return "a string";
+        case json::Type::array: return "an array of " + std::to_string(v.size());
+        case json::Type::object: return "an object";
+    }
+    return "a value";
+}
+
+std::string got(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::boolean: return "a bool";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return "an int";
+        case nlohmann::json::value_t::number_float: return "a float";
+        case nlohmann::json::value_t::string: return "a string";
+        case nlohmann::json::value_t::array: return "an array of " + std::to_string(v.size());
+        case nlohmann::json::value_t::object: return "an object";
+        case nlohmann::json::value_t::binary:
+        case nlohmann::json::value_t::discarded: break;
     }
     return "a value";
 }

@@ -72,36 +72,52 @@ std::string time_step(float seconds) {
 }
 
 LoadContext::LoadContext(std::string_view file, World& world, Diagnostics& errors, Diagnostics* warnings)
-    : file_(file), world_(world), registry_(world.registry()), errors_(errors), warnings_(warnings) {}
+    : file_(file),
+      world_(world),
+      registry_(world.registry()),
+      errors_(errors),
+      warnings_(warnings),
+      first_object_(world.scene().object_count()) {}
 
-void LoadContext::error(const std::string& path, std::string message) {
+void LoadContext::commit() {
+    if (settings_) world_.set_settings(*settings_);
+    for (const auto& b : buttons_) world_.input().declare_button(b);
+    buttons_.clear();
+    for (const auto& m : materials_) world_.scene().add_asset(m);
+    for (auto& cue : cues_) world_.add_cue(std::move(cue));
+    cues_.clear();
+}
+
+void LoadContext::discard() { world_.scene().discard_created_after(first_object_); }
+
+void LoadContext::error(const JsonPath& path, std::string message) {
     if (truncated_) return;
     if (errors_.size() + 1 >= kMaxErrors) {
-        errors_.push_back(Diagnostic{file_, path, 0, 0,
+        errors_.push_back(Diagnostic{file_, path.str(), 0, 0,
                                      std::string(kTooManyErrors) + "; stopped after " +
                                          std::to_string(kMaxErrors - 1)});
         truncated_ = true;
         return;
     }
-    errors_.push_back(Diagnostic{file_, path, 0, 0, std::move(message)});
+    errors_.push_back(Diagnostic{file_, path.str(), 0, 0, std::move(message)});
 }
 
-void LoadContext::warning(const std::string& path, std::string message) {
-    if (warnings_ && warnings_->size() < kMaxErrors) warnings_->push_back(Diagnostic{file_, path, 0, 0, std::move(message)});
+void LoadContext::warning(const JsonPath& path, std::string message) {
+    if (warnings_ && warnings_->size() < kMaxErrors) warnings_->push_back(Diagnostic{file_, path.str(), 0, 0, std::move(message)});
 }
 
-void LoadContext::check_keys(const json& obj, const std::string& path, std::initializer_list<std::string_view> known,
+void LoadContext::check_keys(const json& obj, const JsonPath& path, std::initializer_list<std::string_view> known,
                              std::string_view what) {
     const std::vector<std::string_view> names(known);
     for (const auto& item : obj.items()) {
-        const std::string& key = item.key();
+        const std::string_view key = item.key();
         if (std::find(names.begin(), names.end(), key) != names.end()) continue;
         error(key_path(path, key), "unknown key " + quote_outside(key) + " in " + std::string(what) + did_you_mean(key, names));
     }
 }
 
 /// The member as an array; an error when it is there but not an array.
-const json* LoadContext::array_member(const json& obj, const std::string& path, std::string_view key,
+const json* LoadContext::array_member(const json& obj, const JsonPath& path, std::string_view key,
                                       std::string_view what) {
     const json* v = member(obj, key);
     if (!v) return nullptr;
@@ -112,26 +128,26 @@ const json* LoadContext::array_member(const json& obj, const std::string& path, 
     return v;
 }
 
-bool LoadContext::expect_object(const json& v, const std::string& path, std::string_view what) {
+bool LoadContext::expect_object(const json& v, const JsonPath& path, std::string_view what) {
     if (v.is_object()) return true;
     error(path, "expected " + std::string(what) + " (an object), got " + got(v));
     return false;
 }
 
-std::optional<std::string> LoadContext::read_name(const json& v, const std::string& path, std::string_view what) {
+std::optional<std::string> LoadContext::read_name(const json& v, const JsonPath& path, std::string_view what) {
     if (!v.is_string()) {
         error(path, "expected " + std::string(what) + " (a string), got " + got(v));
         return std::nullopt;
     }
-    const std::string& s = v.get_ref<const std::string&>();
+    const std::string_view s = v.string();
     if (s.empty()) {
         error(path, "expected " + std::string(what) + ", got an empty string");
         return std::nullopt;
     }
-    return s;
+    return std::string(s);
 }
 
-std::optional<std::string> LoadContext::required_name(const json& obj, const std::string& path, std::string_view key,
+std::optional<std::string> LoadContext::required_name(const json& obj, const JsonPath& path, std::string_view key,
                                                       std::string_view what) {
     const json* v = member(obj, key);
     if (!v) {
@@ -141,7 +157,7 @@ std::optional<std::string> LoadContext::required_name(const json& obj, const std
     return read_name(*v, key_path(path, key), what);
 }
 
-std::optional<int> LoadContext::read_int(const json& v, const std::string& path) {
+std::optional<int> LoadContext::read_int(const json& v, const JsonPath& path) {
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
@@ -156,7 +172,7 @@ std::optional<int> LoadContext::read_int(const json& v, const std::string& path)
     return std::nullopt;
 }
 
-std::optional<float> LoadContext::read_float(const json& v, const std::string& path) {
+std::optional<float> LoadContext::read_float(const json& v, const JsonPath& path) {
     if (!v.is_number()) {
         error(path, "expected a float, got " + got(v));
         return std::nullopt;
@@ -169,13 +185,13 @@ std::optional<float> LoadContext::read_float(const json& v, const std::string& p
     return static_cast<float>(d);
 }
 
-std::optional<bool> LoadContext::read_bool(const json& v, const std::string& path) {
+std::optional<bool> LoadContext::read_bool(const json& v, const JsonPath& path) {
     if (v.is_boolean()) return v.get<bool>();
     error(path, "expected a bool, got " + got(v));
     return std::nullopt;
 }
 
-std::optional<Vector3> LoadContext::read_vector(const json& v, const std::string& path) {
+std::optional<Vector3> LoadContext::read_vector(const json& v, const JsonPath& path) {
     if (!v.is_array() || v.size() != 3) {
         error(path, "expected a vector [x, y, z], got " + got(v));
         return std::nullopt;
@@ -187,7 +203,7 @@ std::optional<Vector3> LoadContext::read_vector(const json& v, const std::string
     return Vector3(*x, *y, *z);
 }
 
-std::optional<Color> LoadContext::read_color(const json& v, const std::string& path) {
+std::optional<Color> LoadContext::read_color(const json& v, const JsonPath& path) {
     if (!v.is_array() || v.size() < 3 || v.size() > 4) {
         error(path, "expected a color [r, g, b] or [r, g, b, a], got " + got(v));
         return std::nullopt;
@@ -217,7 +233,7 @@ std::vector<std::string_view> LoadContext::material_names() const {
 
 /// Reads one value of `kind` and hands it to `assign`; object names are assigned once every
 /// object exists (a none reference stands in until then).
-bool LoadContext::read_scalar(const json& v, const std::string& path, Kind kind, const EnumType* enum_type,
+bool LoadContext::read_scalar(const json& v, const JsonPath& path, Kind kind, const EnumType* enum_type,
                               const Assign& assign, bool owner_keyword) {
     switch (kind) {
         case Kind::Text:
@@ -226,7 +242,7 @@ bool LoadContext::read_scalar(const json& v, const std::string& path, Kind kind,
                 return true;
             }
             if (v.is_string()) {
-                assign(Scalar(Text::from_utf8(v.get_ref<const std::string&>())));
+                assign(Scalar(Text::from_utf8(v.string())));
                 return true;
             }
             break;
@@ -261,14 +277,14 @@ bool LoadContext::read_scalar(const json& v, const std::string& path, Kind kind,
             }
             return false;
         case Kind::GameObject:
-            if (v.is_string() && v.get_ref<const std::string&>().empty()) {
+            if (v.is_string() && v.string().empty()) {
                 error(path, "an object name cannot be empty; use null for none");
                 return false;
             }
             if (v.is_null() || v.is_string()) {
                 assign(Scalar(std::in_place_type<ObjectRef>));
                 if (v.is_string())
-                    pending_.push_back(PendingObject{v.get<std::string>(), path, owner_keyword, assign});
+                    pending_.push_back(PendingObject{v.get<std::string>(), path.str(), owner_keyword, assign});
                 return true;
             }
             break;
@@ -280,7 +296,7 @@ bool LoadContext::read_scalar(const json& v, const std::string& path, Kind kind,
                 return true;
             }
             if (v.is_string()) {
-                const std::string& name = v.get_ref<const std::string&>();
+                const std::string_view name = v.string();
                 MaterialRef m = find_material(name);
                 if (!m) {
                     error(path, std::string(kind == Kind::Object ? "unknown asset " : "unknown material ") +
@@ -299,7 +315,7 @@ bool LoadContext::read_scalar(const json& v, const std::string& path, Kind kind,
                 return false;
             }
             if (v.is_string()) {
-                const std::string& member_name = v.get_ref<const std::string&>();
+                const std::string_view member_name = v.string();
                 if (auto value = enum_type->value_of(member_name)) {
                     assign(Scalar(EnumValue{enum_type, *value}));
                     return true;

@@ -22,12 +22,12 @@
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/values/fields.h"
+#include "korvex/host/world.h"
 
 namespace korvex {
 class GameObject;
 class Registry;
 class Transform;
-class World;
 }  // namespace korvex
 
 namespace korvex::scene_file {
@@ -56,7 +56,13 @@ public:
     LoadContext(std::string_view file, World& world, Diagnostics& errors, Diagnostics* warnings);
 
     /// Loads the whole document (scene_loader.cpp): the format and version, then each part.
+    /// Objects go into the world's scene as they are read; settings, materials and input cues
+    /// wait for commit(), so that a failed load can be undone with discard().
     void load(const json& doc);
+    /// Hands the world what the load kept back: its settings, materials and input cues.
+    void commit();
+    /// Undoes a load that failed: destroys the objects it created (the scene must still be loading).
+    void discard();
 
 private:
     /// Whose fields are being loaded: an action (with its machine) or a component.
@@ -77,84 +83,82 @@ private:
     };
     struct StateEntry {
         const json* value;
-        std::string path;
+        /// Its index in the machine's "states".
+        std::size_t index;
         State* state;
     };
 
     // Shared by every part (load_context.cpp): errors, keys and typed reads.
-    void error(const std::string& path, std::string message);
-    void warning(const std::string& path, std::string message);
-    static const json* member(const json& obj, std::string_view key) {
-        auto it = obj.find(key);
-        return it == obj.end() ? nullptr : &*it;
-    }
-    void check_keys(const json& obj, const std::string& path, std::initializer_list<std::string_view> known,
+    void error(const JsonPath& path, std::string message);
+    void warning(const JsonPath& path, std::string message);
+    static const json* member(const json& obj, std::string_view key) { return obj.find(key); }
+    void check_keys(const json& obj, const JsonPath& path, std::initializer_list<std::string_view> known,
                     std::string_view what);
     /// The member as an array; an error when it is there but not an array.
-    const json* array_member(const json& obj, const std::string& path, std::string_view key, std::string_view what);
-    bool expect_object(const json& v, const std::string& path, std::string_view what);
-    std::optional<std::string> read_name(const json& v, const std::string& path, std::string_view what);
-    std::optional<std::string> required_name(const json& obj, const std::string& path, std::string_view key,
+    const json* array_member(const json& obj, const JsonPath& path, std::string_view key, std::string_view what);
+    bool expect_object(const json& v, const JsonPath& path, std::string_view what);
+    std::optional<std::string> read_name(const json& v, const JsonPath& path, std::string_view what);
+    std::optional<std::string> required_name(const json& obj, const JsonPath& path, std::string_view key,
                                              std::string_view what);
-    std::optional<int> read_int(const json& v, const std::string& path);
-    std::optional<float> read_float(const json& v, const std::string& path);
-    std::optional<bool> read_bool(const json& v, const std::string& path);
-    std::optional<Vector3> read_vector(const json& v, const std::string& path);
-    std::optional<Color> read_color(const json& v, const std::string& path);
+    std::optional<int> read_int(const json& v, const JsonPath& path);
+    std::optional<float> read_float(const json& v, const JsonPath& path);
+    std::optional<bool> read_bool(const json& v, const JsonPath& path);
+    std::optional<Vector3> read_vector(const json& v, const JsonPath& path);
+    std::optional<Color> read_color(const json& v, const JsonPath& path);
     MaterialRef find_material(std::string_view name) const;
     std::vector<std::string_view> material_names() const;
     /// Reads one value of `kind` and hands it to `assign`; object names are assigned once every
     /// object exists (a none reference stands in until then).
-    bool read_scalar(const json& v, const std::string& path, Kind kind, const EnumType* enum_type, const Assign& assign,
+    bool read_scalar(const json& v, const JsonPath& path, Kind kind, const EnumType* enum_type, const Assign& assign,
                      bool owner_keyword = false);
 
     // Component fields and action parameters (field_binding.cpp).
-    Variable* bound_variable(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner);
-    void wrong_variable(const std::string& path, const Variable& var, const FieldInfo& f, const Owner& owner,
+    Variable* bound_variable(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner);
+    void wrong_variable(const JsonPath& path, const Variable& var, const FieldInfo& f, const Owner& owner,
                         Kind kind, bool array, const EnumType* enum_type);
     /// False, with an error, when `v` is a number outside the field's declared range.
-    bool check_range(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner);
+    bool check_range(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner);
     template <class T>
-    bool load_param(const json& v, const std::string& path, Param<T>& p, const FieldInfo& f, const Owner& owner);
-    bool load_array_param(const json& v, const std::string& path, ArrayParam& p, const FieldInfo& f,
+    bool load_param(const json& v, const JsonPath& path, Param<T>& p, const FieldInfo& f, const Owner& owner);
+    bool load_array_param(const json& v, const JsonPath& path, ArrayParam& p, const FieldInfo& f,
                           const Owner& owner);
-    bool check_event(const std::string& name, const std::string& path, const StateMachine& m);
+    bool check_event(const std::string& name, const JsonPath& path, const StateMachine& m);
     /// A button name must be declared in the settings' "buttons"; false (with an error) when not.
-    bool check_button(const std::string& name, const std::string& path);
-    bool load_event(const json& v, const std::string& path, EventParam& e, const Owner& owner);
-    bool load_owner_param(const json& v, const std::string& path, OwnerParam& p, const FieldInfo& f,
+    bool check_button(const std::string& name, const JsonPath& path);
+    bool load_event(const json& v, const JsonPath& path, EventParam& e, const Owner& owner);
+    bool load_owner_param(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f,
                           const Owner& owner);
-    bool load_owner_object(const json& v, const std::string& path, OwnerParam& p, const FieldInfo& f,
+    bool load_owner_object(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f,
                            const Owner& owner);
     template <class T>
-    bool load_plain(const json& v, const std::string& path, T& target, const FieldInfo& f, const Owner& owner);
+    bool load_plain(const json& v, const JsonPath& path, T& target, const FieldInfo& f, const Owner& owner);
     template <class E, class Load>
-    bool load_list(const json& v, const std::string& path, std::vector<E>& list, const FieldInfo& f, Load load_one);
-    bool load_field(const json& v, const std::string& path, const FieldInfo& f, const Owner& owner);
+    bool load_list(const json& v, const JsonPath& path, std::vector<E>& list, const FieldInfo& f, Load load_one);
+    bool load_field(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner);
     /// A required field counts as not set when it reads as none after loading.
     static bool is_unset(const FieldInfo& f, bool given);
-    void load_fields(const json* given, const std::string& path, Fields& fields, const Owner& owner);
+    void load_fields(const json* given, const JsonPath& path, Fields& fields, const Owner& owner);
 
     // Settings, materials, objects and the names that refer to them (object_loader.cpp).
-    void load_settings(const json& v, const std::string& path);
-    void load_material(const json& v, const std::string& path);
-    void load_object(const json& v, const std::string& path, Transform* parent, int depth);
-    void load_transform(const json& v, const std::string& path, Transform& t);
-    void load_component(const json& v, const std::string& path, GameObject& g);
+    void load_settings(const json& v, const JsonPath& path);
+    void load_material(const json& v, const JsonPath& path);
+    void load_object(const json& v, const JsonPath& path, Transform* parent, int depth);
+    void load_transform(const json& v, const JsonPath& path, Transform& t);
+    void load_component(const json& v, const JsonPath& path, GameObject& g);
     GameObject* find_object(std::string_view name);
     void resolve_objects();
 
     // State machines (machine_loader.cpp).
-    void load_variable(const json& v, const std::string& path, StateMachine& m);
-    void load_transition(const json& v, const std::string& path, StateMachine& m, State* from);
-    void load_action(const json& v, const std::string& path, StateMachine& m, State& state);
-    void load_machine(const json& v, const std::string& path, GameObject& g, std::vector<std::string>& names);
+    void load_variable(const json& v, const JsonPath& path, StateMachine& m);
+    void load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from);
+    void load_action(const json& v, const JsonPath& path, StateMachine& m, State& state);
+    void load_machine(const json& v, const JsonPath& path, GameObject& g, std::vector<std::string>& names);
 
     // Warnings about machines that load but cannot work as written (machine_warnings.cpp).
     void warn_machines();
 
     // The input script (input_script_loader.cpp).
-    void load_input(const json& v, const std::string& path);
+    void load_input(const json& v, const JsonPath& path);
 
     std::string file_;
     World& world_;
@@ -190,6 +194,12 @@ private:
     MachineRecord* record_of(const StateMachine* m);
     /// Every event that some action or component field of the file sends.
     std::set<std::string> sent_anywhere_;
+    /// How many objects the scene held before this load; those after it are this load's.
+    std::size_t first_object_;
+    std::optional<WorldSettings> settings_;
+    std::vector<FrameCue> cues_;
+    /// Buttons this load declares, declared in the world only when it succeeds.
+    std::vector<std::string> buttons_;
 };
 
 }  // namespace korvex::scene_file

@@ -20,7 +20,7 @@
 
 namespace korvex::scene_file {
 
-void LoadContext::load_variable(const json& v, const std::string& path, StateMachine& m) {
+void LoadContext::load_variable(const json& v, const JsonPath& path, StateMachine& m) {
     if (!expect_object(v, path, "a variable")) return;
     check_keys(v, path, {"name", "type", "enum", "value"}, "a variable");
     auto name = required_name(v, path, "name", "a variable name");
@@ -73,7 +73,7 @@ void LoadContext::load_variable(const json& v, const std::string& path, StateMac
     Variable& var = m.add_variable(array ? Variable::make_array(*name, *kind, enum_type) : Variable(*name, *kind, enum_type));
     const json* value = member(v, "value");
     if (!value) return;
-    const std::string value_path = key_path(path, "value");
+    const JsonPath value_path = key_path(path, "value");
     if (!array) {
         read_scalar(*value, value_path, *kind, enum_type, [&var](Scalar s) { var.set_value(std::move(s)); });
         return;
@@ -90,7 +90,7 @@ void LoadContext::load_variable(const json& v, const std::string& path, StateMac
                     [&a, i](Scalar s) { a.set(i, std::move(s)); });
 }
 
-void LoadContext::load_transition(const json& v, const std::string& path, StateMachine& m, State* from) {
+void LoadContext::load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from) {
     if (!expect_object(v, path, "a transition")) return;
     check_keys(v, path, {"event", "to"}, "a transition");
     auto event = required_name(v, path, "event", "an event name");
@@ -118,15 +118,15 @@ void LoadContext::load_transition(const json& v, const std::string& path, StateM
     }
     if (from) m.add_transition(*from, *event, *target);
     else m.add_global_transition(*event, *target);
-    if (MachineRecord* r = record_of(&m)) r->transitions.push_back({from, *event, path});
+    if (MachineRecord* r = record_of(&m)) r->transitions.push_back({from, *event, path.str()});
 }
 
-void LoadContext::load_action(const json& v, const std::string& path, StateMachine& m, State& state) {
+void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine& m, State& state) {
     if (!expect_object(v, path, "an action")) return;
     check_keys(v, path, {"class", "params"}, "an action");
     auto name = required_name(v, path, "class", "an action class name");
     if (!name) return;
-    const std::string class_path = key_path(path, "class");
+    const JsonPath class_path = key_path(path, "class");
     if (!registry_.find_action(*name)) {
         if (registry_.find_component(*name))
             error(class_path, quote_outside(*name) + " is a component, not an action; components go in an object's "
@@ -148,7 +148,7 @@ void LoadContext::load_action(const json& v, const std::string& path, StateMachi
     m.add_action(state, std::move(a));
 }
 
-void LoadContext::load_machine(const json& v, const std::string& path, GameObject& g, std::vector<std::string>& names) {
+void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& g, std::vector<std::string>& names) {
     if (!expect_object(v, path, "a state machine")) return;
     check_keys(v, path, {"name", "enabled", "start", "variables", "events", "global_transitions", "states"},
                "a state machine");
@@ -163,20 +163,21 @@ void LoadContext::load_machine(const json& v, const std::string& path, GameObjec
     }
     StateMachine& m = g.add_component<StateMachine>();
     m.set_name(name ? *name : std::string("StateMachine"));
-    if (warnings_) machine_records_.push_back(MachineRecord{&m, path, {}, {}, {}, {}});
+    if (warnings_) machine_records_.push_back(MachineRecord{&m, path.str(), {}, {}, {}, {}});
 
     if (const json* list = array_member(v, path, "variables", "variables"))
         for (std::size_t i = 0; i < list->size(); ++i)
             load_variable((*list)[i], index_path(key_path(path, "variables"), i), m);
     if (const json* list = array_member(v, path, "events", "event names")) {
+        const JsonPath events_path = key_path(path, "events");
         for (std::size_t i = 0; i < list->size(); ++i) {
-            const std::string p = index_path(key_path(path, "events"), i);
+            const JsonPath p = index_path(events_path, i);
             auto event = read_name((*list)[i], p, "an event name");
             if (!event) continue;
             if (m.has_event(*event)) error(p, "event " + quote_outside(*event) + " is declared twice");
             else {
                 m.declare_event(*event);
-                if (MachineRecord* r = record_of(&m)) r->events.emplace_back(*event, p);
+                if (MachineRecord* r = record_of(&m)) r->events.emplace_back(*event, p.str());
             }
         }
     }
@@ -186,10 +187,11 @@ void LoadContext::load_machine(const json& v, const std::string& path, GameObjec
     const json* list = array_member(v, path, "states", "states");
     if (!list && !member(v, "states")) error(path, "missing \"states\": a state machine needs at least one state");
     if (list && list->empty()) error(key_path(path, "states"), "a state machine needs at least one state");
+    const JsonPath states_path = key_path(path, "states");
     if (list) {
         for (std::size_t i = 0; i < list->size(); ++i) {
             const json& s = (*list)[i];
-            const std::string p = index_path(key_path(path, "states"), i);
+            const JsonPath p = index_path(states_path, i);
             if (!expect_object(s, p, "a state")) continue;
             auto state_name = required_name(s, p, "name", "a state name");
             if (!state_name) continue;
@@ -197,8 +199,8 @@ void LoadContext::load_machine(const json& v, const std::string& path, GameObjec
                 error(key_path(p, "name"), "state " + quote_outside(*state_name) + " is declared twice");
                 continue;
             }
-            states.push_back(StateEntry{&s, p, &m.add_state(*state_name)});
-            if (MachineRecord* r = record_of(&m)) r->states.emplace_back(states.back().state, p);
+            states.push_back(StateEntry{&s, i, &m.add_state(*state_name)});
+            if (MachineRecord* r = record_of(&m)) r->states.emplace_back(states.back().state, p.str());
         }
     }
     if (const json* start = member(v, "start")) {
@@ -217,13 +219,14 @@ void LoadContext::load_machine(const json& v, const std::string& path, GameObjec
             load_transition((*globals)[i], index_path(key_path(path, "global_transitions"), i), m, nullptr);
     for (const auto& entry : states) {
         const json& s = *entry.value;
-        check_keys(s, entry.path, {"name", "actions", "transitions"}, "a state");
-        if (const json* actions = array_member(s, entry.path, "actions", "actions"))
+        const JsonPath state_path = index_path(states_path, entry.index);
+        check_keys(s, state_path, {"name", "actions", "transitions"}, "a state");
+        if (const json* actions = array_member(s, state_path, "actions", "actions"))
             for (std::size_t i = 0; i < actions->size(); ++i)
-                load_action((*actions)[i], index_path(key_path(entry.path, "actions"), i), m, *entry.state);
-        if (const json* transitions = array_member(s, entry.path, "transitions", "transitions"))
+                load_action((*actions)[i], index_path(key_path(state_path, "actions"), i), m, *entry.state);
+        if (const json* transitions = array_member(s, state_path, "transitions", "transitions"))
             for (std::size_t i = 0; i < transitions->size(); ++i)
-                load_transition((*transitions)[i], index_path(key_path(entry.path, "transitions"), i), m,
+                load_transition((*transitions)[i], index_path(key_path(state_path, "transitions"), i), m,
                                 entry.state);
     }
     if (const json* x = member(v, "enabled"))

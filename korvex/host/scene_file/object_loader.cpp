@@ -21,20 +21,20 @@
 
 namespace korvex::scene_file {
 
-void LoadContext::load_settings(const json& v, const std::string& path) {
+void LoadContext::load_settings(const json& v, const JsonPath& path) {
     if (!expect_object(v, path, "settings")) return;
     check_keys(v, path,
                {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height", "buttons"},
                "settings");
     if (const json* b = member(v, "buttons")) {
-        const std::string bp = key_path(path, "buttons");
+        const JsonPath bp = key_path(path, "buttons");
         if (!b->is_array()) {
             error(bp, "expected the button names as an array of strings, got " + got(*b));
         } else {
             // Buttons add to those of scenes loaded before into the same world.
             std::vector<std::string> listed;
             for (std::size_t i = 0; i < b->size(); ++i) {
-                const std::string ip = index_path(bp, i);
+                const JsonPath ip = index_path(bp, i);
                 auto name = read_name((*b)[i], ip, "a button name");
                 if (!name) continue;
                 if (std::find(listed.begin(), listed.end(), *name) != listed.end()) {
@@ -42,11 +42,13 @@ void LoadContext::load_settings(const json& v, const std::string& path) {
                     continue;
                 }
                 listed.push_back(*name);
-                world_.input().declare_button(*name);
+                if (!world_.input().is_declared(*name) &&
+                    std::find(buttons_.begin(), buttons_.end(), *name) == buttons_.end())
+                    buttons_.push_back(*name);
             }
         }
     }
-    WorldSettings s = world_.settings();
+    WorldSettings s = settings_ ? *settings_ : world_.settings();
     auto seconds = [&](std::string_view key, float& out) {
         const json* x = member(v, key);
         if (!x) return;
@@ -80,10 +82,10 @@ void LoadContext::load_settings(const json& v, const std::string& path) {
     };
     pixels("screen_width", s.screen_width);
     pixels("screen_height", s.screen_height);
-    world_.set_settings(s);
+    settings_ = s;
 }
 
-void LoadContext::load_material(const json& v, const std::string& path) {
+void LoadContext::load_material(const json& v, const JsonPath& path) {
     if (!expect_object(v, path, "a material")) return;
     check_keys(v, path, {"name", "colors"}, "a material");
     auto name = required_name(v, path, "name", "a material name");
@@ -97,13 +99,12 @@ void LoadContext::load_material(const json& v, const std::string& path) {
         if (expect_object(*colors, key_path(path, "colors"), "colour properties by name"))
             for (const auto& item : colors->items())
                 if (auto c = read_color(item.value(), key_path(key_path(path, "colors"), item.key())))
-                    m->colors[item.key()] = *c;
+                    m->colors[std::string(item.key())] = *c;
     }
-    world_.scene().add_asset(m);
     materials_.push_back(std::move(m));
 }
 
-void LoadContext::load_object(const json& v, const std::string& path, Transform* parent, int depth) {
+void LoadContext::load_object(const json& v, const JsonPath& path, Transform* parent, int depth) {
     if (!expect_object(v, path, "an object")) return;
     if (depth > kMaxChildDepth) {
         error(path, "objects are nested deeper than " + std::to_string(kMaxChildDepth) + " levels");
@@ -140,7 +141,7 @@ void LoadContext::load_object(const json& v, const std::string& path, Transform*
             load_object((*list)[i], index_path(key_path(path, "children"), i), &g.transform(), depth + 1);
 }
 
-void LoadContext::load_transform(const json& v, const std::string& path, Transform& t) {
+void LoadContext::load_transform(const json& v, const JsonPath& path, Transform& t) {
     if (!expect_object(v, path, "a transform")) return;
     check_keys(v, path, {"position", "rotation", "scale"}, "a transform");
     if (const json* x = member(v, "position"))
@@ -151,12 +152,12 @@ void LoadContext::load_transform(const json& v, const std::string& path, Transfo
         if (auto s = read_vector(*x, key_path(path, "scale"))) t.set_local_scale(*s);
 }
 
-void LoadContext::load_component(const json& v, const std::string& path, GameObject& g) {
+void LoadContext::load_component(const json& v, const JsonPath& path, GameObject& g) {
     if (!expect_object(v, path, "a component")) return;
     check_keys(v, path, {"class", "enabled", "fields"}, "a component");
     auto name = required_name(v, path, "class", "a component class name");
     if (!name) return;
-    const std::string class_path = key_path(path, "class");
+    const JsonPath class_path = key_path(path, "class");
     if (!registry_.find_component(*name)) {
         if (*name == StateMachine::kClassName)
             error(class_path, "state machines go in the object's \"machines\", not in \"components\"");

@@ -15,7 +15,7 @@
 namespace korvex {
 
 namespace {
-constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
+constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
 }  // namespace
 
 namespace scene_file {
@@ -30,9 +30,9 @@ void LoadContext::load(const json& doc) {
         error("", "missing \"format\": expected \"korvex-scene\"");
         return;
     }
-    if (!format->is_string() || format->get_ref<const std::string&>() != kFormatName) {
+    if (!format->is_string() || format->string() != kFormatName) {
         error("/format", "expected \"korvex-scene\", got " +
-                             (format->is_string() ? quote_outside(format->get_ref<const std::string&>()) : got(*format)));
+                             (format->is_string() ? quote_outside(format->string()) : got(*format)));
         return;
     }
     const json* version = member(doc, "version");
@@ -69,15 +69,19 @@ void LoadContext::load(const json& doc) {
 
 namespace {
 
-/// One walk over the document into `world`; every error goes into `errors`.
-void build(const json& doc, const std::string& label, World& world, Diagnostics& errors,
-           Diagnostics* warnings = nullptr) {
+/// One walk over the document into `world`, whose scene is loading; every error goes into
+/// `errors`. Without errors the world gets the file's settings, materials and input cues; with
+/// any, the objects the walk created are destroyed again and the world is left as it was.
+void build(const json& doc, const std::string& label, World& world, Diagnostics& errors, Diagnostics* warnings) {
+    LoadContext context(label, world, errors, warnings);
     try {
-        LoadContext(label, world, errors, warnings).load(doc);
+        context.load(doc);
     } catch (const std::exception& e) {
         // A failure outside the checks above (such as running out of memory) still ends as an error.
         errors.push_back(Diagnostic{label, "", 0, 0, std::string("internal error while loading: ") + e.what()});
     }
+    if (errors.empty()) context.commit();
+    else context.discard();
 }
 
 /// The whole check, on a scratch world: the scene, then its expectations against the objects built.
@@ -89,7 +93,11 @@ Diagnostics check(const json& doc, std::string_view text, const std::string& lab
     build(doc, label, scratch, errors, warnings);
     SceneTest read;
     try {
-        read_scene_test(doc, text, label, scratch, errors, read);
+        // The expectations' reader reads its part of the document only.
+        nlohmann::json part = nlohmann::json::object();
+        if (const json* x = doc.find("test")) part["test"] = to_nlohmann(*x);
+        if (const json* x = doc.find("expect")) part["expect"] = to_nlohmann(*x);
+        if (!part.empty()) read_scene_test(part, text, label, scratch, errors, read);
     } catch (const std::exception& e) {
         errors.push_back(Diagnostic{label, "/expect", 0, 0, std::string("internal error while loading: ") + e.what()});
     }
@@ -105,7 +113,7 @@ using scene_file::add_lines;
 using scene_file::build;
 using scene_file::check;
 using scene_file::json;
-using scene_file::parse;
+using scene_file::JsonDocument;
 
 std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors) {
     const std::string label = file.string();
@@ -124,9 +132,30 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
         errors.push_back(Diagnostic{label, "", 0, 0, "cannot open file: " + std::error_code(errno, std::generic_category()).message()});
         return std::nullopt;
     }
-    // Read up to the limit and one byte more: a device or pipe named as the file (/dev/zero,
-    // /dev/stdin) may never end.
+    const auto too_large = [&] {
+        errors.push_back(Diagnostic{label, "", 0, 0,
+                                    "larger than the " + std::to_string(kMaxFileSize >> 20) + " MiB (" +
+                                        std::to_string(kMaxFileSize) + " bytes) a scene file may hold"});
+    };
     std::string text;
+    if (std::filesystem::is_regular_file(status)) {
+        // A regular file is read at its size in one call (then checked for an end, in case it grew
+        // meanwhile), and refused before any reading when it is too large.
+        const auto size = std::filesystem::file_size(file, ec);
+        if (!ec && size > kMaxFileSize) {
+            too_large();
+            return std::nullopt;
+        }
+        if (!ec) {
+            // With room for the parser to read past the end, so that it parses the text in place.
+            text.reserve(static_cast<std::size_t>(size) + JsonDocument::kParsePadding);
+            text.resize(static_cast<std::size_t>(size));
+            in.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(in.gcount()));
+        }
+    }
+    // The rest (or all of a device or pipe, such as /dev/zero or /dev/stdin, which may never end)
+    // is read up to the limit and one byte more.
     char buffer[65536];
     while (text.size() <= kMaxFileSize && in) {
         in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, kMaxFileSize + 1 - text.size())));
@@ -137,29 +166,50 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
         return std::nullopt;
     }
     if (text.size() > kMaxFileSize) {
-        errors.push_back(Diagnostic{label, "", 0, 0,
-                                    "larger than the " + std::to_string(kMaxFileSize >> 20) + " MiB (" +
-                                        std::to_string(kMaxFileSize) + " bytes) a scene file may hold"});
+        too_large();
         return std::nullopt;
     }
     return text;
 }
 
+namespace {
+
+bool has_test(const JsonDocument& doc) { return doc.root().contains("expect") || doc.root().contains("test"); }
+
+/// Builds a parsed document into `world`: all of it, or nothing with every error in `result`.
+/// `text` is the document's source, which expectations need for their lines.
+void load_document(const JsonDocument& doc, std::string_view text, const std::string& label, World& world,
+                   LoadOptions options, LoadResult& result) {
+    Scene& scene = world.scene();
+    const bool was_loading = scene.loading();
+    if (has_test(doc)) {
+        // Expectations are checked against the scene built alone, so a scene with them is checked
+        // on a scratch world first, and the real world sees only a file without errors.
+        result.errors = check(doc.root(), text, label, world.registry(), &result.warnings, &result.test);
+        add_lines(text, result.errors);
+        add_lines(text, result.warnings);
+        if (!result.ok()) return;
+        if (!was_loading) scene.begin_loading();
+        build(doc.root(), label, world, result.errors, nullptr);
+    } else {
+        // One pass into the world itself; on any error it is undone, so the world keeps only a
+        // file without errors.
+        if (!was_loading) scene.begin_loading();
+        build(doc.root(), label, world, result.errors, &result.warnings);
+    }
+    add_lines(text, result.errors);
+    add_lines(text, result.warnings);
+    // After a failed load nothing of it is left to wake, and the scene is no longer loading.
+    if (!was_loading && (options.awaken || !result.ok())) scene.finish_loading();
+}
+
+}  // namespace
+
 LoadResult load_scene_text(std::string_view text, std::string_view file_label, World& world, LoadOptions options) {
     LoadResult result;
     const std::string label(file_label);
-    json doc;
-    if (!parse(text, label, doc, result.errors)) return result;
-    // A full pass into a scratch world first: the real world sees only a file without errors.
-    result.errors = check(doc, text, label, world.registry(), &result.warnings, &result.test);
-    add_lines(text, result.errors);
-    add_lines(text, result.warnings);
-    if (!result.ok()) return result;
-    Scene& scene = world.scene();
-    const bool was_loading = scene.loading();
-    if (!was_loading) scene.begin_loading();
-    build(doc, label, world, result.errors);
-    if (options.awaken && !was_loading) scene.finish_loading();
+    JsonDocument doc;
+    if (doc.parse(text, label, result.errors)) load_document(doc, text, label, world, options, result);
     return result;
 }
 
@@ -167,16 +217,23 @@ LoadResult load_scene_file(const std::filesystem::path& file, World& world, Load
     LoadResult result;
     auto text = read_scene_file(file, result.errors);
     if (!text) return result;
-    return load_scene_text(*text, file.string(), world, options);
+    const std::string label = file.string();
+    // Parsed in place (read_scene_file leaves room for the parser); the text is kept for the lines
+    // of errors and warnings.
+    JsonDocument doc;
+    if (!doc.parse(*text, label, result.errors, text->capacity() - text->size() >= JsonDocument::kParsePadding))
+        return result;
+    load_document(doc, *text, label, world, options, result);
+    return result;
 }
 
 Diagnostics validate_scene_text(std::string_view text, std::string_view file_label, const Registry& registry,
                                 Diagnostics* warnings) {
     Diagnostics errors;
     const std::string label(file_label);
-    json doc;
-    if (!parse(text, label, doc, errors)) return errors;
-    errors = check(doc, text, label, registry, warnings);
+    JsonDocument doc;
+    if (!doc.parse(text, label, errors)) return errors;
+    errors = check(doc.root(), text, label, registry, warnings);
     add_lines(text, errors);
     if (warnings) add_lines(text, *warnings);
     return errors;
@@ -186,7 +243,14 @@ Diagnostics validate_scene_file(const std::filesystem::path& file, const Registr
     Diagnostics errors;
     auto text = read_scene_file(file, errors);
     if (!text) return errors;
-    return validate_scene_text(*text, file.string(), registry, warnings);
+    const std::string label = file.string();
+    JsonDocument doc;
+    if (!doc.parse(*text, label, errors, text->capacity() - text->size() >= JsonDocument::kParsePadding))
+        return errors;
+    errors = check(doc.root(), *text, label, registry, warnings);
+    add_lines(*text, errors);
+    if (warnings) add_lines(*text, *warnings);
+    return errors;
 }
 
 }  // namespace korvex

@@ -43,8 +43,9 @@ LoadResult load_scene_file(const std::filesystem::path& file, World& world, Load
 LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world,
                            LoadOptions options = {});
 /// The whole text of a scene file, or nothing with one error in `errors` when it is missing, a
-/// folder, unreadable, or larger than the 64 MiB a scene file may hold (only that much and one byte
-/// more is read). For tools that load a file and then work on its text.
+/// folder, unreadable, or larger than the 1 GiB a scene file may hold (a regular file is refused by
+/// its size; a device or pipe is read that far and one byte more). For tools that load a file and
+/// then work on its text.
 std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors);
 /// Checks a file without running anything: every error, not only the first. With `warnings`, also
 /// collects there what loads but is likely a mistake.

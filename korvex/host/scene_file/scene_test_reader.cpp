@@ -101,7 +101,7 @@ public:
                     if (!at_end()) ++pos;  // ':'
                     skip_space();
                     tracked = top.tracked && stack.size() <= kMaxTrackedDepth && (!root_member || key == "expect" || key == "test");
-                    if (tracked) pointer = scene_file::key_path(top.pointer, key);
+                    if (tracked) pointer = scene_file::key_path(top.pointer, key).str();
                 } else {
                     tracked = top.tracked && stack.size() <= kMaxTrackedDepth;
                     if (tracked) pointer = top.pointer + "/" + std::to_string(top.next_index);
@@ -247,7 +247,7 @@ private:
         errors_.push_back(Diagnostic{file_, path, lines_.line(path), 0, std::move(message)});
     }
 
-    static std::string key(const std::string& base, std::string_view k) { return scene_file::key_path(base, k); }
+    static std::string key(const std::string& base, std::string_view k) { return scene_file::key_path(base, k).str(); }
 
     bool check_keys(const json& v, const std::string& path, std::initializer_list<std::string_view> known,
                     std::string_view what) {

@@ -49,13 +49,14 @@ public:
             }
             if (!open.empty() && open.back().object && !have_pending) {
                 // A key: the value after it gets the key's pointer.
-                pending = key_path(open.back().pointer, read_key());
+                const std::string key = read_key();
+                pending = key_path(open.back().pointer, key).str();
                 have_pending = true;
                 continue;
             }
             if (!have_pending) {  // an array element
                 Frame& f = open.back();
-                pending = index_path(f.pointer, f.next++);
+                pending = index_path(f.pointer, f.next++).str();
             }
             const bool wanted = wanted_.count(pending) > 0;
             if (wanted) lines.emplace(pending, line_);
@@ -106,7 +107,7 @@ private:
         const std::size_t start = pos_;
         const std::string_view inner = skip_string();
         if (inner.find('\\') == std::string_view::npos) return std::string(inner);
-        return json::parse(text_.substr(start, pos_ - start)).get<std::string>();
+        return nlohmann::json::parse(text_.substr(start, pos_ - start)).get<std::string>();
     }
 
     std::string_view text_;

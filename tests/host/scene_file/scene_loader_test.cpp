@@ -236,6 +236,59 @@ TEST_F(SceneLoaderTest, WithoutAwakenTheSceneStaysLoading) {
     EXPECT_EQ(c->created, 1);
 }
 
+// A file that fails after its settings, materials, objects (with children and machines) and input
+// script were read leaves a world that already holds a scene as it was, and the world loads again.
+TEST_F(SceneLoaderTest, AFailedLoadLeavesTheWorldAsItWas) {
+    const std::string late_error = R"({"format": "korvex-scene", "version": 1,
+      "settings": {"delta_time": 0.5, "screen_width": 640},
+      "materials": [{"name": "Blue", "colors": {"_Color": [0, 0, 1]}}],
+      "objects": [
+        {"name": "A", "children": [{"name": "A1", "children": [{"name": "A2"}]}, {"name": "A3"}],
+         "components": [{"class": "ProbeComponent", "fields": {"root": "A/A1"}}]},
+        {"name": "B", "machines": [{"name": "M", "states": [{"name": "S",
+          "actions": [{"class": "SetIntValue", "params": {"intVariable": {"var": "nothing"}}}]}]}]}],
+      "input": [{"frame": 0, "press": "Fire1"}]})";
+    for (const bool already_loading : {false, true}) {
+        SCOPED_TRACE(already_loading ? "into a scene that is loading" : "into a running scene");
+        World world(registry);
+        ASSERT_TRUE(load_scene_text(kHappyScene, "happy.json", world, {.awaken = !already_loading}).ok());
+        const std::vector<GameObject*> before = world.scene().objects();
+        const WorldSettings settings = world.settings();
+        const std::size_t assets = world.scene().assets().size();
+
+        const LoadResult failed = load_scene_text(late_error, "late.json", world);
+        ASSERT_EQ(failed.errors.size(), 1u) << failed.errors.front().to_string();
+        EXPECT_EQ(failed.errors[0].to_string(),
+                  "late.json:8: /objects/1/machines/0/states/0/actions/0/params/intVariable/var: unknown variable "
+                  "\"nothing\"");
+        EXPECT_EQ(world.scene().objects(), before);
+        EXPECT_EQ(world.settings().delta_time, settings.delta_time);
+        EXPECT_EQ(world.settings().screen_width, settings.screen_width);
+        EXPECT_EQ(world.scene().assets().size(), assets);
+        EXPECT_EQ(world.scene().find_asset("Blue"), nullptr);
+        EXPECT_EQ(world.scene().loading(), already_loading);
+
+        if (already_loading) world.scene().finish_loading();
+        world.step();
+        ASSERT_TRUE(load_scene_text(kHappyScene, "again.json", world).ok());
+        EXPECT_EQ(world.scene().object_count(), 2 * before.size());
+        world.step();
+    }
+}
+
+TEST_F(SceneLoaderTest, AFailedLoadDeclaresNoButtons) {
+    World world(registry);
+    const std::string failing = R"({"format": "korvex-scene", "version": 1,
+      "settings": {"buttons": ["Jump"]},
+      "objects": [{"name": "A", "components": [{"class": "NoSuchComponent"}]}]})";
+    EXPECT_FALSE(load_scene_text(failing, "failing.json", world).ok());
+    EXPECT_FALSE(world.input().is_declared("Jump"));
+    const std::string good = R"({"format": "korvex-scene", "version": 1,
+      "settings": {"buttons": ["Jump"]}, "objects": [{"name": "A"}]})";
+    EXPECT_TRUE(load_scene_text(good, "good.json", world).ok());
+    EXPECT_TRUE(world.input().is_declared("Jump"));
+}
+
 // A scene with one object "P" and one machine "M"; `body` continues the machine's object.
 std::string with_machine(std::string_view body) {
     return R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "P", "machines": [{"name": "M", )" +
@@ -319,7 +372,7 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          {kAction + "/params/done: undeclared event \"STOP\" (declare it in the machine's \"events\")"}},
         {"missing file", "", {"/nonexistent/dir/missing.json: file not found"}},
         {"a file that never ends", "/dev/zero",
-         {"/dev/zero: larger than the 64 MiB (67108864 bytes) a scene file may hold"}},
+         {"/dev/zero: larger than the 1024 MiB (1073741824 bytes) a scene file may hold"}},
         {"wrong version", R"({"format": "korvex-scene", "version": 2, "objects": []})",
          {"bad.json: /version: unsupported scene format version 2; this loader reads version 1"}},
         {"not a scene", "[1, 2]",
