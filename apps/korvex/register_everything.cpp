@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "korvex/data_web/register_data_web.h"
+#include "korvex/effects/register_effects.h"
 #include "korvex/hierarchy/register_hierarchy.h"
 #include "korvex/host/register_host.h"
 #include "korvex/protected_storage/register_protected_storage.h"
@@ -13,6 +14,7 @@ void register_everything(Registry& registry) {
     register_data_web(registry);
     register_spatial(registry);
     register_hierarchy(registry);
+    register_effects(registry);
 }
 
 }  // namespace korvex::cli
