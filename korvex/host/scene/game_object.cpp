@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene.h"
@@ -45,10 +47,18 @@ void GameObject::set_active(bool active) {
 }
 
 void GameObject::refresh_active(bool parent_active) {
-    const bool now = parent_active && active_self_;
-    if (now != active_in_hierarchy_) {
-        active_in_hierarchy_ = now;
-        for (const auto& c : components_) {
+    // Only a subtree whose root changed state can change below it, so the walk stops at objects
+    // that keep theirs. It runs on an explicit stack, pre-order in child order, so that a deep
+    // chain cannot exhaust the call stack; children are taken when their parent is visited, after
+    // its hooks ran.
+    std::vector<std::pair<GameObject*, bool>> pending{{this, parent_active}};
+    while (!pending.empty()) {
+        auto [object, parent_now] = pending.back();
+        pending.pop_back();
+        const bool now = parent_now && object->active_self_;
+        if (now == object->active_in_hierarchy_) continue;
+        object->active_in_hierarchy_ = now;
+        for (const auto& c : object->components_) {
             if (now) {
                 scene_->awaken(*c);
             } else {
@@ -59,8 +69,11 @@ void GameObject::refresh_active(bool parent_active) {
                 }
             }
         }
+        // A hook may have changed the object's own state meanwhile; its children follow what it is now.
+        const auto& children = object->transform_.children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.emplace_back(&(*it)->game_object(), object->active_in_hierarchy_);
     }
-    for (Transform* child : transform_.children()) child->game_object().refresh_active(now);
 }
 
 Component& GameObject::add_component(std::string_view class_name) {

@@ -67,7 +67,9 @@ void Transform::detach_from_parent() {
 
 bool Transform::set_parent(Transform* parent, bool keep_world) {
     if (parent == parent_) return true;
-    if (parent && parent->is_child_of(*this)) return false;
+    // A parent below this transform would make a cycle; one without children has nothing below it,
+    // which spares the walk up a deep parent chain.
+    if (parent && (parent == this || (!children_.empty() && parent->is_child_of(*this)))) return false;
     const Vector3 world_position = position();
     const Quaternion world_rotation = rotation();
     const Vector3 world_scale = lossy_scale();

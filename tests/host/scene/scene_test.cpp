@@ -109,6 +109,37 @@ TEST_F(SceneTest, ActiveInHierarchyRunsEnabledAndDisabledHooks) {
                                       "Child:disabled", "Off:disabled", "Mover:disabled"));
 }
 
+/// Deactivates its own object when enabled, as a fade that is already over would.
+class SwitchesItselfOff final : public Component {
+public:
+    static constexpr std::string_view kClassName = "SwitchesItselfOff";
+    void on_enabled() override { game_object().set_active(false); }
+};
+
+TEST_F(SceneTest, ActivationFollowsWhatTheHooksLeaveAndReachesTheBottomOfADeepChain) {
+    registry_.add_component<SwitchesItselfOff>("Test");
+    GameObject& parent = scene().create("Parent");
+    parent.set_active(false);
+    GameObject& quitter = scene().create("Quitter", &parent.transform());
+    quitter.add_component<SwitchesItselfOff>();
+    GameObject& kid = scene().create("Kid", &quitter.transform());
+    kid.add_component<Recorder>();
+    parent.set_active(true);
+    EXPECT_FALSE(quitter.active_in_hierarchy());
+    EXPECT_FALSE(kid.active_in_hierarchy());  // under an object that switched itself off
+    EXPECT_TRUE(journal_.empty());
+
+    // A chain far deeper than the call stack would allow one frame per level.
+    GameObject& top = scene().create("Top");
+    top.set_active(false);
+    GameObject* last = &top;
+    for (int i = 0; i < 200000; ++i) last = &scene().create("Link", &last->transform());
+    top.set_active(true);
+    EXPECT_TRUE(last->active_in_hierarchy());
+    top.set_active(false);
+    EXPECT_FALSE(last->active_in_hierarchy());
+}
+
 TEST_F(SceneTest, CloneCopiesComponentsAndMachinesAndRebindsParameters) {
     GameObject& original = scene().create("Original");
     original.transform().set_local_position({1, 0, 0});
