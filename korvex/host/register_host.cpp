@@ -2,6 +2,7 @@
 
 #include "korvex/host/actions/add_to_float.h"
 #include "korvex/host/actions/add_to_int.h"
+#include "korvex/host/actions/call_method.h"
 #include "korvex/host/actions/compare_bool.h"
 #include "korvex/host/actions/compare_float.h"
 #include "korvex/host/actions/compare_int.h"
@@ -53,6 +54,9 @@ void register_host(Registry& registry) {
     registry.add_action<SendEvent>("Events",
                                    "Sends an event to this machine, another object's machine or every machine, "
                                    "optionally after a delay.");
+    registry.add_action<CallMethod>("Events",
+                                    "Calls a method by name, with no argument or one text, on every component of an "
+                                    "object that publishes it.");
     registry.add_action<ReadButton>("Input",
                                     "Reads whether a declared button is held, pressed or released this frame, into a "
                                     "bool and as an event.");

@@ -7,6 +7,7 @@
 #include "korvex/host/inspect/value_json.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/methods.h"
 #include "korvex/host/values/field_kinds.h"
 
 namespace korvex {
@@ -154,7 +155,7 @@ std::vector<CatalogField> describe_fields(const Fields& fields) {
 }
 
 CatalogEntry entry_for(const ActionClass& cls, const Registry& registry) {
-    CatalogEntry e{std::string(cls.name), "action", cls.category, cls.help, {}};
+    CatalogEntry e{std::string(cls.name), "action", cls.category, cls.help, {}, {}};
     auto action = registry.create_action(cls.name);  // reset, so the fields hold their reset values
     Fields fields;
     action->describe(fields);
@@ -163,11 +164,14 @@ CatalogEntry entry_for(const ActionClass& cls, const Registry& registry) {
 }
 
 CatalogEntry entry_for(const ComponentClass& cls, const Registry& registry) {
-    CatalogEntry e{std::string(cls.name), "component", cls.category, cls.help, {}};
+    CatalogEntry e{std::string(cls.name), "component", cls.category, cls.help, {}, {}};
     auto component = registry.create_component(cls.name);  // constructor defaults
     Fields fields;
     component->describe(fields);
     e.fields = describe_fields(fields);
+    Methods methods;
+    component->describe_methods(methods);
+    for (const auto& m : methods.list()) e.methods.push_back(std::string(m.name) + (m.takes_text() ? "(text)" : ""));
     return e;
 }
 
@@ -191,6 +195,7 @@ Json entry_json(const CatalogEntry& e) {
         fields.push_back(std::move(fj));
     }
     j["fields"] = std::move(fields);
+    if (!e.methods.empty()) j["methods"] = e.methods;
     return j;
 }
 
@@ -309,6 +314,11 @@ std::string catalog_text(const CatalogEntry& e) {
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += wrap(line, 4 + wn);
     }
+    if (!e.methods.empty()) {
+        std::string line = "  methods:";
+        for (std::size_t i = 0; i < e.methods.size(); ++i) line += (i ? ", " : " ") + e.methods[i];
+        out += wrap(line, 4);
+    }
     return out;
 }
 
@@ -324,11 +334,19 @@ std::string catalog_text(const std::vector<CatalogEntry>& entries) {
 std::string catalog_markdown(const CatalogEntry& e) {
     std::string out = "### " + e.name + " (" + e.kind + ")\n\n";
     if (!e.help.empty()) out += markdown_cell(e.help) + "\n\n";
-    if (e.fields.empty()) return out + "No parameters.\n";
-    out += "| Name | Shape | Required | Reset | Description |\n|---|---|---|---|---|\n";
-    for (const CatalogField& f : e.fields)
-        out += "| `" + f.name + "` | " + markdown_cell(shape_with_members(f)) + " | " + (f.required ? "yes" : "") +
-               " | `" + markdown_cell(f.reset_text) + "` | " + markdown_cell(f.help) + " |\n";
+    if (e.fields.empty()) {
+        out += "No parameters.\n";
+    } else {
+        out += "| Name | Shape | Required | Reset | Description |\n|---|---|---|---|---|\n";
+        for (const CatalogField& f : e.fields)
+            out += "| `" + f.name + "` | " + markdown_cell(shape_with_members(f)) + " | " + (f.required ? "yes" : "") +
+                   " | `" + markdown_cell(f.reset_text) + "` | " + markdown_cell(f.help) + " |\n";
+    }
+    if (!e.methods.empty()) {
+        out += "\nMethods, called by name (`CallMethod`, clip events):";
+        for (std::size_t i = 0; i < e.methods.size(); ++i) out += (i ? ", `" : " `") + e.methods[i] + "`";
+        out += ".\n";
+    }
     return out;
 }
 

@@ -37,6 +37,8 @@ struct CatalogEntry {
     std::string category;
     std::string help;
     std::vector<CatalogField> fields;
+    /// Components: the methods they publish by name, "Stop" or "PlayClip(text)".
+    std::vector<std::string> methods;
 };
 
 /// A registered enumeration, which enum variables may name in "enum".

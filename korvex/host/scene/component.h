@@ -12,6 +12,7 @@
 namespace korvex {
 
 class GameObject;
+class Methods;
 class Transform;
 class SceneHost;
 class World;
@@ -55,6 +56,10 @@ public:
     /// Declares run state beyond the authored fields (a body's sleeping flag, say) for inspection:
     /// the dump shows it; nothing loads or copies it.
     virtual void describe_state(Fields&) {}
+
+    /// Publishes the methods that callers may reach by name (scene/methods.h): state machines'
+    /// CallMethod, animation clip events. None by default.
+    virtual void describe_methods(Methods&) {}
 
     /// An authored value that cannot work: the field's declared name (empty: the component as a
     /// whole) and what is wrong with it.
