@@ -26,6 +26,7 @@
 #include "korvex/host/actions/wait.h"
 #include "korvex/host/actions/watch_application.h"
 #include "korvex/host/actions/write_log.h"
+#include "korvex/host/particles/register_particles.h"
 #include "korvex/host/physics/register_physics.h"
 #include "korvex/host/render/register_render.h"
 #include "korvex/host/runtime/registry.h"
@@ -76,6 +77,7 @@ void register_host(Registry& registry) {
 
     register_physics(registry);
     register_render(registry);
+    register_particles(registry);
 }
 
 }  // namespace korvex

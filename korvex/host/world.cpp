@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "korvex/host/backends/default_services.h"
+#include "korvex/host/particles/particle_scene.h"
 #include "korvex/host/physics/physics_scene.h"
 #include "korvex/host/render/camera.h"
 #include "korvex/host/runtime/event_routing.h"
@@ -47,6 +48,9 @@ World::World(const Registry& registry, WorldSettings settings)
     set_default_services(services_, *this, log_);
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
+    services_.set_default<ParticleScene>([this] {
+        return std::make_unique<ParticleScene>(*this, [this]() -> PhysicsQueries& { return physics(); });
+    });
     services_.set_default<CameraList>([] { return std::make_unique<CameraList>(); });
     routines_.set_failure_handler([this](const void*, const std::string& context, std::exception_ptr failure) {
         report_unhandled(context, failure);
@@ -188,6 +192,8 @@ void World::step() {
         }
         fixed_accumulator_ -= fixed;
         if (physics_) physics_->step(settings_.fixed_delta_time);
+        // Particle systems, after the physics step (colliders where it left them), before the hooks.
+        for (std::size_t i = 0; i < fixed_steppers_.size(); ++i) fixed_steppers_[i]->fixed_step(settings_.fixed_delta_time);
         for_each_live_component<true>(kFixedStepList, [&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
     }
 

@@ -2,7 +2,8 @@
 // The headless engine: the scene, frame time, services and the frame loop. Frame order:
 //   1. input script for this frame    5. routines
 //   2. start hooks of new components  6. late hooks, then the interface pass
-//   3. fixed steps (physics, hooks)   7. frame pollers (web requests)
+//   3. fixed steps (physics,          7. frame pollers (web requests)
+//      particles, hooks)
 //   4. per-frame hooks                8. deferred destroys; time advances
 // See docs/runtime.md.
 
@@ -142,6 +143,8 @@ public:
     void add_poller(FramePoller* poller) override;
     void remove_poller(FramePoller* poller) override;
     void set_physics(PhysicsStepper* physics) override { physics_ = physics; }
+    void add_fixed_stepper(FixedStepper* stepper) override { fixed_steppers_.push_back(stepper); }
+    void remove_fixed_stepper(FixedStepper* stepper) override { std::erase(fixed_steppers_, stepper); }
     void add_cue(FrameCue cue);
     /// Sends trace records to `sink` (nullptr: none); log lines go there too, as "log" records.
     void set_trace(TraceSink* sink);
@@ -182,6 +185,7 @@ private:
     // Before the services, so that a service that polls can remove itself when it is destroyed.
     std::vector<FramePoller*> pollers_;
     bool polling_ = false;
+    std::vector<FixedStepper*> fixed_steppers_;  // before the services too, which remove themselves
     ServiceTable services_;
     Scene scene_;  // after the services its components use, so it is destroyed first
     std::vector<FrameCue> cues_;

@@ -230,4 +230,27 @@ void PhysicsScene::overlap_sphere(Vector3 centre, float radius, std::int32_t lay
     for (Collider* c : found_) out.emplace_back(&c->game_object(), c);
 }
 
+void PhysicsScene::colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask,
+                                       std::vector<ColliderShape>& out) {
+    out.clear();
+    if (!finite(lo) || !finite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
+    sync();
+    const QueryFilter filter{static_cast<std::uint32_t>(layer_mask), true};
+    found_.clear();
+    physics_.overlap_bounds(lo, hi, filter, found_);
+    std::sort(found_.begin(), found_.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    for (Collider* c : found_) {
+        GameObject& g = c->game_object();
+        const Transform& t = g.transform();
+        ColliderShape s;
+        s.collider = ColliderRef(&g, c);
+        s.shape = c->shape(t.lossy_scale());
+        s.shape.collider = c;
+        s.pose = pose_of(g);
+        s.trigger = c->trigger();
+        out.push_back(s);
+    }
+}
+
 }  // namespace korvex

@@ -35,6 +35,8 @@ public:
     RaycastHit raycast(const Ray& ray, float max_distance, std::int32_t layer_mask) override;
     void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask,
                         std::vector<ColliderRef>& out) override;
+    void colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask,
+                             std::vector<ColliderShape>& out) override;
 
     /// Whether queries report triggers; on by default.
     bool queries_hit_triggers() const { return hit_triggers_; }

@@ -11,9 +11,21 @@
 
 #include "korvex/host/math/ray.h"
 #include "korvex/host/services/collider_ref.h"
+#include "korvex/host/services/physics_world.h"
 #include "korvex/host/services/raycast_hit.h"
 
 namespace korvex {
+
+/// A collider with its shape as it stands in the world, for callers that test many points or
+/// segments against a few colliders themselves (particle systems).
+struct ColliderShape {
+    ColliderRef collider;
+    /// World units (the object's scale applied); `centre` is in the rotated frame of `pose`.
+    ShapeDesc shape;
+    /// The collider's object: world position and rotation.
+    Pose pose;
+    bool trigger = false;
+};
 
 class PhysicsQueries {
 public:
@@ -27,6 +39,14 @@ public:
     /// on the layers.
     virtual void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask,
                                 std::vector<ColliderRef>& out) = 0;
+    /// Replaces `out` with the colliders on the layers whose bounds overlap the axis-aligned box
+    /// from `lo` to `hi` (triggers too, whatever queries_hit_triggers says), each once, with their
+    /// world shapes, in the order they joined the physics scene. Bounds are loose (they may
+    /// include colliders a little apart), so callers test the shapes themselves. A box that is not
+    /// finite, or with lo above hi on an axis, finds nothing. Allocates nothing once `out` has
+    /// room.
+    virtual void colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask,
+                                     std::vector<ColliderShape>& out) = 0;
 
 protected:
     ~PhysicsQueries() = default;

@@ -141,6 +141,10 @@ public:
     /// in no particular order. A radius that is negative or not finite finds nothing.
     virtual void overlap_sphere(Vector3 centre, float radius, const QueryFilter& filter,
                                 std::vector<Collider*>& out) const = 0;
+    /// Appends the colliders of every shape whose broadphase bounds overlap the axis-aligned box
+    /// from `lo` to `hi`, each once, in no particular order. Allocates nothing once `out` has room.
+    virtual void overlap_bounds(Vector3 lo, Vector3 hi, const QueryFilter& filter,
+                                std::vector<Collider*>& out) const = 0;
 };
 
 }  // namespace korvex

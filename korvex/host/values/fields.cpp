@@ -13,10 +13,13 @@ std::string describe_shape(const FieldInfo& field) {
 
 namespace {
 
-/// The shortest text that reads back as the same double: "0", "0.5", "1e+06".
+/// The shortest text that reads back as the same double: "0", "0.5", "1e-07"; whole numbers in
+/// full ("100000", not "1e+05"), as int fields' limits are read.
 std::string bound_text(double v) {
     char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    const bool whole = v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v));
+    const auto res = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                           : std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
 }
 

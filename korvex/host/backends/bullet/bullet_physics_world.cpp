@@ -79,6 +79,7 @@ struct BulletPhysicsWorld::Impl {
     // Scratch for the sphere query, reused so that a query allocates nothing once warm.
     mutable btSphereShape probe_shape{1};
     mutable btCollisionObject probe;
+    mutable btAlignedObjectArray<const btDbvtNode*> bounds_stack;
 
     Impl() {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -372,6 +373,29 @@ void BulletPhysicsWorld::overlap_sphere(Vector3 centre, float radius, const Quer
         }
     } collect(filter, &impl_->probe, out);
     impl_->world.contactTest(&impl_->probe, collect);
+}
+
+void BulletPhysicsWorld::overlap_bounds(Vector3 lo, Vector3 hi, const QueryFilter& filter,
+                                        std::vector<Collider*>& out) const {
+    if (!finite(lo) || !finite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
+    // The broadphase's two trees (moving and settled proxies) walked with a kept stack: the
+    // broadphase's own aabbTest allocates a stack per call.
+    struct Collect final : btDbvt::ICollide {
+        const QueryFilter& filter;
+        std::vector<Collider*>& out;
+        Collect(const QueryFilter& f, std::vector<Collider*>& o) : filter(f), out(o) {}
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            if (!passes(proxy, filter)) return;
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* o = static_cast<const Impl::Object*>(object->getUserPointer());
+            if (!o) return;
+            for (Collider* c : o->colliders) out.push_back(c);
+        }
+    } collect(filter, out);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(bt(lo), bt(hi));
+    for (const btDbvt& set : impl_->broadphase.m_sets)
+        if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, impl_->bounds_stack, collect);
 }
 
 std::unique_ptr<PhysicsWorld> make_bullet_physics_world() { return std::make_unique<BulletPhysicsWorld>(); }

@@ -34,6 +34,8 @@ public:
                           const QueryFilter& filter) const override;
     void overlap_sphere(Vector3 centre, float radius, const QueryFilter& filter,
                         std::vector<Collider*>& out) const override;
+    void overlap_bounds(Vector3 lo, Vector3 hi, const QueryFilter& filter,
+                        std::vector<Collider*>& out) const override;
 
     /// The Bullet world itself, for hosts that need more than this interface (and for measuring
     /// against plain Bullet calls).

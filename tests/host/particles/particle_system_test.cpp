@@ -1,0 +1,405 @@
+// Particle systems over fixed steps on a real Bullet world: emission by rate and bursts, lifetimes,
+// motion, trigger and collision records with their notifications, a scene file that runs and
+// dumps, and what a scene file may not give a particle system.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/expect_near.h"
+#include "korvex/host/inspect/world_dump.h"
+#include "korvex/host/particles/particle_system.h"
+#include "korvex/host/physics/collider.h"
+#include "korvex/host/register_host.h"
+#include "korvex/host/runtime/registry.h"
+#include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/world.h"
+
+namespace korvex::test {
+namespace {
+
+const Registry& host_registry() {
+    static const Registry r = [] {
+        Registry reg;
+        register_host(reg);
+        return reg;
+    }();
+    return r;
+}
+
+/// One fixed step of 0.02 s per frame.
+WorldSettings one_step_per_frame() {
+    WorldSettings s;
+    s.delta_time = 0.02f;
+    s.fixed_delta_time = 0.02f;
+    return s;
+}
+
+/// Fetches what its system reports, into buffers of its own, step by step.
+class Listener final : public Component {
+public:
+    static constexpr std::string_view kClassName = "Listener";
+    ParticleSystem* ps = nullptr;
+    std::vector<Particle> enter, exit;
+    std::vector<ParticleCollisionEvent> events;
+    int trigger_calls = 0;
+    int entered = 0, exited = 0;
+    std::vector<std::string> collisions;  // "Object:count" per notification
+    std::vector<ParticleCollisionEvent> all_events;
+    std::vector<const Particle*> enter_buffers;  // enter.data() after each fetch
+
+    void on_particle_trigger() override {
+        ++trigger_calls;
+        entered += ps->get_trigger_particles(ParticleTriggerEventType::Enter, enter);
+        exited += ps->get_trigger_particles(ParticleTriggerEventType::Exit, exit);
+        enter_buffers.push_back(enter.data());
+    }
+    void on_particle_collision(GameObject& other) override {
+        if (events.size() < static_cast<std::size_t>(ps->safe_collision_event_size()))
+            events.reserve(static_cast<std::size_t>(ps->safe_collision_event_size()));
+        const int n = ps->get_collision_events(other, events);
+        collisions.push_back(other.name() + ":" + std::to_string(n));
+        all_events.insert(all_events.end(), events.begin(), events.begin() + n);
+    }
+};
+
+class ParticleTest : public testing::Test {
+protected:
+    ParticleTest() : world_(host_registry(), one_step_per_frame()) {}
+
+    /// A system at `position` shooting `count` particles along +Z at `speed` in its first step.
+    ParticleSystem& shooter(Vector3 position, int count, float speed, float spread = 0.0f) {
+        GameObject& g = world_.scene().create("Shooter");
+        g.transform().set_position(position);
+        ParticleSystem& ps = g.add_component<ParticleSystem>();
+        ps.set_rate(0.0f);
+        ps.set_bursts({0.0f}, {count});
+        ps.set_start_speed(speed);
+        ps.set_spread_angle(spread);
+        ps.set_duration(100.0f, false);
+        listener_ = &g.add_component<Listener>();
+        listener_->ps = &ps;
+        return ps;
+    }
+    GameObject& box(const std::string& name, Vector3 position, Vector3 size, bool trigger, int layer = 0) {
+        GameObject& g = world_.scene().create(name);
+        g.transform().set_position(position);
+        g.set_layer(layer);
+        auto& b = g.add_component<BoxCollider>();
+        b.set_size(size);
+        b.set_trigger(trigger);
+        return g;
+    }
+
+    World world_;
+    Listener* listener_ = nullptr;
+};
+
+TEST_F(ParticleTest, EmissionFollowsRateBurstsCycleLifetimeAndTheCap) {
+    struct Case {
+        const char* name;
+        float rate;
+        std::vector<float> burst_times;
+        std::vector<int> burst_counts;
+        float lifetime;
+        int max;
+        float duration;
+        bool looping;
+        std::vector<int> counts;  // live particles after steps 1, 2, ...
+    };
+    const Case cases[] = {
+        // 50 per second is one per step of 0.02 s.
+        {"rate", 50.0f, {}, {}, 10.0f, 1000, 5.0f, true, {1, 2, 3, 4, 5, 6}},
+        {"rate below one per step", 10.0f, {}, {}, 10.0f, 1000, 5.0f, true, {0, 0, 0, 0, 1, 1, 1, 1, 1, 2}},
+        // A lifetime of 0.1 s is five steps: alive after four, gone in the fifth.
+        {"burst and lifetime", 0.0f, {0.0f}, {5}, 0.1f, 1000, 5.0f, true, {5, 5, 5, 5, 0, 0}},
+        {"bursts at their times", 0.0f, {0.0f, 0.06f}, {2, 3}, 10.0f, 1000, 5.0f, true, {2, 2, 2, 5, 5}},
+        {"the cap drops the rest", 0.0f, {0.0f}, {5}, 10.0f, 3, 5.0f, true, {3, 3}},
+        // A cycle of 0.1 s repeats its burst every five steps.
+        {"looping cycle", 0.0f, {0.0f}, {2}, 10.0f, 1000, 0.1f, true, {2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 6}},
+        {"one cycle only", 50.0f, {}, {}, 0.2f, 1000, 0.1f, false, {1, 2, 3, 4, 5, 5, 5, 5, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world(host_registry(), one_step_per_frame());
+        auto& ps = world.scene().create("P").add_component<ParticleSystem>();
+        ps.set_rate(c.rate);
+        ps.set_bursts(c.burst_times, c.burst_counts);
+        ps.set_start_lifetime(c.lifetime);
+        ps.set_max_particles(c.max);
+        ps.set_duration(c.duration, c.looping);
+        std::vector<int> counts;
+        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+            world.step();
+            counts.push_back(ps.particle_count());
+        }
+        EXPECT_EQ(counts, c.counts);
+    }
+}
+
+TEST_F(ParticleTest, PlayStopClearAndEmit) {
+    auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
+    ps.set_rate(50.0f);
+    ps.set_play_on_start(false);
+    world_.step();
+    EXPECT_FALSE(ps.is_playing());
+    EXPECT_EQ(ps.particle_count(), 0);
+    ps.emit(4);  // at once, playing or not
+    EXPECT_EQ(ps.particle_count(), 4);
+    ps.play();
+    world_.step();
+    EXPECT_TRUE(ps.is_playing());
+    EXPECT_EQ(ps.particle_count(), 5);
+    ps.stop();  // live particles stay, none are added
+    world_.run(3);
+    EXPECT_FALSE(ps.is_playing());
+    EXPECT_EQ(ps.particle_count(), 5);
+    ps.clear();
+    EXPECT_EQ(ps.particle_count(), 0);
+}
+
+TEST_F(ParticleTest, ParticlesMoveWithGravityAlongTheDirectionTurnedWithTheObject) {
+    GameObject& g = world_.scene().create("P");
+    g.transform().set_position({1, 2, 3});
+    g.transform().set_rotation(Quaternion::euler({0, 90, 0}));  // local +Z is world +X
+    auto& ps = g.add_component<ParticleSystem>();
+    ps.set_rate(0.0f);
+    ps.set_bursts({0.0f}, {1});
+    ps.set_spread_angle(0.0f);
+    ps.set_start_speed(10.0f);
+    ps.set_gravity_modifier(1.0f);
+    world_.run(10);
+    ASSERT_EQ(ps.particle_count(), 1);
+    const Particle& p = ps.particles()[0];
+    // Ten steps of 0.02 s: the velocity gains gravity each step, the position the new velocity.
+    expect_near(p.velocity, {10.0f, -9.81f * 0.2f, 0.0f}, 1e-4f);
+    expect_near(p.position, {1.0f + 2.0f, 2.0f - 9.81f * 0.02f * 0.02f * 55.0f, 3.0f}, 1e-4f);
+    EXPECT_NEAR(p.remaining_lifetime, 5.0f - 0.2f, 1e-5f);
+    EXPECT_EQ(p.start_lifetime, 5.0f);
+
+    // In world space the object's turn is ignored.
+    ps.set_direction({0, 0, 1}, true);
+    ps.clear();
+    ps.emit(1);
+    world_.step();
+    EXPECT_GT(ps.particles()[0].velocity.z, 9.9f);
+}
+
+TEST_F(ParticleTest, DirectionsFillTheConeAndTheSeedDecidesThem) {
+    const auto run = [](int seed) {
+        World world(host_registry(), one_step_per_frame());
+        auto& ps = world.scene().create("P").add_component<ParticleSystem>();
+        ps.set_rate(0.0f);
+        ps.set_seed(seed);
+        ps.set_spread_angle(30.0f);
+        ps.set_start_speed(1.0f);
+        ps.set_max_particles(500);
+        ps.emit(500);
+        return ps.particles();
+    };
+    const std::vector<Particle> a = run(7), b = run(7), c = run(8);
+    float widest = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const Vector3 v = a[i].velocity;
+        EXPECT_NEAR(v.magnitude(), 1.0f, 1e-5f);
+        widest = std::max(widest, std::acos(std::min(1.0f, v.z)) * 180.0f / 3.14159265f);
+        EXPECT_EQ(v, b[i].velocity) << i;
+    }
+    EXPECT_LE(widest, 30.001f);
+    EXPECT_GT(widest, 28.0f);
+    EXPECT_NE(a[0].velocity, c[0].velocity);
+}
+
+TEST_F(ParticleTest, ATriggerGivesOneEnterPerParticleAndOneExitAsItLeaves) {
+    // Three particles at 10 units per second (0.2 per step) towards a trigger from z 4 to 6.
+    ParticleSystem& ps = shooter({0, 0, 0}, 3, 10.0f, 2.0f);
+    ps.set_trigger_module(true);
+    box("Zone", {0, 0, 5}, {4, 4, 2}, true);
+    std::vector<int> enters, insides;
+    std::vector<Particle> scratch;
+    for (int i = 0; i < 40; ++i) {
+        world_.step();
+        enters.push_back(ps.get_trigger_particles(ParticleTriggerEventType::Enter, scratch));
+        insides.push_back(ps.get_trigger_particles(ParticleTriggerEventType::Inside, scratch));
+    }
+    EXPECT_EQ(listener_->entered, 3);
+    EXPECT_EQ(listener_->exited, 3);
+    // All three enter in the step that takes them past z = 4 (step 20 reaches 4.0, the edge).
+    int enter_step = -1;
+    for (int i = 0; i < 40; ++i)
+        if (enters[i]) enter_step = i;
+    ASSERT_GE(enter_step, 0);
+    EXPECT_EQ(enters[enter_step], 3);
+    EXPECT_EQ(insides[enter_step + 1], 3);
+    EXPECT_GT(listener_->trigger_calls, 2);  // enter, the steps inside, exit
+    for (const Particle& p : listener_->enter) EXPECT_GE(p.position.z, 4.0f);
+    // The listener's buffer was refilled in place once it was large enough.
+    for (std::size_t i = 1; i < listener_->enter_buffers.size(); ++i)
+        EXPECT_EQ(listener_->enter_buffers[i], listener_->enter_buffers[0]);
+}
+
+TEST_F(ParticleTest, AThinTriggerCrossedWithinOneStepStillCounts) {
+    ParticleSystem& ps = shooter({0, 0, 0}, 2, 50.0f);  // one unit per step
+    ps.set_trigger_module(true);
+    box("Sheet", {0, 0, 3.5f}, {4, 4, 0.1f}, true);
+    world_.run(8);
+    EXPECT_EQ(listener_->entered, 2);
+    EXPECT_EQ(listener_->exited, 2);
+    EXPECT_EQ(listener_->trigger_calls, 1);
+}
+
+TEST_F(ParticleTest, TriggersOnOtherLayersAndSolidCollidersAreNotTriggers) {
+    ParticleSystem& ps = shooter({0, 0, 0}, 2, 10.0f);
+    ps.set_trigger_module(true, 1 << 4);
+    box("Elsewhere", {0, 0, 2}, {4, 4, 1}, true, 3);
+    box("Solid", {0, 0, 4}, {4, 4, 1}, false, 4);
+    world_.run(40);
+    EXPECT_EQ(listener_->trigger_calls, 0);
+}
+
+TEST_F(ParticleTest, AWallGivesCollisionRecordsAndOneNotificationPerObject) {
+    struct Case {
+        const char* name;
+        ParticleCollisionResponse response;
+        float dampen;
+        int layer_mask;
+        int live_after;
+        float z_velocity_after;
+        int records;
+    };
+    const Case cases[] = {
+        {"kill", ParticleCollisionResponse::Kill, 0.0f, -1, 0, 0.0f, 3},
+        {"bounce, half the speed kept", ParticleCollisionResponse::Bounce, 0.5f, -1, 3, -5.0f, 3},
+        {"wall on a layer the module skips", ParticleCollisionResponse::Kill, 0.0f, 1 << 5, 3, 10.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world(host_registry(), one_step_per_frame());
+        GameObject& g = world.scene().create("Shooter");
+        auto& ps = g.add_component<ParticleSystem>();
+        ps.set_rate(0.0f);
+        ps.set_bursts({0.0f}, {3});
+        ps.set_spread_angle(0.0f);
+        ps.set_start_speed(10.0f);
+        ps.set_collision_module(true, c.layer_mask, c.response, c.dampen);
+        auto& listener = g.add_component<Listener>();
+        listener.ps = &ps;
+        GameObject& wall = world.scene().create("Wall");
+        wall.transform().set_position({0, 0, 3.05f});  // its face at z = 2.55
+        wall.set_layer(2);
+        wall.add_component<BoxCollider>().set_size({6, 6, 1});
+        world.run(16);  // the particles reach z = 2.6 in step 13
+        EXPECT_EQ(ps.particle_count(), c.live_after);
+        ASSERT_EQ(listener.all_events.size(), static_cast<std::size_t>(c.records));
+        if (c.records == 0) {
+            EXPECT_TRUE(listener.collisions.empty());
+            continue;
+        }
+        EXPECT_EQ(listener.collisions, std::vector<std::string>{"Wall:3"});
+        for (const ParticleCollisionEvent& e : listener.all_events) {
+            expect_near(e.intersection, {0, 0, 2.55f}, 1e-4f);
+            expect_near(e.normal, {0, 0, -1}, 1e-6f);
+            expect_near(e.velocity, {0, 0, 10}, 1e-6f);
+            EXPECT_EQ(e.other.get(), &wall);
+            EXPECT_EQ(e.collider.game_object(), &wall);
+        }
+        if (c.live_after) {
+            EXPECT_NEAR(ps.particles()[0].velocity.z, c.z_velocity_after, 1e-5f);
+            EXPECT_LT(ps.particles()[0].position.z, 2.55f);
+        }
+    }
+}
+
+TEST_F(ParticleTest, RecordsAreGroupedByObjectAndTheSafeSizeCoversTheLargestGroup) {
+    // Four particles fanned out in X by their start positions: 3 hit "Left", 1 hits "Right".
+    GameObject& g = world_.scene().create("Shooters");
+    auto& ps = g.add_component<ParticleSystem>();
+    ps.set_rate(0.0f);
+    ps.set_play_on_start(false);
+    ps.set_spread_angle(0.0f);
+    ps.set_start_speed(10.0f);
+    ps.set_collision_module(true);
+    auto& listener = g.add_component<Listener>();
+    listener.ps = &ps;
+    GameObject& left = box("Left", {-2, 0, 2}, {3.9f, 2, 1}, false);
+    box("Right", {2, 0, 2}, {0.5f, 2, 1}, false);
+    world_.step();
+    for (float x : {-3.0f, 2.0f, -2.0f, -1.0f}) {
+        g.transform().set_position({x, 0, 0});
+        ps.emit(1);
+    }
+    world_.run(10);
+    EXPECT_EQ(listener.collisions, (std::vector<std::string>{"Left:3", "Right:1"}));
+    EXPECT_EQ(ps.safe_collision_event_size(), 0);  // the last step had none
+    std::vector<ParticleCollisionEvent> out;
+    EXPECT_EQ(ps.get_collision_events(left, out), 0);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(ParticleSceneFile, LoadsRunsAndDumpsTheSameEveryTime) {
+    const char* text = R"({
+      "format": "korvex-scene", "version": 1,
+      "objects": [
+        {"name": "Bolt", "components": [
+          {"class": "ParticleSystem", "fields": {
+            "rate": 25, "startSpeed": 8, "spreadAngle": 10, "startLifetime": 1, "seed": 42,
+            "triggers": true, "triggerLayers": [3], "collisions": true, "collisionResponse": "Bounce", "dampen": 0.25}}]},
+        {"name": "Target", "layer": 3, "transform": {"position": [0, 0, 3]},
+         "components": [{"class": "SphereCollider", "fields": {"radius": 1, "trigger": true}}]},
+        {"name": "Wall", "transform": {"position": [0, 0, 6]},
+         "components": [{"class": "BoxCollider", "fields": {"size": [10, 10, 1]}}]}
+      ]})";
+    const auto run = [&] {
+        World world(host_registry(), one_step_per_frame());
+        const LoadResult loaded = load_scene_text(text, "bolt.json", world);
+        EXPECT_TRUE(loaded.errors.empty()) << (loaded.errors.empty() ? "" : loaded.errors[0].message);
+        world.run(40);
+        return world_json(world);
+    };
+    const nlohmann::ordered_json a = run();
+    EXPECT_EQ(a.dump(), run().dump());
+    const auto& state = a["objects"][0]["components"][0]["state"];
+    EXPECT_EQ(state["playing"], true);
+    EXPECT_EQ(state["particleCount"], 20);  // one per second's 25 for 0.8 s of a 1 s lifetime
+    EXPECT_EQ(state["positions"].size(), 16u);
+    EXPECT_EQ(state["velocities"].size(), 16u);
+    EXPECT_EQ(state["lifetimes"].size(), 16u);
+    for (const char* key : {"time", "triggerEnter", "triggerExit", "triggerInside", "collisionCount"})
+        EXPECT_TRUE(state.contains(key)) << key;
+    EXPECT_EQ(a["objects"][0]["components"][0]["fields"]["collisionResponse"], "Bounce");
+}
+
+TEST(ParticleSceneFile, BadValuesAreLoadErrorsAtTheirPath) {
+    struct Case {
+        const char* fields;
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {R"({"rate": -1})", "/objects/0/components/0/fields/rate", "must be 0 or more"},
+        {R"({"startLifetime": 0})", "/objects/0/components/0/fields/startLifetime", "expected a lifetime above 0"},
+        {R"({"maxParticles": 100001})", "/objects/0/components/0/fields/maxParticles", "must be 1 to 100000"},
+        {R"({"spreadAngle": 190})", "/objects/0/components/0/fields/spreadAngle", "must be 0 to 180"},
+        {R"({"duration": 0})", "/objects/0/components/0/fields/duration", "expected a duration above 0"},
+        {R"({"direction": [0, 0, 0]})", "/objects/0/components/0/fields/direction", "not zero"},
+        {R"({"burstTimes": [0, 1], "burstCounts": [5]})", "/objects/0/components/0/fields/burstCounts",
+         "one count per entry of burstTimes"},
+        {R"({"triggerLayers": [32]})", "/objects/0/components/0/fields/triggerLayers/0", "must be 0 to 31"},
+        {R"({"collisionResponse": "Explode"})", "/objects/0/components/0/fields/collisionResponse", "Explode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string text =
+            std::string(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "components": [)") +
+            R"({"class": "ParticleSystem", "fields": )" + c.fields + "}]}]}";
+        World world(host_registry());
+        const LoadResult loaded = load_scene_text(text, "bad.json", world);
+        ASSERT_EQ(loaded.errors.size(), 1u);
+        EXPECT_EQ(loaded.errors[0].path, c.path);
+        EXPECT_NE(loaded.errors[0].message.find(c.message), std::string::npos) << loaded.errors[0].message;
+    }
+}
+
+}  // namespace
+}  // namespace korvex::test
