@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/particles/particle_system.h"
 #include "korvex/host/physics/collider.h"
+#include "korvex/host/physics/rigid_body.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene_file/scene_loader.h"
@@ -65,12 +68,25 @@ public:
     }
 };
 
+/// Throws from its particle hooks, and can switch another system off while being notified.
+class Thrower final : public Component {
+public:
+    static constexpr std::string_view kClassName = "Thrower";
+    ParticleSystem* disable = nullptr;
+    void on_particle_trigger() override {
+        if (disable) disable->set_enabled(false);
+        throw std::runtime_error("bolt handler failed");
+    }
+};
+
 class ParticleTest : public testing::Test {
 protected:
     ParticleTest() : world_(host_registry(), one_step_per_frame()) {}
 
     /// A system at `position` shooting `count` particles along +Z at `speed` in its first step.
-    ParticleSystem& shooter(Vector3 position, int count, float speed, float spread = 0.0f) {
+    /// `before_listener` is attached between the system and the listener.
+    ParticleSystem& shooter(Vector3 position, int count, float speed, float spread = 0.0f,
+                            Component* (*before_listener)(GameObject&) = nullptr) {
         GameObject& g = world_.scene().create("Shooter");
         g.transform().set_position(position);
         ParticleSystem& ps = g.add_component<ParticleSystem>();
@@ -79,6 +95,7 @@ protected:
         ps.set_start_speed(speed);
         ps.set_spread_angle(spread);
         ps.set_duration(100.0f, false);
+        if (before_listener) before_listener(g);
         listener_ = &g.add_component<Listener>();
         listener_->ps = &ps;
         return ps;
@@ -257,6 +274,42 @@ TEST_F(ParticleTest, TriggersOnOtherLayersAndSolidCollidersAreNotTriggers) {
     box("Solid", {0, 0, 4}, {4, 4, 1}, false, 4);
     world_.run(40);
     EXPECT_EQ(listener_->trigger_calls, 0);
+}
+
+TEST_F(ParticleTest, ParticlesSeeATriggerWhereThePhysicsStepLeftIt) {
+    // The particles stay at the origin; a trigger box on a body moves 0.2 towards them each step
+    // and first covers them after its third step (centre 1.05 - 0.6 = 0.45, half size 0.5).
+    ParticleSystem& ps = shooter({0, 0, 0}, 1, 0.0f);
+    ps.set_trigger_module(true);
+    GameObject& zone = box("Zone", {0, 0, 1.05f}, {1, 1, 1}, true);
+    auto& body = zone.add_component<RigidBody>();
+    body.set_use_gravity(false);
+    body.set_velocity({0, 0, -10});
+    std::vector<int> entered;
+    for (int i = 0; i < 5; ++i) {
+        world_.step();
+        entered.push_back(listener_->entered);
+    }
+    EXPECT_EQ(entered, (std::vector<int>{0, 0, 1, 1, 1}));
+}
+
+TEST_F(ParticleTest, AFailingHandlerIsLoggedAndTheOthersStillHear) {
+    auto capture = std::make_shared<CaptureSink>();
+    world_.log().add_sink(capture);
+    // The thrower sits before the listener, and switches a second system off mid-notification.
+    ParticleSystem& ps = shooter({0, 0, 0}, 2, 50.0f, 0.0f, [](GameObject& g) -> Component* {
+        return &g.add_component<Thrower>();
+    });
+    ps.set_trigger_module(true);
+    GameObject& other = world_.scene().create("Other");
+    auto& second = other.add_component<ParticleSystem>();
+    second.set_trigger_module(true);
+    ps.game_object().get_component<Thrower>()->disable = &second;
+    box("Zone", {0, 0, 3}, {4, 4, 1}, true);
+    world_.run(6);
+    EXPECT_TRUE(capture->contains(LogLevel::Exception, "particle trigger hook of Thrower on \"Shooter\": bolt handler failed"));
+    EXPECT_EQ(listener_->entered, 2);
+    EXPECT_FALSE(second.enabled());
 }
 
 TEST_F(ParticleTest, AWallGivesCollisionRecordsAndOneNotificationPerObject) {
