@@ -18,9 +18,10 @@ namespace korvex {
 
 namespace {
 
-/// Frame time is single precision: a lifetime or a burst within this of a step's end counts as
-/// reached, so that 0.1 s of lifetime is five steps of 0.02 s and not six.
-constexpr float kTimeAllowance = 1e-6f;
+/// A lifetime, burst or cycle end within this of a step's end counts as reached, so that 0.1 s of
+/// lifetime is five steps of 0.02 s and not six: the step itself is a float (0.02 is stored as
+/// 0.0199999996), so the allowance grows with the time it is measured against.
+double allowance(double seconds) { return 1e-6 * (1.0 + seconds); }
 /// A bounced particle leaves the surface by this much, so that its next step starts outside.
 constexpr float kSurfaceOffset = 1e-4f;
 
@@ -124,7 +125,8 @@ void ParticleSystem::describe_state(Fields& fields) {
         dump_lifetimes_[i] = particles_[i].remaining_lifetime;
     }
     fields.add("playing", playing_, {.help = "emitting, or a finished cycle's particles still alive"});
-    fields.add("time", time_, {.help = "seconds into the current cycle"});
+    dump_time_ = static_cast<float>(time_);
+    fields.add("time", dump_time_, {.help = "seconds into the current cycle"});
     fields.add("particleCount", dump_count_, {.help = "live particles"});
     fields.add("positions", dump_positions_, {.help = "positions of the first 16 live particles, in birth order"});
     fields.add("velocities", dump_velocities_, {.help = "their velocities"});
@@ -187,6 +189,7 @@ void ParticleSystem::set_max_particles(int count) {
     if (particles_.size() > static_cast<std::size_t>(count)) {
         particles_.resize(static_cast<std::size_t>(count));
         inside_.resize(static_cast<std::size_t>(count));
+        ages_.resize(static_cast<std::size_t>(count));
     }
     reserve_buffers();
 }
@@ -233,6 +236,7 @@ void ParticleSystem::reserve_buffers() {
     const auto n = static_cast<std::size_t>(max_particles_);
     particles_.reserve(n);
     inside_.reserve(n);
+    ages_.reserve(n);
     alive_.reserve(n);
     starts_.reserve(n);
     if (trigger_module_)
@@ -268,8 +272,8 @@ void ParticleSystem::on_start() {
 
 void ParticleSystem::play() {
     if (!emitting_) {
-        time_ = 0.0f;
-        emit_accumulator_ = 0.0f;
+        time_ = 0.0;
+        emit_accumulator_ = 0.0;
     }
     emitting_ = true;
     playing_ = true;
@@ -283,6 +287,7 @@ void ParticleSystem::stop() {
 void ParticleSystem::clear() {
     particles_.clear();
     inside_.clear();
+    ages_.clear();
 }
 
 void ParticleSystem::emit(int count) {
@@ -323,6 +328,7 @@ void ParticleSystem::spawn(int count) {
         p.random_seed = random_.next();
         particles_.push_back(p);
         inside_.push_back(kInsideUnknown);
+        ages_.push_back(0.0);
     }
 }
 
@@ -342,25 +348,28 @@ void ParticleSystem::simulate(float dt, PhysicsQueries* physics) {
 
     // 1. Emission: the rate's share of this step, then the bursts whose time the step reaches.
     if (emitting_) {
-        const float end = time_ + dt;
+        const double step = dt;
+        const double end = time_ + step;
         if (rate_ > 0.0f) {
-            emit_accumulator_ += rate_ * dt;
-            const float whole = std::floor(emit_accumulator_ + kTimeAllowance);
-            emit_accumulator_ = std::max(0.0f, emit_accumulator_ - whole);
-            if (whole > 0.0f) spawn(static_cast<int>(std::min(whole, static_cast<float>(max_particles_))));
+            emit_accumulator_ += static_cast<double>(rate_) * step;
+            const double whole = std::floor(emit_accumulator_ + 1e-6);
+            emit_accumulator_ = std::max(0.0, emit_accumulator_ - whole);
+            if (whole > 0.0) spawn(static_cast<int>(std::min(whole, static_cast<double>(max_particles_))));
         }
+        const double duration = duration_;
+        const double slack = allowance(end);
         for (std::size_t b = 0; b < burst_times_.size() && b < burst_counts_.size(); ++b) {
-            const float at = burst_times_[b];
-            const bool reached = at + kTimeAllowance >= time_ && at + kTimeAllowance < end;
+            const double at = burst_times_[b];
+            const bool reached = at + slack >= time_ && at + slack < end && at < duration;
             // A looping cycle wraps: a burst early in the next cycle is reached by the wrapped part.
-            const bool wrapped = looping_ && end > duration_ && at + kTimeAllowance < end - duration_;
-            if ((reached && at < duration_) || wrapped) spawn(burst_counts_[b]);
+            const bool wrapped = looping_ && end + slack >= duration && at + slack < end - duration;
+            if (reached || wrapped) spawn(burst_counts_[b]);
         }
         time_ = end;
         if (looping_) {
-            while (time_ + kTimeAllowance >= duration_) time_ = std::max(0.0f, time_ - duration_);
-        } else if (time_ + kTimeAllowance >= duration_) {
-            time_ = duration_;
+            while (time_ + allowance(time_) >= duration) time_ = std::max(0.0, time_ - duration);
+        } else if (time_ + allowance(time_) >= duration) {
+            time_ = duration;
             emitting_ = false;
         }
     }
@@ -374,8 +383,10 @@ void ParticleSystem::simulate(float dt, PhysicsQueries* physics) {
     starts_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         Particle& p = particles_[i];
-        p.remaining_lifetime -= dt;
-        if (p.remaining_lifetime <= kTimeAllowance) {
+        ages_[i] += dt;
+        const double lifetime = p.start_lifetime;
+        p.remaining_lifetime = static_cast<float>(lifetime - ages_[i]);
+        if (ages_[i] + allowance(lifetime) >= lifetime) {
             alive_[i] = 0;
             continue;
         }
@@ -410,16 +421,19 @@ void ParticleSystem::simulate(float dt, PhysicsQueries* physics) {
         }
     }
 
-    // 4. The dead leave; the rest keep their birth order.
+    // 4. The dead leave; the rest keep their birth order. Nothing moves before the first death.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    while (kept < n && alive_[kept]) ++kept;
+    for (std::size_t i = kept; i < n; ++i) {
         if (!alive_[i]) continue;
         particles_[kept] = particles_[i];
         inside_[kept] = inside_[i];
+        ages_[kept] = ages_[i];
         ++kept;
     }
     particles_.resize(kept);
     inside_.resize(kept);
+    ages_.resize(kept);
     if (!collision_scratch_.empty()) group_collisions();
     if (!emitting_ && playing_ && !looping_ && particles_.empty()) playing_ = false;
 }

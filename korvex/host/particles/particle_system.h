@@ -119,7 +119,7 @@ public:
     /// The live particles, in birth order.
     const std::vector<Particle>& particles() const { return particles_; }
     /// Seconds into the current cycle since play().
-    float time() const { return time_; }
+    float time() const { return static_cast<float>(time_); }
 
     /// Refills `out` with the particles of the last step of the given kind (its size becomes the
     /// count; its capacity only grows, so a buffer that was large enough is not reallocated) and
@@ -222,11 +222,14 @@ private:
     bool seeded_ = false;
     bool playing_ = false;
     bool emitting_ = false;
-    float time_ = 0.0f;
-    float emit_accumulator_ = 0.0f;
+    // Times add up in double, so that a long lifetime or cycle ends in the step it should.
+    double time_ = 0.0;
+    double emit_accumulator_ = 0.0;
     std::vector<Particle> particles_;
     /// Per particle: inside the trigger volume at the end of the last step (or kInsideUnknown).
     std::vector<std::uint8_t> inside_;
+    /// Per particle: seconds lived.
+    std::vector<double> ages_;
     /// Per particle, this step: alive after it.
     std::vector<std::uint8_t> alive_;
     /// Per particle, this step: where it started.
@@ -246,6 +249,7 @@ private:
 
     // Dump snapshot, filled by describe_state.
     int dump_count_ = 0;
+    float dump_time_ = 0.0f;
     int dump_enter_ = 0, dump_exit_ = 0, dump_inside_ = 0, dump_collisions_ = 0;
     std::vector<Vector3> dump_positions_, dump_velocities_;
     std::vector<float> dump_lifetimes_;

@@ -156,6 +156,21 @@ TEST_F(ParticleTest, EmissionFollowsRateBurstsCycleLifetimeAndTheCap) {
     }
 }
 
+TEST_F(ParticleTest, LongLifetimesAndCyclesEndInTheirOwnStep) {
+    // 2 s is 100 steps of 0.02 s and a 3 s cycle 150, however the steps add up in floats.
+    auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
+    ps.set_rate(0.0f);
+    ps.set_bursts({0.0f}, {1});
+    ps.set_start_lifetime(2.0f);
+    ps.set_duration(3.0f, true);
+    std::vector<int> counts;
+    for (int step = 1; step <= 301; ++step) {
+        world_.step();
+        if (step == 99 || step == 100 || step == 150 || step == 151 || step == 300 || step == 301) counts.push_back(ps.particle_count());
+    }
+    EXPECT_EQ(counts, (std::vector<int>{1, 0, 0, 1, 0, 1}));
+}
+
 TEST_F(ParticleTest, PlayStopClearAndEmit) {
     auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
     ps.set_rate(50.0f);
