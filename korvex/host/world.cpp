@@ -193,7 +193,8 @@ void World::step() {
         fixed_accumulator_ -= fixed;
         if (physics_) physics_->step(settings_.fixed_delta_time);
         // Particle systems, after the physics step (colliders where it left them), before the hooks.
-        for (std::size_t i = 0; i < fixed_steppers_.size(); ++i) fixed_steppers_[i]->fixed_step(settings_.fixed_delta_time);
+        for (std::size_t i = 0; i < fixed_steppers_.size(); ++i)
+            fixed_steppers_[i]->fixed_step(settings_.fixed_delta_time);
         for_each_live_component<true>(kFixedStepList, [&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
     }
 
