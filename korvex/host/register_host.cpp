@@ -20,6 +20,7 @@
 #include "korvex/host/actions/set_color_value.h"
 #include "korvex/host/actions/set_float_value.h"
 #include "korvex/host/actions/set_int_value.h"
+#include "korvex/host/actions/set_label_text.h"
 #include "korvex/host/actions/set_preference.h"
 #include "korvex/host/actions/set_text_value.h"
 #include "korvex/host/actions/set_vector_value.h"
@@ -30,6 +31,7 @@
 #include "korvex/host/physics/register_physics.h"
 #include "korvex/host/render/register_render.h"
 #include "korvex/host/runtime/registry.h"
+#include "korvex/host/ui/register_ui.h"
 
 namespace korvex {
 
@@ -73,11 +75,13 @@ void register_host(Registry& registry) {
     registry.add_action<DeletePreference>("PlayerPrefs", "Deletes a key of the plain or checked store.");
     registry.add_action<DeleteAllPreferences>("PlayerPrefs", "Deletes every key of the plain or checked store.");
     registry.add_action<SavePreferences>("PlayerPrefs", "Makes every change to both preference stores durable.");
+    registry.add_action<SetLabelText>("UI", "Sets the text of an object's TextLabel, once or every frame.");
     registry.add_action<WriteLog>("Debug", "Writes a line at info, warning or error level into the action log.");
 
     register_physics(registry);
     register_render(registry);
     register_particles(registry);
+    register_ui(registry);
 }
 
 }  // namespace korvex

@@ -33,6 +33,14 @@ std::string WorldSettings::problem() const {
         if (pixels < 1 || pixels > kMaxScreenSize)
             return std::string(name) + " must be from 1 to " + std::to_string(kMaxScreenSize) + " pixels, got " +
                    std::to_string(pixels);
+    for (const auto& [name, factor] :
+         {std::pair{"render_width_factor", render_width_factor}, std::pair{"render_height_factor", render_height_factor}})
+        if (!RenderBuffers::in_range(factor)) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%s must be from %g to 1, got %g", name,
+                          static_cast<double>(RenderBuffers::kMinFactor), static_cast<double>(factor));
+            return buf;
+        }
     return {};
 }
 
@@ -44,7 +52,10 @@ const WorldSettings& checked(const WorldSettings& settings) {
 }  // namespace
 
 World::World(const Registry& registry, WorldSettings settings)
-    : registry_(&registry), settings_(checked(settings)), scene_(*this, *this) {
+    : registry_(&registry),
+      settings_(checked(settings)),
+      scene_(*this, *this),
+      render_buffers_(settings_.render_width_factor, settings_.render_height_factor) {
     set_default_services(services_, *this, log_);
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
@@ -59,7 +70,17 @@ World::World(const Registry& registry, WorldSettings settings)
 
 World::~World() = default;
 
-void World::set_settings(WorldSettings settings) { settings_ = checked(settings); }
+void World::set_settings(WorldSettings settings) {
+    const WorldSettings& s = checked(settings);
+    const bool factors_changed = s.render_width_factor != settings_.render_width_factor ||
+                                 s.render_height_factor != settings_.render_height_factor;
+    settings_ = s;
+    if (factors_changed) render_buffers_ = RenderBuffers(settings_.render_width_factor, settings_.render_height_factor);
+}
+
+void World::resize_render_buffers(float width_factor, float height_factor) {
+    for (const std::string& note : render_buffers_.resize(width_factor, height_factor)) log_.warning(note);
+}
 
 namespace {
 /// Writes each log line to the world's trace as a "log" record, stamped with the frame.

@@ -20,6 +20,7 @@
 #include "korvex/host/core/trace.h"
 #include "korvex/host/input.h"
 #include "korvex/host/render/debug_lines.h"
+#include "korvex/host/render/render_buffers.h"
 #include "korvex/host/runtime/action_log.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/runtime_host.h"
@@ -51,6 +52,10 @@ struct WorldSettings {
     /// The screen in pixels, for cameras' viewports and screen rays (1..kMaxScreenSize each).
     int screen_width = 1920;
     int screen_height = 1080;
+    /// The factors the scalable render buffers start at, each in [RenderBuffers::kMinFactor, 1]
+    /// (render/render_buffers.h); 1 is full size.
+    float render_width_factor = 1.0f;
+    float render_height_factor = 1.0f;
 
     /// What is wrong with the first setting outside its range ("delta_time must be ..."), or
     /// empty when every setting is in range.
@@ -82,8 +87,16 @@ public:
     RoutineScheduler& routines() override { return routines_; }
 
     const WorldSettings& settings() const { return settings_; }
-    /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
+    /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem). New
+    /// render-buffer factors in the settings resize the buffers to them.
     void set_settings(WorldSettings settings);
+
+    /// The scalable render buffers: their factors, from the settings until resized.
+    const RenderBuffers& render_buffers() const { return render_buffers_; }
+    /// Resizes the render buffers by a width and a height factor. A factor outside
+    /// [RenderBuffers::kMinFactor, 1] is clamped into that range and NaN is refused (the factor
+    /// stays), each with a warning line.
+    void resize_render_buffers(float width_factor, float height_factor);
     /// Frames completed so far; the frame being run during a step.
     std::uint64_t frame() const override { return frame_; }
     /// Frame time in seconds at the start of the current frame.
@@ -194,6 +207,7 @@ private:
     /// Hands log lines to the trace while there is one.
     std::shared_ptr<LogSink> trace_log_;
     DebugLines debug_lines_;
+    RenderBuffers render_buffers_;
     Vector3 event_data_;
     std::uint64_t frame_ = 0;
     double time_ = 0.0;

@@ -10,7 +10,7 @@ class ServiceTable;
 
 /// Gives each slot its default factory: libcurl for the web (polled through `hooks`), in-memory
 /// SQLite for both preference stores (the checked store's warnings go to `log`), the system clock,
-/// Bullet for the physics world.
+/// Bullet for the physics world, HarfBuzz, FreeType and ICU for text measurement.
 /// Nothing is made until first use.
 void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "korvex/host/inspect/value_json.h"
@@ -127,6 +128,11 @@ Rendered render_field(const FieldInfo& f) {
             return render_list(items);
         } else if constexpr (category == FieldCategory::ConstantList) {
             return render_values(target, f.enum_type);
+        } else if constexpr (category == FieldCategory::Vector2Constant) {
+            const auto component = [](float v) {
+                return std::isinf(v) ? std::string(v > 0 ? "Infinity" : "-Infinity") : float_text(v);
+            };
+            return {vector2_json(target), "(" + component(target.x) + ", " + component(target.y) + ")"};
         } else {
             return render_scalar(Scalar(target), f.enum_type);
         }

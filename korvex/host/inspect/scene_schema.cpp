@@ -98,6 +98,9 @@ Json field_schema(const FieldInfo& f, bool machine, bool none) {
             return Json{{"type", "array"}, {"items", constant_or_none(kind_for<typename Target::value_type>, f.enum_type)}};
         } else if constexpr (category == FieldCategory::EnumConstant) {
             return members_of(f.enum_type);
+        } else if constexpr (category == FieldCategory::Vector2Constant) {
+            const Json component = any_of({Json{{"type", "number"}}, Json{{"enum", {"Infinity", "-Infinity"}}}});
+            return Json{{"type", "array"}, {"items", component}, {"minItems", 2}, {"maxItems", 2}};
         } else {
             return constant_or_none(kind_for<Target>, f.enum_type);
         }
@@ -280,11 +283,15 @@ std::string scene_schema(const Registry& registry) {
                              {"frame"});
     entry["minProperties"] = 2;
     defs["input"] = std::move(entry);
+    const Json factor{{"type", "number"}, {"minimum", 0.01}, {"maximum", 1},
+                      {"description", "the factor the render buffers start at; 1 is full size"}};
     defs["settings"] = object_with({{"delta_time", seconds()},
                                     {"fixed_delta_time", seconds()},
                                     {"max_fixed_steps_per_frame", int_range(1, 1000)},
                                     {"screen_width", int_range(1, 16384)},
-                                    {"screen_height", int_range(1, 16384)}},
+                                    {"screen_height", int_range(1, 16384)},
+                                    {"render_width_factor", factor},
+                                    {"render_height_factor", factor}},
                                    {});
 
     Json root = object_with({{"$schema", {{"type", "string"}, {"description", "the schema an editor checks the file with; ignored by the loader"}}},

@@ -12,11 +12,22 @@ std::string dump_schema() {
   "title": "Korvex dump",
   "description": "The world after the last frame, as `korvex run --dump` writes it (docs/dump.md).",
   "type": "object",
-  "required": ["frame", "time", "machines", "objects", "materials"],
+  "required": ["frame", "time", "render_buffers", "machines", "objects", "materials"],
   "additionalProperties": false,
   "properties": {
     "frame": {"type": "integer", "minimum": 0},
     "time": {"type": "number", "minimum": 0},
+    "render_buffers": {
+      "type": "object",
+      "required": ["width_factor", "height_factor", "width", "height"],
+      "additionalProperties": false,
+      "properties": {
+        "width_factor": {"type": "number", "minimum": 0.01, "maximum": 1},
+        "height_factor": {"type": "number", "minimum": 0.01, "maximum": 1},
+        "width": {"type": "integer", "minimum": 1},
+        "height": {"type": "integer", "minimum": 1}
+      }
+    },
     "machines": {"type": "array", "items": {"$ref": "#/$defs/machine"}},
     "objects": {"type": "array", "items": {"$ref": "#/$defs/object"}},
     "materials": {"type": "array", "items": {"$ref": "#/$defs/material"}}

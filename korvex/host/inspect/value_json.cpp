@@ -16,6 +16,15 @@ double float_json(float f) {
     return std::strtod(buf, nullptr);
 }
 
+nlohmann::ordered_json extended_float_json(float f) {
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+    return float_json(f);
+}
+
+nlohmann::ordered_json vector2_json(Vector2 v) {
+    return nlohmann::ordered_json::array({extended_float_json(v.x), extended_float_json(v.y)});
+}
+
 double time_json(double t) { return std::round(t * 1e6) / 1e6; }
 
 nlohmann::ordered_json scalar_json(const Scalar& value, const ObjectNamer* namer) {
@@ -93,6 +102,8 @@ nlohmann::ordered_json field_json(const FieldInfo& f, const ObjectNamer* namer) 
                     Json out = Json::array();
                     for (const Scalar& s : target->array().items()) out.push_back(scalar_json(s, namer));
                     return out;
+                } else if constexpr (std::is_same_v<T, Vector2>) {
+                    return vector2_json(*target);
                 } else if constexpr (std::is_same_v<T, EventParam>) {
                     return target->is_none() ? Json(nullptr) : Json(target->name());
                 } else if constexpr (std::is_same_v<T, OwnerParam>) {

@@ -24,6 +24,11 @@ inline constexpr const char* kSecretJson = "<secret>";
 double float_json(float f);
 /// Frame time rounded to microseconds, so that sums of float steps print stably.
 double time_json(double t);
+/// A two-component vector as [x, y]; an infinite component as the string "Infinity" or "-Infinity"
+/// (the scene files' notation, as JSON has no infinity), NaN as null.
+nlohmann::ordered_json vector2_json(Vector2 v);
+/// One component in that notation.
+nlohmann::ordered_json extended_float_json(float f);
 nlohmann::ordered_json scalar_json(const Scalar& value, const ObjectNamer* namer = nullptr);
 nlohmann::ordered_json variable_json(const Variable& variable);
 /// A declared field's current value: a parameter bound to a variable as {"var": NAME}, none as

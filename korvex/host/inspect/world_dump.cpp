@@ -121,6 +121,11 @@ nlohmann::ordered_json world_json(World& world) {
     Json root;
     root["frame"] = world.frame();
     root["time"] = time_json(world.time());
+    const RenderBuffers& buffers = world.render_buffers();
+    root["render_buffers"] = {{"width_factor", float_json(buffers.width_factor())},
+                              {"height_factor", float_json(buffers.height_factor())},
+                              {"width", RenderBuffers::scaled(world.settings().screen_width, buffers.width_factor())},
+                              {"height", RenderBuffers::scaled(world.settings().screen_height, buffers.height_factor())}};
     auto machines = Json::array();
     for (const StateMachine* m : world.machines()) {
         Json jm;

@@ -70,6 +70,9 @@ public:
     /// Checks the authored fields once a scene file has set them and the component is on its
     /// object (sizes, ranges, placements); the loader reports each problem at the field's path.
     virtual void check_fields(std::vector<FieldProblem>& /*problems*/) const {}
+    /// Checks the fields that name other objects (plain object fields), once every object of the
+    /// scene file exists and the names are resolved: an object that must carry some component, say.
+    virtual void check_references(std::vector<FieldProblem>& /*problems*/) const {}
 
     /// Starts a time-sliced routine owned by this component; it ends when the object is
     /// deactivated or destroyed. Its first step runs at once.

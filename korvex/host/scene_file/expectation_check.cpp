@@ -78,7 +78,8 @@ json field_notation(const FieldInfo& f) {
                 json out = json::array();
                 for (const Scalar& s : target->array().items()) out.push_back(scalar_notation(s));
                 return out;
-            } else if constexpr (std::is_same_v<T, EventParam> || std::is_same_v<T, OwnerParam>) {
+            } else if constexpr (std::is_same_v<T, EventParam> || std::is_same_v<T, OwnerParam> ||
+                                 std::is_same_v<T, Vector2>) {
                 return json(json::value_t::discarded);
             } else if constexpr (requires { typename T::value_type; }) {
                 using E = typename T::value_type;

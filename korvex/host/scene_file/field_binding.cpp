@@ -232,6 +232,14 @@ bool LoadContext::load_field(const json& v, const JsonPath& path, const FieldInf
             }
             return read_scalar(v, path, Kind::Enum, target.type,
                                [target](Scalar s) { target.assign(std::get<EnumValue>(s).value); });
+        } else if constexpr (category == FieldCategory::Vector2Constant) {
+            if (is_binding(v)) {
+                error(path, owner.field(f.name) + " takes a constant, not a variable");
+                return false;
+            }
+            auto read = read_vector2(v, path);
+            if (read) target = *read;
+            return read.has_value();
         } else if constexpr (category == FieldCategory::Param) {
             return load_param(v, path, target, f, owner);
         } else if constexpr (category == FieldCategory::ArrayParam) {

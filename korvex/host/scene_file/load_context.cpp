@@ -191,6 +191,32 @@ std::optional<bool> LoadContext::read_bool(const json& v, const JsonPath& path) 
     return std::nullopt;
 }
 
+std::optional<Vector2> LoadContext::read_vector2(const json& v, const JsonPath& path) {
+    if (!v.is_array() || v.size() != 2) {
+        error(path, "expected a two-component vector [x, y], got " + got(v));
+        return std::nullopt;
+    }
+    float out[2] = {};
+    bool ok = true;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const json& c = v[i];
+        if (c.is_string()) {
+            const std::string s = c.get<std::string>();
+            if (s == "Infinity" || s == "-Infinity") {
+                out[i] = s[0] == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+                continue;
+            }
+            error(index_path(path, i), "expected a float, \"Infinity\" or \"-Infinity\", got " + got(c));
+            ok = false;
+            continue;
+        }
+        if (auto f = read_float(c, index_path(path, i))) out[i] = *f;
+        else ok = false;
+    }
+    if (!ok) return std::nullopt;
+    return Vector2{out[0], out[1]};
+}
+
 std::optional<Vector3> LoadContext::read_vector(const json& v, const JsonPath& path) {
     if (!v.is_array() || v.size() != 3) {
         error(path, "expected a vector [x, y, z], got " + got(v));

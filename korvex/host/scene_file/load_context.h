@@ -75,6 +75,12 @@ private:
     };
     using Assign = std::function<void(Scalar)>;
     /// An object name waiting until every object of the file exists.
+    /// A component with plain object fields, whose references are checked once they are resolved.
+    struct ReferenceCheck {
+        const Component* component;
+        std::string path;
+    };
+    std::vector<ReferenceCheck> reference_checks_;
     struct PendingObject {
         std::string name;
         std::string path;
@@ -104,6 +110,8 @@ private:
     std::optional<float> read_float(const json& v, const JsonPath& path);
     std::optional<bool> read_bool(const json& v, const JsonPath& path);
     std::optional<Vector3> read_vector(const json& v, const JsonPath& path);
+    /// [x, y]; a component may also be "Infinity" or "-Infinity".
+    std::optional<Vector2> read_vector2(const json& v, const JsonPath& path);
     std::optional<Color> read_color(const json& v, const JsonPath& path);
     MaterialRef find_material(std::string_view name) const;
     std::vector<std::string_view> material_names() const;
@@ -147,6 +155,8 @@ private:
     void load_component(const json& v, const JsonPath& path, GameObject& g);
     GameObject* find_object(std::string_view name);
     void resolve_objects();
+    /// Runs the components' reference checks (Component::check_references) once names are resolved.
+    void check_references();
 
     // State machines (machine_loader.cpp).
     void load_variable(const json& v, const JsonPath& path, StateMachine& m);

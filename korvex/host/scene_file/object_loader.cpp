@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <variant>
 
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
@@ -24,7 +25,8 @@ namespace korvex::scene_file {
 void LoadContext::load_settings(const json& v, const JsonPath& path) {
     if (!expect_object(v, path, "settings")) return;
     check_keys(v, path,
-               {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height", "buttons"},
+               {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height",
+                "render_width_factor", "render_height_factor", "buttons"},
                "settings");
     if (const json* b = member(v, "buttons")) {
         const JsonPath bp = key_path(path, "buttons");
@@ -82,6 +84,16 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     };
     pixels("screen_width", s.screen_width);
     pixels("screen_height", s.screen_height);
+    auto factor = [&](std::string_view key, float& out) {
+        const json* x = member(v, key);
+        if (!x) return;
+        auto f = read_float(*x, key_path(path, key));
+        if (!f) return;
+        if (RenderBuffers::in_range(*f)) out = *f;
+        else error(key_path(path, key), "expected a factor from 0.01 to 1 (1 is full size), got " + x->dump());
+    };
+    factor("render_width_factor", s.render_width_factor);
+    factor("render_height_factor", s.render_height_factor);
     settings_ = s;
 }
 
@@ -184,6 +196,21 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
     added.check_fields(problems);
     for (const auto& p : problems)
         error(p.field.empty() ? path : key_path(key_path(path, "fields"), p.field), p.message);
+    const bool names_objects = std::any_of(fields.list().begin(), fields.list().end(), [](const FieldInfo& f) {
+        return std::holds_alternative<ObjectRef*>(f.target);
+    });
+    if (names_objects) reference_checks_.push_back({&added, path.str()});
+}
+
+void LoadContext::check_references() {
+    for (const ReferenceCheck& r : reference_checks_) {
+        std::vector<Component::FieldProblem> problems;
+        r.component->check_references(problems);
+        const JsonPath path(r.path);
+        for (const auto& p : problems)
+            error(p.field.empty() ? path : key_path(key_path(path, "fields"), p.field), p.message);
+    }
+    reference_checks_.clear();
 }
 
 GameObject* LoadContext::find_object(std::string_view name) {

@@ -63,6 +63,7 @@ void LoadContext::load(const json& doc) {
     if (const json* list = array_member(doc, "", "objects", "objects"))
         for (std::size_t i = 0; i < list->size(); ++i) load_object((*list)[i], index_path("/objects", i), nullptr, 1);
     resolve_objects();
+    check_references();
     if (const json* list = array_member(doc, "", "input", "input entries")) load_input(*list, "/input");
     if (warnings_ && errors_.empty()) warn_machines();
 }

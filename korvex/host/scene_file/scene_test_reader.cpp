@@ -205,7 +205,9 @@ std::optional<FieldShape> field_shape(const FieldInfo& f) {
             using T = std::remove_pointer_t<decltype(target)>;
             if constexpr (std::is_same_v<decltype(target), EnumField>) return FieldShape{Kind::Enum, false, target.type};
             else if constexpr (std::is_same_v<T, ArrayParam>) return FieldShape{f.array_element, true, f.enum_type};
-            else if constexpr (std::is_same_v<T, EventParam> || std::is_same_v<T, OwnerParam>) return std::nullopt;
+            else if constexpr (std::is_same_v<T, EventParam> || std::is_same_v<T, OwnerParam> ||
+                               std::is_same_v<T, Vector2>)
+                return std::nullopt;
             else if constexpr (requires { typename T::value_type; }) {
                 using E = typename T::value_type;
                 if constexpr (requires(const E& e) { e.value(); } || std::is_same_v<E, EventParam>) return std::nullopt;  // lists of parameters
@@ -520,7 +522,7 @@ private:
                     shape = field_shape(*info);
                     if (!shape) {
                         error(key(e.path, "field"), "field " + quote_outside(e.field) + " of " + e.name +
-                                                        " is an event or object choice, which expectations do not compare");
+                                                        " is an event, an object choice or a two-component vector, which expectations do not compare");
                         return;
                     }
                 }

@@ -25,6 +25,7 @@ enum class FieldCategory {
     Constant,      ///< a plain value, never bound
     ConstantList,  ///< a list of plain values
     EnumConstant,  ///< a plain enumeration of any C++ enum type (EnumField)
+    Vector2Constant,  ///< a plain two-component vector, [x, y]; either may be "Infinity" or "-Infinity"
 };
 
 /// Plain values (Text, int, float, bool, Vector3, Color, ObjectRef, MaterialRef).
@@ -39,6 +40,15 @@ struct FieldKind {
         else if constexpr (std::is_same_v<T, MaterialRef>) return value == nullptr;
         else return false;
     }
+};
+
+/// Two-component vectors are no value kind of variables: they exist only as plain fields (interface
+/// sizes and anchors). Their components may be infinite, which JSON writes as a string.
+template <>
+struct FieldKind<Vector2> {
+    static constexpr FieldCategory category = FieldCategory::Vector2Constant;
+    static std::string shape(const FieldInfo&) { return "vector2 constant"; }
+    static bool unset(const Vector2&, bool) { return false; }
 };
 
 template <class T>

@@ -1,0 +1,276 @@
+#include "korvex/host/backends/text/shaped_text_measurement.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace korvex {
+
+namespace {
+
+/// The largest size in pixels per em a text may be set at.
+constexpr float kMaxFontSize = 16384.0f;
+
+/// Characters after which a line must break.
+bool is_line_separator(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+/// White space that does not count at the end of a line (no-break spaces are not among it).
+bool is_trailing_space(char16_t c) { return is_line_separator(c) || u_isWhitespace(c); }
+
+/// A text shaped at one font and size: the advance of each code unit (a cluster's advance on its
+/// first unit, 0 on the others) and the positions where a line may start, the text's end last.
+struct Shaped {
+    std::vector<float> advance;
+    std::vector<std::uint32_t> breaks;
+};
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+class ShapedTextMeasurement final : public TextMeasurement {
+public:
+    explicit ShapedTextMeasurement(std::size_t cache_limit) : limit_(cache_limit) {
+        if (FT_Error e = FT_Init_FreeType(&library_))
+            throw std::runtime_error("text measurement: FreeType cannot start (error " + std::to_string(e) + ")");
+        buffer_ = hb_buffer_create();
+        UErrorCode status = U_ZERO_ERROR;
+        breaker_ = ubrk_open(UBRK_LINE, "", nullptr, 0, &status);
+        if (U_FAILURE(status) || !hb_buffer_allocation_successful(buffer_)) {
+            release();
+            throw std::runtime_error(std::string("text measurement: the line-break rules cannot be loaded: ") +
+                                     u_errorName(status));
+        }
+    }
+    ~ShapedTextMeasurement() override { release(); }
+
+    void load_font(const std::string& font) override { file(font.empty() ? std::string(kDefaultFontPath) : font); }
+
+    TextLayoutSize measure(const Text& text, const TextStyle& style, float width_limit, float /*height_limit*/) override {
+        if (!(style.size > 0.0f && style.size <= kMaxFontSize))
+            throw std::invalid_argument("text measurement: a font size must be above 0 and at most 16384, got " +
+                                        std::to_string(style.size));
+        SizedFont& font = sized(style.font.empty() ? std::string_view(kDefaultFontPath) : std::string_view(style.font),
+                                style.size);
+        const std::u16string_view units = text.view();
+        if (units.empty()) return {};
+        if (!(width_limit >= 0.0f)) width_limit = 0.0f;
+        const Shaped* shaped = nullptr;
+        if (limit_ > 0) {
+            auto it = font.shaped.find(units);
+            if (it == font.shaped.end()) {
+                if (cached_ >= limit_) clear_cache();
+                Shaped s;
+                shape(font, units, s);
+                it = font.shaped.emplace(std::u16string(units), std::move(s)).first;
+                ++cached_;
+            }
+            shaped = &it->second;
+        } else {
+            shape(font, units, scratch_);
+            shaped = &scratch_;
+        }
+        return fit(*shaped, units, style.wrap, width_limit, font);
+    }
+
+private:
+    struct FontFile {
+        std::vector<unsigned char> bytes;
+    };
+    struct SizedFont {
+        FT_Face face = nullptr;
+        hb_font_t* font = nullptr;
+        float ascent = 0.0f;
+        float descent = 0.0f;
+        float line_height = 0.0f;
+        std::unordered_map<std::u16string, Shaped, TextHash, TextEqual> shaped;
+        ~SizedFont() {
+            if (font) hb_font_destroy(font);
+            if (face) FT_Done_Face(face);
+        }
+    };
+
+    void release() {
+        sizes_.clear();  // faces before the library
+        if (breaker_) ubrk_close(breaker_);
+        if (buffer_) hb_buffer_destroy(buffer_);
+        if (library_) FT_Done_FreeType(library_);
+        breaker_ = nullptr;
+        buffer_ = nullptr;
+        library_ = nullptr;
+    }
+
+    void clear_cache() {
+        for (auto& [key, font] : sizes_) font->shaped.clear();
+        cached_ = 0;
+    }
+
+    /// The font file's bytes, read on first use. FreeType checks that they are a font.
+    const FontFile& file(const std::string& path) {
+        if (auto it = files_.find(path); it != files_.end()) return *it->second;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw FontError("font file " + quoted(path) + " cannot be read: " + std::strerror(errno));
+        auto f = std::make_unique<FontFile>();
+        f->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) throw FontError("font file " + quoted(path) + " cannot be read: " + std::strerror(errno));
+        // Opened once here, so that a file that is no font fails at load_font and is not kept.
+        FT_Face probe = nullptr;
+        if (FT_Error e = FT_New_Memory_Face(library_, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &probe))
+            throw FontError("font file " + quoted(path) + " is not a font that can be read (FreeType error " +
+                            std::to_string(e) + ")");
+        const bool scalable = FT_IS_SCALABLE(probe);
+        FT_Done_Face(probe);
+        if (!scalable) throw FontError("font file " + quoted(path) + " holds no scalable font");
+        return *files_.emplace(path, std::move(f)).first->second;
+    }
+
+    SizedFont& sized(std::string_view path, float size) {
+        const long size_26_6 = std::lround(static_cast<double>(size) * 64.0);
+        if (last_ && last_size_ == size_26_6 && last_path_ == path) return *last_;
+        auto key = std::make_pair(std::string(path), size_26_6);
+        auto it = sizes_.find(key);
+        if (it == sizes_.end()) {
+            const FontFile& f = file(key.first);
+            auto s = std::make_unique<SizedFont>();
+            if (FT_Error e = FT_New_Memory_Face(library_, f.bytes.data(), static_cast<FT_Long>(f.bytes.size()), 0, &s->face))
+                throw FontError("font file " + quoted(key.first) + " cannot be opened (FreeType error " +
+                                std::to_string(e) + ")");
+            if (FT_Error e = FT_Set_Char_Size(s->face, 0, size_26_6, 72, 72))
+                throw FontError("font file " + quoted(key.first) + " cannot be set at size " + std::to_string(size) +
+                                " (FreeType error " + std::to_string(e) + ")");
+            const FT_Size_Metrics& m = s->face->size->metrics;
+            s->ascent = static_cast<float>(m.ascender) / 64.0f;
+            s->descent = static_cast<float>(-m.descender) / 64.0f;
+            s->line_height = static_cast<float>(m.height) / 64.0f;
+            s->font = hb_ft_font_create_referenced(s->face);
+            it = sizes_.emplace(std::move(key), std::move(s)).first;
+        }
+        last_ = it->second.get();
+        last_path_ = it->first.first;
+        last_size_ = size_26_6;
+        return *last_;
+    }
+
+    void shape(SizedFont& font, std::u16string_view units, Shaped& out) {
+        const auto n = static_cast<int>(units.size());
+        hb_buffer_clear_contents(buffer_);
+        hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_add_utf16(buffer_, reinterpret_cast<const std::uint16_t*>(units.data()), n, 0, n);
+        hb_buffer_guess_segment_properties(buffer_);
+        hb_shape(font.font, buffer_, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &count);
+        out.advance.assign(units.size(), 0.0f);
+        for (unsigned g = 0; g < count; ++g) out.advance[info[g].cluster] += static_cast<float>(pos[g].x_advance) / 64.0f;
+        // Line separators take no room: the line ends before them.
+        for (std::size_t i = 0; i < units.size(); ++i)
+            if (is_line_separator(units[i])) out.advance[i] = 0.0f;
+
+        out.breaks.clear();
+        UErrorCode status = U_ZERO_ERROR;
+        ubrk_setText(breaker_, reinterpret_cast<const UChar*>(units.data()), n, &status);
+        if (U_FAILURE(status))
+            throw std::runtime_error(std::string("text measurement: line breaking failed: ") + u_errorName(status));
+        ubrk_first(breaker_);
+        for (std::int32_t b = ubrk_next(breaker_); b != UBRK_DONE; b = ubrk_next(breaker_))
+            out.breaks.push_back(static_cast<std::uint32_t>(b));
+        if (out.breaks.empty() || out.breaks.back() != units.size())
+            out.breaks.push_back(static_cast<std::uint32_t>(units.size()));
+    }
+
+    /// Greedy line filling: each piece between two break opportunities goes on the current line
+    /// unless, with wrapping on, the line already holds something and the piece (without its
+    /// trailing spaces) would take it past the limit.
+    static TextLayoutSize fit(const Shaped& s, std::u16string_view units, bool wrap, float limit,
+                              const SizedFont& font) {
+        float widest = 0.0f;
+        int lines = 0;
+        float line = 0.0f;       // the line so far, trailing spaces included
+        float line_trim = 0.0f;  // the line so far without its trailing spaces
+        bool line_open = false;
+        bool ends_with_break = false;
+        std::uint32_t start = 0;
+        for (const std::uint32_t end : s.breaks) {
+            std::uint32_t last = end;  // one past the piece's last unit that is no trailing space
+            while (last > start && is_trailing_space(units[last - 1])) --last;
+            float piece = 0.0f, piece_trim = 0.0f;
+            for (std::uint32_t i = start; i < end; ++i) {
+                piece += s.advance[i];
+                if (i + 1 == last) piece_trim = piece;
+            }
+            if (wrap && line_open && last > start && line + piece_trim > limit) {
+                widest = std::max(widest, line_trim);
+                ++lines;
+                line = line_trim = 0.0f;
+            }
+            if (last > start) line_trim = line + piece_trim;
+            line += piece;
+            line_open = true;
+            ends_with_break = end > 0 && is_line_separator(units[end - 1]);
+            if (ends_with_break) {
+                widest = std::max(widest, line_trim);
+                ++lines;
+                line = line_trim = 0.0f;
+                line_open = false;
+            }
+            start = end;
+        }
+        if (line_open) {
+            widest = std::max(widest, line_trim);
+            ++lines;
+        } else if (ends_with_break) {
+            ++lines;  // a text that ends in a line break has an empty last line
+        }
+        TextLayoutSize out;
+        out.width = widest;
+        out.lines = lines;
+        out.height = lines > 0 ? font.ascent + font.descent + static_cast<float>(lines - 1) * font.line_height : 0.0f;
+        return out;
+    }
+
+    FT_Library library_ = nullptr;
+    hb_buffer_t* buffer_ = nullptr;
+    UBreakIterator* breaker_ = nullptr;
+    std::map<std::string, std::unique_ptr<FontFile>> files_;
+    std::map<std::pair<std::string, long>, std::unique_ptr<SizedFont>> sizes_;
+    SizedFont* last_ = nullptr;
+    std::string_view last_path_;
+    long last_size_ = 0;
+    std::size_t limit_;
+    std::size_t cached_ = 0;
+    Shaped scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextMeasurement> make_shaped_text_measurement(std::size_t cache_limit) {
+    return std::make_unique<ShapedTextMeasurement>(cache_limit);
+}
+
+}  // namespace korvex

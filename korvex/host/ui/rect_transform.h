@@ -1,0 +1,60 @@
+#pragma once
+// An interface rectangle: its place and size relative to the rectangle of its parent object, as
+// anchors (fractions of the parent's rectangle that its corners follow), a pivot, an offset and a
+// size delta (what the size adds to the anchors' span):
+//
+//     size = parent size * (anchorMax - anchorMin) + sizeDelta        per axis
+//
+// With both anchors at one point the size is the size delta; with anchors (0, 0) and (1, 1) the
+// rectangle stretches with its parent and the size delta is how much larger it is. The parent size
+// is that of the RectTransform on the parent object; an object with none above it (a canvas root)
+// measures its anchors against an empty rectangle, so that its size is its size delta.
+//
+//     RectTransform& r = *object.get_component<RectTransform>();
+//     r.set_size_with_current_anchors(RectTransform::Axis::Horizontal, 240);
+//     Vector2 size = r.size();
+
+#include <vector>
+
+#include "korvex/host/math/vector2.h"
+#include "korvex/host/scene/component.h"
+
+namespace korvex {
+
+class RectTransform final : public Component {
+public:
+    static constexpr std::string_view kClassName = "RectTransform";
+
+    enum class Axis { Horizontal = 0, Vertical = 1 };
+
+    unsigned passes() const override { return 0; }
+    void describe(Fields& fields) override;
+    /// The current size, as `size`.
+    void describe_state(Fields& fields) override;
+    void check_fields(std::vector<FieldProblem>& problems) const override;
+
+    /// The rectangle's current width and height.
+    Vector2 size() const;
+    float width() const { return size().x; }
+    float height() const { return size().y; }
+    /// The size of the parent's rectangle: (0, 0) without a RectTransform on the parent object.
+    Vector2 parent_size() const;
+    /// Makes the size along `axis` equal to `size` by changing the size delta, keeping the anchors
+    /// (and the pivot and offset) as they are.
+    void set_size_with_current_anchors(Axis axis, float size);
+
+    /// Fractions of the parent's rectangle, each component in [0, 1], min at most max.
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    /// The point the rectangle turns and scales about, as a fraction of its own size.
+    Vector2 pivot{0.5f, 0.5f};
+    /// The pivot's offset from the anchors' reference point, in the parent's units.
+    Vector2 anchoredPosition{0.0f, 0.0f};
+    /// What the size adds to the span of the anchors.
+    Vector2 sizeDelta{100.0f, 100.0f};
+
+private:
+    Vector2 shown_size_;  // for describe_state
+};
+
+}  // namespace korvex
