@@ -9,7 +9,7 @@ namespace korvex {
 RenderBuffers::RenderBuffers(float width_factor, float height_factor) { resize(width_factor, height_factor); }
 
 int RenderBuffers::scaled(int screen, float factor) {
-    const double pixels = std::ceil(static_cast<double>(screen) * static_cast<double>(factor));
+    const long pixels = std::lround(static_cast<double>(screen) * static_cast<double>(factor));
     return std::max(1, static_cast<int>(pixels));
 }
 

@@ -23,7 +23,7 @@ public:
     float width_factor() const { return width_factor_; }
     float height_factor() const { return height_factor_; }
     /// The buffers' size in pixels for a screen of `screen` pixels on that axis: the factor times
-    /// the screen, rounded up, at least 1.
+    /// the screen, rounded to the nearest pixel, at least 1.
     static int scaled(int screen, float factor);
 
     /// Sets both factors; returns one message per factor that was clamped or refused

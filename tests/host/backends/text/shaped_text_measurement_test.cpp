@@ -1,0 +1,122 @@
+// Text measurement on the real default font: wrapping under a width limit, line feeds, the height
+// of lines, empty texts, and fonts that cannot be loaded.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "korvex/host/backends/text/shaped_text_measurement.h"
+
+namespace korvex::test {
+namespace {
+
+Text text(const char* utf8) { return Text::from_utf8(utf8); }
+
+class ShapedTextMeasurementTest : public testing::Test {
+protected:
+    TextLayoutSize measure(const char* s, float width_limit = TextMeasurement::kUnlimited, bool wrap = true) {
+        return m_->measure(text(s), TextStyle{"", 24.0f, wrap}, width_limit, TextMeasurement::kUnlimited);
+    }
+    std::unique_ptr<TextMeasurement> m_ = make_shaped_text_measurement();
+};
+
+TEST_F(ShapedTextMeasurementTest, WrappingUnderAWidthLimitGivesMoreLinesAndALargerHeight) {
+    const char* sentence = "The quick brown fox jumps over the lazy dog";
+    const TextLayoutSize one = measure(sentence);
+    ASSERT_EQ(one.lines, 1);
+    ASSERT_GT(one.width, 300.0f);
+    const TextLayoutSize wrapped = measure(sentence, 150.0f);
+    EXPECT_GT(wrapped.lines, 2);
+    EXPECT_GT(wrapped.height, one.height);
+    EXPECT_LE(wrapped.width, 150.0f);
+    // Every line has the same line height below the first.
+    const TextLayoutSize two = measure("fox\ndog"), three = measure("fox\ndog\ncat");
+    EXPECT_EQ(two.lines, 2);
+    EXPECT_EQ(three.lines, 3);
+    EXPECT_GT(one.height, 20.0f);
+    EXPECT_FLOAT_EQ(three.height - two.height, two.height - one.height);
+    EXPECT_EQ(wrapped.height, one.height + static_cast<float>(wrapped.lines - 1) * (two.height - one.height));
+}
+
+TEST_F(ShapedTextMeasurementTest, LinesBreakBetweenWordsAndTrailingSpacesDoNotCount) {
+    const TextLayoutSize hello = measure("Hello"), world = measure("world");
+    // Broken at the space, the wider word is the width; the space at the line's end takes no room.
+    const TextLayoutSize both = measure("Hello world", hello.width + 1.0f);
+    EXPECT_EQ(both.lines, 2);
+    EXPECT_FLOAT_EQ(both.width, std::max(hello.width, world.width));
+    EXPECT_FLOAT_EQ(measure("Hello   ").width, hello.width);
+    // A word wider than the limit stays whole on its own line.
+    const TextLayoutSize narrow = measure("Hello world", 5.0f);
+    EXPECT_EQ(narrow.lines, 2);
+    EXPECT_FLOAT_EQ(narrow.width, std::max(hello.width, world.width));
+    // A negative or NaN limit counts as 0: every break opportunity breaks.
+    EXPECT_EQ(measure("a b c", -1.0f).lines, 3);
+    EXPECT_EQ(measure("a b c", std::nanf("")).lines, 3);
+}
+
+TEST_F(ShapedTextMeasurementTest, WithoutWrappingOnlyLineBreaksStartALine) {
+    const char* sentence = "The quick brown fox jumps over the lazy dog";
+    const TextLayoutSize unwrapped = measure(sentence, 100.0f, false);
+    EXPECT_EQ(unwrapped.lines, 1);
+    EXPECT_FLOAT_EQ(unwrapped.width, measure(sentence).width);
+    EXPECT_EQ(measure("one\ntwo\r\nthree", 100.0f, false).lines, 3);
+    // A text ending in a line feed has an empty last line.
+    EXPECT_EQ(measure("one\n", 100.0f, false).lines, 2);
+    EXPECT_FLOAT_EQ(measure("one\n").width, measure("one").width);
+}
+
+TEST_F(ShapedTextMeasurementTest, AnEmptyOrNoneTextHasNoSize) {
+    for (const Text& t : {Text::empty_text(), Text::none()}) {
+        const TextLayoutSize s = m_->measure(t, TextStyle{}, 100.0f, 100.0f);
+        EXPECT_EQ(s.width, 0.0f);
+        EXPECT_EQ(s.height, 0.0f);
+        EXPECT_EQ(s.lines, 0);
+    }
+    // A space alone is one line with no width.
+    const TextLayoutSize space = measure(" ");
+    EXPECT_EQ(space.lines, 1);
+    EXPECT_EQ(space.width, 0.0f);
+}
+
+TEST_F(ShapedTextMeasurementTest, SizesScaleAndTheCacheGivesTheSameAnswers) {
+    const TextLayoutSize small = m_->measure(text("Scale me"), TextStyle{"", 12.0f, true}, 1000, 1000);
+    const TextLayoutSize large = m_->measure(text("Scale me"), TextStyle{"", 48.0f, true}, 1000, 1000);
+    EXPECT_NEAR(large.width / small.width, 4.0f, 0.05f);
+    auto uncached = make_shaped_text_measurement(0);
+    const TextStyle style{"", 24.0f, true};
+    for (float limit : {1000.0f, 120.0f, 60.0f}) {
+        const TextLayoutSize a = m_->measure(text("Cached and shaped once, fitted at each width"), style, limit, 0);
+        const TextLayoutSize b = uncached->measure(text("Cached and shaped once, fitted at each width"), style, limit, 0);
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        EXPECT_EQ(a.lines, b.lines);
+    }
+    EXPECT_THROW(m_->measure(text("x"), TextStyle{"", 0.0f, true}, 10, 10), std::invalid_argument);
+    EXPECT_THROW(m_->measure(text("x"), TextStyle{"", std::nanf(""), true}, 10, 10), std::invalid_argument);
+}
+
+TEST_F(ShapedTextMeasurementTest, AFontThatCannotBeLoadedIsAnErrorNamingTheFile) {
+    const std::filesystem::path dir = testing::TempDir();
+    const std::string missing = (dir / "no-such-font.ttf").string();
+    const std::string not_a_font = (dir / "not-a-font.ttf").string();
+    std::ofstream(not_a_font) << "plain text, not a font";
+    for (const std::string& path : {missing, not_a_font}) {
+        try {
+            m_->measure(text("x"), TextStyle{path, 24.0f, true}, 100, 100);
+            ADD_FAILURE() << path << " loaded";
+        } catch (const FontError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(m_->load_font(path), FontError);
+    }
+    // A font named by its path works like the default.
+    EXPECT_NO_THROW(m_->load_font(kDefaultFontPath));
+    EXPECT_EQ(m_->measure(text("same"), TextStyle{kDefaultFontPath, 24.0f, true}, 100, 100).width, measure("same").width);
+}
+
+}  // namespace
+}  // namespace korvex::test
