@@ -1,9 +1,5 @@
 #include "korvex/host/backends/text/shaped_text_measurement.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <hb-ft.h>
-#include <hb.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 
@@ -20,6 +16,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "korvex/host/backends/text/text_libraries.h"
 
 namespace korvex {
 
