@@ -1,5 +1,8 @@
 #include "korvex/effects/tmp_scaler.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/ui/rect_transform.h"
 #include "korvex/host/ui/text_label.h"
@@ -14,6 +17,13 @@ bool same_size(Vector2 a, Vector2 b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return dx * dx + dy * dy < kSameSizeSquared;
+}
+
+/// Exact comparison of two strings (none equals none only), by length and then as bytes.
+bool same_text(const Text& a, const Text& b) {
+    if (a.is_none() != b.is_none()) return false;
+    const std::u16string_view x = a.view(), y = b.view();
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(char16_t)) == 0);
 }
 
 float clamp_to(float v, float lo, float hi) {
@@ -80,7 +90,7 @@ void TMPScaler::on_update() {
     RectTransform* r = rect();
     const TextLabel* l = label();
     if (!r || !l) return;
-    if (l->text() == lastText && same_size(lastSize, r->size()) && !forceRefresh) return;
+    if (same_text(l->text(), lastText) && same_size(lastSize, r->size()) && !forceRefresh) return;
     lastText = l->text();
     const Vector2 preferred = l->preferred_values(MaxX(), MaxY());
     const float min_x = MinX(), max_x = MaxX(), min_y = MinY(), max_y = MaxY();

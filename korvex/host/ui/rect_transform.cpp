@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/scene.h"
 #include "korvex/host/scene/transform.h"
 
 namespace korvex {
@@ -39,10 +40,20 @@ void RectTransform::check_fields(std::vector<FieldProblem>& problems) const {
         problems.push_back({"anchorMax", "expected anchors at or above anchorMin on both axes"});
 }
 
+const RectTransform* RectTransform::parent_rect() const {
+    const GameObject& self = game_object();
+    const Transform* parent = self.transform().parent();
+    const std::uint64_t version = self.scene().structure_version();
+    if (parent != cached_parent_ || version != cached_version_) {
+        cached_parent_ = parent;
+        cached_version_ = version;
+        cached_parent_rect_ = parent ? parent->game_object().get_component<RectTransform>() : nullptr;
+    }
+    return cached_parent_rect_;
+}
+
 Vector2 RectTransform::parent_size() const {
-    const Transform* parent = transform().parent();
-    if (!parent) return {};
-    const RectTransform* r = parent->game_object().get_component<RectTransform>();
+    const RectTransform* r = parent_rect();
     return r ? r->size() : Vector2{};
 }
 

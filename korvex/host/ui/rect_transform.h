@@ -14,6 +14,7 @@
 //     r.set_size_with_current_anchors(RectTransform::Axis::Horizontal, 240);
 //     Vector2 size = r.size();
 
+#include <cstdint>
 #include <vector>
 
 #include "korvex/host/math/vector2.h"
@@ -54,7 +55,15 @@ public:
     Vector2 sizeDelta{100.0f, 100.0f};
 
 private:
+    /// The RectTransform of the parent object, or nullptr. Cached until the parent changes or the
+    /// scene's structure does (an object created or destroyed, a component attached), so that a
+    /// pointer into a destroyed object is never used.
+    const RectTransform* parent_rect() const;
+
     Vector2 shown_size_;  // for describe_state
+    mutable const Transform* cached_parent_ = nullptr;
+    mutable const RectTransform* cached_parent_rect_ = nullptr;
+    mutable std::uint64_t cached_version_ = ~std::uint64_t{0};
 };
 
 }  // namespace korvex
