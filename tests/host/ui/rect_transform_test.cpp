@@ -47,6 +47,13 @@ TEST(RectTransformTest, SizeFollowsTheAnchorsInTheParentAndSettingAnAxisKeepsThe
     // The stretched axis follows the parent.
     root.sizeDelta = {1000, 600};
     EXPECT_EQ(r.size(), Vector2(350, 75));
+
+    // The parent's rectangle is looked up again when the parent changes or gains a rectangle.
+    GameObject& plain = world.scene().create("Plain");
+    panel.transform().set_parent(&plain.transform(), false);
+    EXPECT_EQ(r.size(), Vector2(-150, 75));
+    plain.add_component<RectTransform>().sizeDelta = {400, 100};
+    EXPECT_EQ(r.size(), Vector2(50, 75));
 }
 
 TEST(RectTransformTest, BadVectorsAndAnchorsAreLoadErrorsAtTheirPath) {
