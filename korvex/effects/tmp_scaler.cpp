@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/methods.h"
 #include "korvex/host/ui/rect_transform.h"
 #include "korvex/host/ui/text_label.h"
 
@@ -61,6 +62,10 @@ void TMPScaler::check_fields(std::vector<FieldProblem>& problems) const {
 void TMPScaler::check_references(std::vector<FieldProblem>& problems) const {
     if (const GameObject* g = text.get(); g && !g->get_component<TextLabel>())
         problems.push_back({"text", "object \"" + g->name() + "\" has no TextLabel"});
+}
+
+void TMPScaler::describe_methods(Methods& methods) {
+    methods.add("Refresh", [this] { Refresh(); });
 }
 
 RectTransform* TMPScaler::rect() const {

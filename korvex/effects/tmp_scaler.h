@@ -45,6 +45,8 @@ public:
     void check_fields(std::vector<FieldProblem>& problems) const override;
     /// `text`, when set, names an object with a TextLabel.
     void check_references(std::vector<FieldProblem>& problems) const override;
+    /// "Refresh", so that a state machine (CallMethod) can ask for an update.
+    void describe_methods(Methods& methods) override;
 
     /// The object carrying the label whose text is measured; none: nothing happens.
     ObjectRef text;

@@ -10,6 +10,7 @@
 #include "korvex/effects/tmp_scaler.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/methods.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/ui/rect_transform.h"
 #include "korvex/host/ui/text_label.h"
@@ -139,6 +140,11 @@ TEST_F(TMPScalerTest, OnlyAChangedTextOrSizeOrARefreshMeasuresAgain) {
     world_.step();
     EXPECT_EQ(measurement_->count, 4);
     EXPECT_EQ(rect_->size(), preferred(100, kInfinity) + Vector2(40, 40));
+
+    // Refresh is published by name, for state machines.
+    EXPECT_TRUE(call_method(label_->game_object(), "Refresh").ok());
+    world_.step();
+    EXPECT_EQ(measurement_->count, 5);
 }
 
 TEST_F(TMPScalerTest, NoLabelDoesNothingAndANoneTextOnAZeroRectangleCountsAsUnchanged) {
