@@ -58,6 +58,21 @@ TEST_F(ShapedTextMeasurementTest, LinesBreakBetweenWordsAndTrailingSpacesDoNotCo
     EXPECT_EQ(measure("a b c", std::nanf("")).lines, 3);
 }
 
+TEST_F(ShapedTextMeasurementTest, BreakOpportunitiesFollowTheUnicodeRulesNotOnlySpaces) {
+    // Ideographs may break between any two; a hyphen gives a break after it; a no-break space none.
+    const TextLayoutSize cjk = measure("\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8", 30.0f);
+    EXPECT_GT(cjk.lines, 2);
+    EXPECT_EQ(measure("well-known", measure("well-").width + 1.0f).lines, 2);
+    EXPECT_EQ(measure("no\u00a0break", 10.0f).lines, 1);
+    // Right-to-left text, combining marks and a lone surrogate measure without failing.
+    for (const std::u16string& units : {std::u16string(u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0643"),
+                                        std::u16string(u"e\u0301e\u0301"), std::u16string(u"a\xd800" u"b")}) {
+        const TextLayoutSize s = m_->measure(Text(units), TextStyle{"", 24.0f, true}, 20.0f, 100.0f);
+        EXPECT_GE(s.lines, 1);
+        EXPECT_GT(s.width, 0.0f);
+    }
+}
+
 TEST_F(ShapedTextMeasurementTest, WithoutWrappingOnlyLineBreaksStartALine) {
     const char* sentence = "The quick brown fox jumps over the lazy dog";
     const TextLayoutSize unwrapped = measure(sentence, 100.0f, false);
