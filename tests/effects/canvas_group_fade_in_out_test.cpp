@@ -71,12 +71,16 @@ TEST_P(FadeAtFrameRate, FadesInHoldsFadesOutShrinkingAndSwitchesItselfOff) {
         if (!faded_in) {
             EXPECT_GE(s.alpha, last_alpha);
             faded_in = s.alpha == 1.0f;
-            if (!faded_in) EXPECT_LE(s.time, 1.0 + dt + 1e-4);
+            if (!faded_in) {
+                EXPECT_LE(s.time, 1.0 + dt + 1e-4);
+            }
         } else {
             EXPECT_LE(s.alpha, last_alpha);
             EXPECT_LE(s.scale_x, last_scale);
         }
-        if (s.alpha == 1.0f) EXPECT_EQ(s.scale_x, 1.0f);  // no shrinking before the fade-out
+        if (s.alpha == 1.0f) {
+            EXPECT_EQ(s.scale_x, 1.0f);  // no shrinking before the fade-out
+        }
         last_alpha = s.alpha;
         last_scale = s.scale_x;
     }

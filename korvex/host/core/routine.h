@@ -89,6 +89,7 @@ struct NextFrame {
 inline NextFrame next_frame() { return {}; }
 
 /// `co_await seconds(s)`: resume in the first routine pass whose frame time is at least s later.
+/// Zero, negative and NaN durations resume in the next routine pass; +infinity never resumes.
 struct WaitSeconds {
     float duration;
     bool await_ready() const noexcept { return false; }

@@ -1,6 +1,7 @@
 #include "korvex/host/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvex {
 
@@ -11,7 +12,9 @@ constexpr double kTimeTolerance = 1e-6;
 
 void RoutineScheduler::arm(Entry& e, double now) {
     auto& p = e.routine.promise();
-    if (p.wait == WaitKind::Seconds) p.wake_time = now + static_cast<double>(p.wait_seconds);
+    // A NaN duration waits as 0 (until the next pass) instead of never waking; +infinity waits for ever.
+    if (p.wait == WaitKind::Seconds)
+        p.wake_time = now + (std::isnan(p.wait_seconds) ? 0.0 : static_cast<double>(p.wait_seconds));
     // A frame wait begun before this frame's pass (in a start or per-frame hook) must not end in it.
     if (p.wait == WaitKind::Frame) p.wake_time = now;
 }

@@ -1,5 +1,6 @@
 // Time-sliced routines: their waits, failures, and who owns them.
 
+#include <limits>
 #include <stdexcept>
 
 #include "host/runtime_support.h"
@@ -44,6 +45,26 @@ TEST_F(RoutineTest, WaitsForTheNextFrameSecondsOfFrameTimeAndARequest) {
     world_.step();
     EXPECT_THAT(log, ElementsAre("start@0", "frame@1", "seconds@4", "request@7"));
     EXPECT_EQ(world_.routines().size(), 0u);
+}
+
+Routine waits_seconds(std::vector<std::string>& log, float s, std::function<std::string(const char*)> at) {
+    co_await seconds(s);
+    log.push_back(at("woke"));
+}
+
+TEST_F(RoutineTest, ANaNOrNegativeWaitEndsInTheNextRoutinePassAndAnInfiniteOneNever) {
+    StateMachine& m = machine();
+    std::vector<std::string> nan_log, negative_log, infinite_log;
+    auto at_frame = [this](const char* what) { return at(what); };
+    probe(m, m.add_state("A"), "starter", [&](Probe& p) {
+        p.routine(waits_seconds(nan_log, std::numeric_limits<float>::quiet_NaN(), at_frame));
+        p.routine(waits_seconds(negative_log, -1.0f, at_frame));
+        p.routine(waits_seconds(infinite_log, std::numeric_limits<float>::infinity(), at_frame));
+    });
+    world_.run(5);
+    EXPECT_THAT(nan_log, ElementsAre("woke@0"));  // this frame's pass, after the enter hook
+    EXPECT_THAT(negative_log, ElementsAre("woke@0"));
+    EXPECT_TRUE(infinite_log.empty());
 }
 
 Routine forever(int& steps) {
