@@ -54,7 +54,11 @@ void LoadContext::warn_machines() {
                 warning(path, "state " + quote_outside(state->name()) + " of machine " + quote_outside(m.name()) +
                                   " can never be entered: no transition that can fire leads to it");
 
-        for (const auto& [event, path] : r.events) {
+        for (const auto& declared : r.events) {
+            // Named references rather than a structured binding, which lambdas may not capture
+            // before clang 16 (the fuzz preset builds with clang).
+            const std::string& event = declared.first;
+            const std::string& path = declared.second;
             const bool in_transition = std::any_of(r.transitions.begin(), r.transitions.end(),
                                                    [&](const MachineRecord::Edge& e) { return e.event == event; });
             if (!in_transition && !r.sent.count(event))

@@ -31,6 +31,9 @@ public:
         std::string pending = "";  // pointer of the value about to start
         bool have_pending = true;
         while (pos_ < text_.size()) {
+            // The document's value is over: what follows (padding a parser let pass, such as NUL
+            // bytes) holds no value to place.
+            if (open.empty() && !have_pending) break;
             const char c = text_[pos_];
             if (c == '\n') {
                 ++line_;
@@ -42,7 +45,7 @@ public:
                 continue;
             }
             if (c == '}' || c == ']') {
-                open.pop_back();
+                if (!open.empty()) open.pop_back();
                 ++pos_;
                 have_pending = false;
                 continue;

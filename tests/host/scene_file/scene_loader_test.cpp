@@ -518,6 +518,17 @@ TEST_F(SceneLoaderTest, SemanticErrorsCarryTheLineOfTheirValue) {
     EXPECT_EQ(loaded.errors[2].line, 8);
 }
 
+TEST_F(SceneLoaderTest, TextAfterTheDocumentDoesNotMisleadTheLineScan) {
+    // NUL padding after the document, which the parser lets pass: the scan for the error's line
+    // stops at the end of the document's value instead of reading past it.
+    std::string text = R"({"format": "korvex-scene", "version": 1,
+  "settings": {"delta_time": 99}})";
+    text.append(64, '\0');
+    const Diagnostics errors = validate_scene_text(text, "padded.json", registry);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].to_string(), "padded.json:2: /settings/delta_time: expected seconds from 0.0001 to 10, got 99");
+}
+
 TEST_F(SceneLoaderTest, WarnsAboutStatesEventsAndTransitionsThatCanNeverMatter) {
     const std::string text = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "P", "machines": [{
   "name": "M", "events": ["GO", "NEVER", "UNUSED"],
