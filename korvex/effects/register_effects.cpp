@@ -1,6 +1,9 @@
 #include "korvex/effects/register_effects.h"
 
+#include "korvex/effects/bone_setter.h"
 #include "korvex/effects/canvas_group_fade_in_out.h"
+#include "korvex/effects/combine_meshes.h"
+#include "korvex/effects/draw_curve.h"
 #include "korvex/effects/res_scale_script.h"
 #include "korvex/effects/tmp_scaler.h"
 #include "korvex/host/runtime/registry.h"
@@ -16,6 +19,15 @@ void register_effects(Registry& registry) {
                    "within limits and with padding, on the axes it controls.");
     registry.add_component<ResScaleScript>(
         "Effects", "Resizes the scalable render buffers by a width and a height factor before its first frame.");
+    registry.add_action<DrawCurve>(
+        "Effects", "Draws a quadratic Bézier curve through three objects as a line on an object of its own, "
+                   "\"FSM draw line\"; on entry or every frame, and can destroy the line on exit.");
+    registry.add_component<CombineMeshes>(
+        "Effects", "Before its first frame, merges the meshes of the active mesh filters on its object and below "
+                   "into one mesh on its own filter, in world coordinates, and hides the sources.");
+    registry.add_component<BoneSetter>(
+        "Effects", "At creation, binds the skinned mesh renderer on its object to the bones named in boneNames, "
+                   "found under skeletonRoot.");
 }
 
 }  // namespace korvex

@@ -39,6 +39,8 @@ struct CatalogEntry {
     std::vector<CatalogField> fields;
     /// Components: the methods they publish by name, "Stop" or "PlayClip(text)".
     std::vector<std::string> methods;
+    /// Components: the classes they need on the same object, which adding them adds.
+    std::vector<std::string> requires_classes;
 };
 
 /// A registered enumeration, which enum variables may name in "enum".

@@ -269,8 +269,26 @@ std::string scene_schema(const Registry& registry) {
                                  {"name"});
     defs["material"] = object_with(
         {{"name", name_schema()},
+         {"shader", name_schema()},
          {"colors", {{"type", "object"}, {"additionalProperties", constant(Kind::Color, nullptr)}}}},
         {"name"});
+    {
+        const Json vectors{{"type", "array"}, {"items", constant(Kind::Vector, nullptr)}};
+        const Json indices{{"type", "array"}, {"items", {{"type", "integer"}, {"minimum", 0}}}};
+        Json uv{{"type", "array"}, {"items", {{"type", "number"}}}};
+        uv["minItems"] = 2;
+        uv["maxItems"] = 2;
+        const Json uvs{{"type", "array"}, {"items", uv}};
+        Json mesh = object_with({{"name", name_schema()},
+                                 {"vertices", vectors},
+                                 {"normals", vectors},
+                                 {"uv", uvs},
+                                 {"triangles", indices},
+                                 {"submeshes", {{"type", "array"}, {"items", indices}}}},
+                                {"name"});
+        mesh["not"] = Json{{"required", Json::array({"triangles", "submeshes"})}};
+        defs["mesh"] = std::move(mesh);
+    }
     // The loader's limit on input-script frames (scene_file/load_context.h, kMaxFrame).
     const auto frame = int_range(0, std::int64_t{1} << 48);
     Json entry = object_with({{"frame", frame},
@@ -300,6 +318,7 @@ std::string scene_schema(const Registry& registry) {
                              {"description", {{"type", "string"}}},
                              {"settings", def_ref("settings")},
                              {"materials", {{"type", "array"}, {"items", def_ref("material")}}},
+                             {"meshes", {{"type", "array"}, {"items", def_ref("mesh")}}},
                              {"objects", {{"type", "array"}, {"items", def_ref("object")}}},
                              {"input", {{"type", "array"}, {"items", def_ref("input")}}},
                              {"expect", {{"type", "array"}, {"items", {{"type", "object"}}},

@@ -12,7 +12,7 @@ std::string dump_schema() {
   "title": "Korvex dump",
   "description": "The world after the last frame, as `korvex run --dump` writes it (docs/dump.md).",
   "type": "object",
-  "required": ["frame", "time", "render_buffers", "machines", "objects", "materials"],
+  "required": ["frame", "time", "render_buffers", "machines", "objects", "materials", "meshes"],
   "additionalProperties": false,
   "properties": {
     "frame": {"type": "integer", "minimum": 0},
@@ -30,7 +30,8 @@ std::string dump_schema() {
     },
     "machines": {"type": "array", "items": {"$ref": "#/$defs/machine"}},
     "objects": {"type": "array", "items": {"$ref": "#/$defs/object"}},
-    "materials": {"type": "array", "items": {"$ref": "#/$defs/material"}}
+    "materials": {"type": "array", "items": {"$ref": "#/$defs/material"}},
+    "meshes": {"type": "array", "items": {"$ref": "#/$defs/mesh"}}
   },
   "$defs": {
     "vector": {"type": "array", "items": {"type": ["number", "null"]}, "minItems": 3, "maxItems": 3},
@@ -102,11 +103,43 @@ std::string dump_schema() {
     },
     "material": {
       "type": "object",
-      "required": ["name", "colors"],
+      "required": ["name", "shader", "colors"],
       "additionalProperties": false,
       "properties": {
         "name": {"type": "string"},
+        "shader": {"type": ["string", "null"]},
         "colors": {"type": "object", "additionalProperties": {"$ref": "#/$defs/color"}}
+      }
+    },
+    "mesh": {
+      "type": "object",
+      "required": ["name", "vertex_count", "index_count", "bounds", "vertices", "normals", "uv", "submeshes"],
+      "additionalProperties": false,
+      "properties": {
+        "name": {"type": "string"},
+        "vertex_count": {"type": "integer", "minimum": 0},
+        "index_count": {"type": "integer", "minimum": 0},
+        "bounds": {
+          "type": "object",
+          "required": ["min", "max"],
+          "additionalProperties": false,
+          "properties": {"min": {"$ref": "#/$defs/vector"}, "max": {"$ref": "#/$defs/vector"}}
+        },
+        "vertices": {"type": "array", "items": {"$ref": "#/$defs/vector"}},
+        "normals": {"type": "array", "items": {"$ref": "#/$defs/vector"}},
+        "uv": {"type": "array", "items": {"type": "array", "items": {"type": ["number", "null"]}, "minItems": 2, "maxItems": 2}},
+        "submeshes": {
+          "type": "array",
+          "items": {
+            "type": "object",
+            "required": ["index_count", "triangles"],
+            "additionalProperties": false,
+            "properties": {
+              "index_count": {"type": "integer", "minimum": 0},
+              "triangles": {"type": "array", "items": {"type": "array", "items": {"type": "integer", "minimum": 0}, "maxItems": 3}}
+            }
+          }
+        }
       }
     }
   }

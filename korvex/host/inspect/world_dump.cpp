@@ -4,6 +4,7 @@
 
 #include "korvex/host/inspect/object_path.h"
 #include "korvex/host/inspect/value_json.h"
+#include "korvex/host/render/mesh.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/world.h"
 
@@ -60,6 +61,40 @@ Json object_json(const GameObject& g, const std::string& path, const ObjectNamer
     auto components = Json::array();
     for (const auto& c : g.components()) components.push_back(component_json(*c, namer));
     j["components"] = std::move(components);
+    return j;
+}
+
+Json vectors_json(const std::vector<Vector3>& list) {
+    auto out = Json::array();
+    for (const Vector3& v : list) out.push_back(vector_json(v));
+    return out;
+}
+
+/// Counts and bounds first, then the data; each sub-mesh's triangles as [a, b, c] triples, one to
+/// a line, with a short last one when a code-built mesh has a stray index or two.
+Json mesh_json(const Mesh& mesh) {
+    Json j;
+    j["name"] = mesh.name;
+    j["vertex_count"] = mesh.vertex_count();
+    j["index_count"] = mesh.index_count();
+    const Bounds b = mesh.bounds();
+    j["bounds"] = Json{{"min", vector_json(b.min)}, {"max", vector_json(b.max)}};
+    j["vertices"] = vectors_json(mesh.vertices);
+    j["normals"] = vectors_json(mesh.normals);
+    auto uv = Json::array();
+    for (const Vector2& t : mesh.uv) uv.push_back(Json::array({float_json(t.x), float_json(t.y)}));
+    j["uv"] = std::move(uv);
+    auto submeshes = Json::array();
+    for (const auto& indices : mesh.submeshes) {
+        auto triangles = Json::array();
+        for (std::size_t i = 0; i < indices.size(); i += 3) {
+            auto t = Json::array();
+            for (std::size_t k = i; k < std::min(i + 3, indices.size()); ++k) t.push_back(indices[k]);
+            triangles.push_back(std::move(t));
+        }
+        submeshes.push_back(Json{{"index_count", indices.size()}, {"triangles", std::move(triangles)}});
+    }
+    j["submeshes"] = std::move(submeshes);
     return j;
 }
 
@@ -163,12 +198,18 @@ nlohmann::ordered_json world_json(World& world) {
         if (!material) continue;
         Json jm;
         jm["name"] = material->name;
+        jm["shader"] = material->shader.empty() ? Json(nullptr) : Json(material->shader);
         auto colors = Json::object();
         for (const auto& [property, color] : material->colors) colors[property] = scalar_json(Scalar(color));
         jm["colors"] = std::move(colors);
         materials.push_back(std::move(jm));
     }
     root["materials"] = std::move(materials);
+
+    auto meshes = Json::array();
+    for (const AssetRef& a : world.scene().assets())
+        if (const auto* mesh = dynamic_cast<const Mesh*>(a.get())) meshes.push_back(mesh_json(*mesh));
+    root["meshes"] = std::move(meshes);
     return root;
 }
 

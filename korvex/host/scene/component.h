@@ -2,6 +2,7 @@
 // Base of everything the engine attaches to a scene object and calls each frame.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     void set_enabled(bool enabled);
     /// Enabled, and its object active in the hierarchy.
     bool is_active_and_enabled() const;
+
+    /// Registered classes that must be on the same object for this one to work. Adding this
+    /// component with GameObject::add_component first adds each of them that the object lacks; a
+    /// scene file's object gets the missing ones after its listed components.
+    virtual std::span<const std::string_view> required_components() const { return {}; }
 
     /// The passes this component takes part in (FramePass bits); all by default. Start hooks and
     /// notifications reach every live component whatever this says.

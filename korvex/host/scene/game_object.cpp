@@ -1,5 +1,6 @@
 #include "korvex/host/scene/game_object.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -79,7 +80,35 @@ void GameObject::refresh_active(bool parent_active) {
 Component& GameObject::add_component(std::string_view class_name) {
     auto c = scene_->host().create_component(class_name);
     if (!c) throw std::invalid_argument("unknown component class \"" + std::string(class_name) + "\"");
+    std::vector<std::string_view> adding{c->class_name()};
+    add_missing(c->required_components(), adding);
     return attach(std::move(c));
+}
+
+Component* GameObject::find_component(std::string_view class_name) const {
+    for (const auto& c : components_)
+        if (c->class_name() == class_name) return c.get();
+    return nullptr;
+}
+
+void GameObject::add_missing(std::span<const std::string_view> class_names, std::vector<std::string_view>& adding) {
+    for (const std::string_view name : class_names) {
+        if (find_component(name) || std::find(adding.begin(), adding.end(), name) != adding.end()) continue;
+        auto c = scene_->host().create_component(name);
+        if (!c) throw std::invalid_argument("unknown component class \"" + std::string(name) + "\"");
+        adding.push_back(c->class_name());
+        add_missing(c->required_components(), adding);
+        adding.pop_back();
+        attach(std::move(c));
+    }
+}
+
+void GameObject::add_required_components() {
+    // By index: adding appends to the list being walked.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        std::vector<std::string_view> adding{components_[i]->class_name()};
+        add_missing(components_[i]->required_components(), adding);
+    }
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {

@@ -50,16 +50,24 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
-    /// Adds a registered component class by name; throws std::invalid_argument for unknown names.
+    /// Adds a registered component class by name, after the classes it requires that the object
+    /// lacks (Component::required_components); throws std::invalid_argument for unknown names.
     Component& add_component(std::string_view class_name);
     template <class T>
     T& add_component() {
         auto c = std::make_unique<T>();
         c->class_name_ = T::kClassName;
+        std::vector<std::string_view> adding{T::kClassName};
+        add_missing(c->required_components(), adding);
         return static_cast<T&>(attach(std::move(c)));
     }
-    /// Attaches an already built component; it is created at once unless its scene is loading.
+    /// Attaches an already built component as it is, without the classes it requires; it is
+    /// created at once unless its scene is loading.
     Component& attach(std::unique_ptr<Component> component);
+    /// Adds what the object's components require and it lacks, in the order of its components.
+    void add_required_components();
+    /// The first component of the registered class `class_name`, or nullptr.
+    Component* find_component(std::string_view class_name) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T>
@@ -95,6 +103,10 @@ private:
         for (auto* c : g.get_components<T>()) out.push_back(c);
         for (auto* child : g.transform_.children()) collect_in_children<T>(child->game_object(), include_inactive, out);
     }
+    /// Adds each of the named classes that no component of this object has, with what they
+    /// require in turn; `adding` holds the classes on the way there, so that requirements that
+    /// come round in a circle end instead of recursing.
+    void add_missing(std::span<const std::string_view> class_names, std::vector<std::string_view>& adding);
     /// Recomputes active-in-hierarchy here and below, running enable/disable hooks on change.
     void refresh_active(bool parent_active);
 

@@ -46,7 +46,7 @@ std::string expected_value(Kind kind, const EnumType* enum_type) {
         case Kind::Vector: return "a vector [x, y, z]";
         case Kind::Color: return "a color [r, g, b] or [r, g, b, a]";
         case Kind::GameObject: return "an object name (or null)";
-        case Kind::Object: return "an asset name (or null)";
+        case Kind::Object: return "an asset name: a material, a mesh or a primitive mesh (or null)";
         case Kind::Material: return "a material name (or null)";
         case Kind::Enum: return enum_type ? "a member name of enum " + enum_type->name : std::string("an enum member");
     }
@@ -84,6 +84,7 @@ void LoadContext::commit() {
     for (const auto& b : buttons_) world_.input().declare_button(b);
     buttons_.clear();
     for (const auto& m : materials_) world_.scene().add_asset(m);
+    for (const auto& m : meshes_) world_.scene().add_asset(m);
     for (auto& cue : cues_) world_.add_cue(std::move(cue));
     cues_.clear();
 }
@@ -323,14 +324,21 @@ bool LoadContext::read_scalar(const json& v, const JsonPath& path, Kind kind, co
             }
             if (v.is_string()) {
                 const std::string_view name = v.string();
+                if (kind == Kind::Object) {
+                    AssetRef a = find_asset(name);
+                    if (!a) {
+                        error(path, "unknown asset " + quote_outside(name) + did_you_mean(name, asset_names()));
+                        return false;
+                    }
+                    assign(Scalar(std::in_place_type<AssetRef>, std::move(a)));
+                    return true;
+                }
                 MaterialRef m = find_material(name);
                 if (!m) {
-                    error(path, std::string(kind == Kind::Object ? "unknown asset " : "unknown material ") +
-                                    quote_outside(name) + did_you_mean(name, material_names()));
+                    error(path, "unknown material " + quote_outside(name) + did_you_mean(name, material_names()));
                     return false;
                 }
-                if (kind == Kind::Object) assign(Scalar(std::in_place_type<AssetRef>, m));
-                else assign(Scalar(std::in_place_type<MaterialRef>, m));
+                assign(Scalar(std::in_place_type<MaterialRef>, m));
                 return true;
             }
             break;

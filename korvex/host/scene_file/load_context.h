@@ -4,7 +4,8 @@
 // materials built so far). Each part of a scene file is loaded by the members defined in its own
 // source: field_binding.cpp (component fields and action parameters), object_loader.cpp (settings,
 // materials, objects, transforms, components, object names), machine_loader.cpp (state machines),
-// input_script_loader.cpp (the input script) and scene_loader.cpp (the document itself).
+// mesh_loader.cpp (meshes and asset names), input_script_loader.cpp (the input script) and
+// scene_loader.cpp (the document itself).
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "korvex/host/core/diagnostic.h"
 #include "korvex/host/core/outside_text.h"
+#include "korvex/host/render/mesh.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/scene_loader.h"
@@ -115,6 +117,11 @@ private:
     std::optional<Color> read_color(const json& v, const JsonPath& path);
     MaterialRef find_material(std::string_view name) const;
     std::vector<std::string_view> material_names() const;
+    MeshRef find_mesh(std::string_view name) const;
+    /// A material or mesh of the file, or a primitive mesh (made the first time it is named).
+    AssetRef find_asset(std::string_view name);
+    /// The file's materials and meshes and the primitives, for "did you mean".
+    std::vector<std::string_view> asset_names() const;
     /// Reads one value of `kind` and hands it to `assign`; object names are assigned once every
     /// object exists (a none reference stands in until then).
     bool read_scalar(const json& v, const JsonPath& path, Kind kind, const EnumType* enum_type, const Assign& assign,
@@ -150,6 +157,11 @@ private:
     // Settings, materials, objects and the names that refer to them (object_loader.cpp).
     void load_settings(const json& v, const JsonPath& path);
     void load_material(const json& v, const JsonPath& path);
+
+    // Meshes and their data (mesh_loader.cpp).
+    void load_mesh(const json& v, const JsonPath& path);
+    std::vector<Vector3> read_vectors(const json& v, const JsonPath& path, std::string_view what);
+    void read_indices(const json& v, const JsonPath& path, std::size_t vertex_count, std::vector<Mesh::Index>& out);
     void load_object(const json& v, const JsonPath& path, Transform* parent, int depth);
     void load_transform(const json& v, const JsonPath& path, Transform& t);
     void load_component(const json& v, const JsonPath& path, GameObject& g);
@@ -178,6 +190,8 @@ private:
     Diagnostics* warnings_;
     bool truncated_ = false;
     std::vector<MaterialRef> materials_;
+    /// The file's meshes and the primitives it names, in that order of first mention.
+    std::vector<MeshRef> meshes_;
     std::vector<GameObject*> objects_;
     std::vector<GameObject*> roots_;
     std::unordered_map<std::string, GameObject*> by_name_;

@@ -99,7 +99,7 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
 
 void LoadContext::load_material(const json& v, const JsonPath& path) {
     if (!expect_object(v, path, "a material")) return;
-    check_keys(v, path, {"name", "colors"}, "a material");
+    check_keys(v, path, {"name", "shader", "colors"}, "a material");
     auto name = required_name(v, path, "name", "a material name");
     if (!name) return;
     if (find_material(*name)) {
@@ -107,6 +107,8 @@ void LoadContext::load_material(const json& v, const JsonPath& path) {
         return;
     }
     auto m = std::make_shared<Material>(*name);
+    if (const json* shader = member(v, "shader"))
+        if (auto s = read_name(*shader, key_path(path, "shader"), "a shader name")) m->shader = *s;
     if (const json* colors = member(v, "colors")) {
         if (expect_object(*colors, key_path(path, "colors"), "colour properties by name"))
             for (const auto& item : colors->items())
@@ -143,6 +145,13 @@ void LoadContext::load_object(const json& v, const JsonPath& path, Transform* pa
     if (const json* list = array_member(v, path, "components", "components"))
         for (std::size_t i = 0; i < list->size(); ++i)
             load_component((*list)[i], index_path(key_path(path, "components"), i), g);
+    // What the listed components require and the object lacks comes after them, so that a file
+    // may list a required class after the one that needs it.
+    try {
+        g.add_required_components();
+    } catch (const std::exception& e) {
+        error(key_path(path, "components"), std::string("adding the required components failed: ") + e.what());
+    }
     if (const json* list = array_member(v, path, "machines", "state machines")) {
         std::vector<std::string> names;
         for (std::size_t i = 0; i < list->size(); ++i)

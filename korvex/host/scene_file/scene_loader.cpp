@@ -50,7 +50,7 @@ void LoadContext::load(const json& doc) {
         error("/version", "unsupported scene format version " + version->dump() + "; this loader reads version 1");
         return;
     }
-    check_keys(doc, "", {"$schema", "format", "version", "description", "settings", "materials", "objects", "input",
+    check_keys(doc, "", {"$schema", "format", "version", "description", "settings", "materials", "meshes", "objects", "input",
                          "expect", "test"},
                "the scene");
     if (const json* d = member(doc, "description"); d && !d->is_string())
@@ -60,6 +60,8 @@ void LoadContext::load(const json& doc) {
     if (const json* s = member(doc, "settings")) load_settings(*s, "/settings");
     if (const json* list = array_member(doc, "", "materials", "materials"))
         for (std::size_t i = 0; i < list->size(); ++i) load_material((*list)[i], index_path("/materials", i));
+    if (const json* list = array_member(doc, "", "meshes", "meshes"))
+        for (std::size_t i = 0; i < list->size(); ++i) load_mesh((*list)[i], index_path("/meshes", i));
     if (const json* list = array_member(doc, "", "objects", "objects"))
         for (std::size_t i = 0; i < list->size(); ++i) load_object((*list)[i], index_path("/objects", i), nullptr, 1);
     resolve_objects();

@@ -16,11 +16,14 @@ public:
     std::string name;
 };
 
-/// A material: named colour properties such as "_Color" or "_EmissionColor".
+/// A material: the name of the shader it draws with (empty: none named) and named colour
+/// properties such as "_Color" or "_EmissionColor".
 class Material : public Asset {
 public:
     using Asset::Asset;
+    Material(std::string asset_name, std::string shader_name) : Asset(std::move(asset_name)), shader(std::move(shader_name)) {}
     bool has_color(const std::string& property) const { return colors.count(property) != 0; }
+    std::string shader;
     std::map<std::string, Color> colors;
 };
 

@@ -28,7 +28,7 @@ enum class FieldCategory {
     Vector2Constant,  ///< a plain two-component vector, [x, y]; either may be "Infinity" or "-Infinity"
 };
 
-/// Plain values (Text, int, float, bool, Vector3, Color, ObjectRef, MaterialRef).
+/// Plain values (Text, int, float, bool, Vector3, Color, ObjectRef, AssetRef, MaterialRef).
 template <class T>
 struct FieldKind {
     static constexpr FieldCategory category = FieldCategory::Constant;
@@ -37,7 +37,7 @@ struct FieldKind {
     static bool unset(const T& value, bool given) {
         if constexpr (std::is_same_v<T, Text>) return value.is_none();
         else if constexpr (std::is_same_v<T, ObjectRef>) return !given && !value.present();
-        else if constexpr (std::is_same_v<T, MaterialRef>) return value == nullptr;
+        else if constexpr (std::is_same_v<T, MaterialRef> || std::is_same_v<T, AssetRef>) return value == nullptr;
         else return false;
     }
 };

@@ -34,7 +34,7 @@ using FieldTarget = std::variant<
     std::vector<TextParam>*, std::vector<IntParam>*, std::vector<FloatParam>*, std::vector<GameObjectParam>*,
     std::vector<EventParam>*,
     // plain fields
-    Text*, int*, float*, bool*, Vector2*, Vector3*, Color*, ObjectRef*, MaterialRef*, EnumField, std::vector<Text>*,
+    Text*, int*, float*, bool*, Vector2*, Vector3*, Color*, ObjectRef*, AssetRef*, MaterialRef*, EnumField, std::vector<Text>*,
     std::vector<int>*, std::vector<float>*, std::vector<ObjectRef>*, std::vector<Vector3>*, std::vector<MaterialRef>*>;
 
 struct FieldInfo {
