@@ -4,6 +4,8 @@
 #include "korvex/effects/canvas_group_fade_in_out.h"
 #include "korvex/effects/combine_meshes.h"
 #include "korvex/effects/draw_curve.h"
+#include "korvex/effects/fire_bolt_collision.h"
+#include "korvex/effects/magic_wand_fx.h"
 #include "korvex/effects/res_scale_script.h"
 #include "korvex/effects/tmp_scaler.h"
 #include "korvex/host/runtime/registry.h"
@@ -28,6 +30,12 @@ void register_effects(Registry& registry) {
     registry.add_component<BoneSetter>(
         "Effects", "At creation, binds the skinned mesh renderer on its object to the bones named in boneNames, "
                    "found under skeletonRoot.");
+    registry.add_component<MagicWandFX>(
+        "Effects", "The wand's spell: on a Fire1 press shows and detaches the effect, plays the spiral and fire bolt "
+                   "animations at speed 5, fades two lights and puts the effect back after 2.8 s; reacts to the "
+                   "class-wide hit flag.");
+    registry.add_component<FireBoltCollision>(
+        "Effects", "Raises the class-wide hit flag wandHit when particles of its particle system enter a trigger.");
 }
 
 }  // namespace korvex

@@ -27,6 +27,7 @@
 #include "korvex/host/actions/wait.h"
 #include "korvex/host/actions/watch_application.h"
 #include "korvex/host/actions/write_log.h"
+#include "korvex/host/animation/register_animation.h"
 #include "korvex/host/particles/register_particles.h"
 #include "korvex/host/physics/register_physics.h"
 #include "korvex/host/render/register_render.h"
@@ -82,6 +83,7 @@ void register_host(Registry& registry) {
     register_render(registry);
     register_particles(registry);
     register_ui(registry);
+    register_animation(registry);
 }
 
 }  // namespace korvex

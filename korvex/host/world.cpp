@@ -144,8 +144,8 @@ void World::report_unhandled(std::string_view where, std::exception_ptr failure)
 }
 
 void World::rebuild_pass_list() {
-    static constexpr unsigned kListPass[kPassLists] = {kAllPasses, kFixedStepPass, kUpdatePass, kLatePass,
-                                                       kInterfacePass};
+    static constexpr unsigned kListPass[kPassLists] = {kAllPasses, kFixedStepPass, kUpdatePass, kAnimationPass,
+                                                       kLatePass, kInterfacePass};
     for (auto& list : pass_lists_) list.clear();
     for (GameObject* g : scene_.objects())
         for (const auto& c : g->components()) {
@@ -222,8 +222,10 @@ void World::step() {
     // 4. Per-frame hooks.
     for_each_live_component<true>(kUpdateList, [&](Component& c) { call_hook(c, "per-frame", [&] { c.on_update(); }); });
 
-    // 5. Routines.
+    // 5. Routines, then the animation players: clip time moves on by this frame's step, so that a
+    // clip played in a per-frame hook or a routine advances (and fires its events) in this frame.
     routines_.run(time_);
+    for_each_live_component<true>(kAnimationList, [&](Component& c) { call_hook(c, "animation", [&] { c.on_animate(); }); });
 
     // 6. Late hooks, then the interface pass.
     for_each_live_component<true>(kLateList, [&](Component& c) { call_hook(c, "late", [&] { c.on_late_update(); }); });

@@ -1,6 +1,6 @@
 #pragma once
 // The headless engine: the scene, frame time, services and the frame loop. Frame order:
-//   1. input script for this frame    5. routines
+//   1. input script for this frame    5. routines, then animation players
 //   2. start hooks of new components  6. late hooks, then the interface pass
 //   3. fixed steps (physics,          7. frame pollers (web requests)
 //      particles, hooks)
@@ -183,7 +183,15 @@ private:
         std::uint32_t generation;
     };
     /// The component lists the passes walk: every component, or those taking part in one pass.
-    enum PassList : std::size_t { kEveryComponent, kFixedStepList, kUpdateList, kLateList, kInterfaceList, kPassLists };
+    enum PassList : std::size_t {
+        kEveryComponent,
+        kFixedStepList,
+        kUpdateList,
+        kAnimationList,
+        kLateList,
+        kInterfaceList,
+        kPassLists
+    };
     /// Visits the live components of a list that have (Started) or have not yet had their start hook.
     template <bool Started, class F>
     void for_each_live_component(PassList list, F&& f);

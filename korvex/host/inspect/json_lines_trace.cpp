@@ -27,8 +27,10 @@ void JsonLinesTrace::record(const TraceRecord& r) {
             // Keyed as in the scene file's input script: {"press": "Fire1"}, {"pause": true}, ...
             if (r.input == "mouse")
                 j["mouse"] = {float_json(r.position[0]), float_json(r.position[1]), float_json(r.position[2])};
-            else if (r.input == "press" || r.input == "release")
+            else if (r.input == "press" || r.input == "release" || r.input == "key_down" || r.input == "key_up")
                 j[std::string(r.input)] = r.text;
+            else if (r.input == "mouse_down" || r.input == "mouse_up")
+                j[std::string(r.input)] = r.button;
             else
                 j[std::string(r.input)] = r.flag;
             break;

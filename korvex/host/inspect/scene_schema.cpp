@@ -1,6 +1,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "korvex/host/input.h"
 #include "korvex/host/inspect/schemas.h"
 #include "korvex/host/runtime/action.h"
 #include "korvex/host/runtime/registry.h"
@@ -169,6 +170,11 @@ Json object_with(std::initializer_list<std::pair<const char*, Json>> props, std:
 
 Json name_schema() { return {{"type", "string"}, {"minLength", 1}}; }
 Json bool_schema() { return {{"type", "boolean"}}; }
+Json key_schema() {
+    Json names = Json::array();
+    for (std::string_view k : Input::key_names()) names.push_back(std::string(k));
+    return {{"enum", std::move(names)}};
+}
 Json int_range(std::int64_t lo, std::int64_t hi) { return {{"type", "integer"}, {"minimum", lo}, {"maximum", hi}}; }
 Json seconds() { return {{"type", "number"}, {"minimum", 0.0001}, {"maximum", 10}}; }
 
@@ -295,6 +301,10 @@ std::string scene_schema(const Registry& registry) {
                               {"mouse", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 3}}},
                               {"press", name_schema()},
                               {"release", name_schema()},
+                              {"key_down", key_schema()},
+                              {"key_up", key_schema()},
+                              {"mouse_down", int_range(0, Input::kMouseButtons - 1)},
+                              {"mouse_up", int_range(0, Input::kMouseButtons - 1)},
                               {"pause", bool_schema()},
                               {"focus", bool_schema()},
                               {"quit", {{"const", true}}}},
@@ -303,13 +313,20 @@ std::string scene_schema(const Registry& registry) {
     defs["input"] = std::move(entry);
     const Json factor{{"type", "number"}, {"minimum", 0.01}, {"maximum", 1},
                       {"description", "the factor the render buffers start at; 1 is full size"}};
+    // A declared button: its name (with its default mapping), or its name with its own mapping.
+    const Json button = {{"oneOf", Json::array({name_schema(), object_with({{"name", name_schema()},
+                                                                            {"keys", {{"type", "array"}, {"items", key_schema()}}},
+                                                                            {"mouse_buttons", {{"type", "array"},
+                                                                                               {"items", int_range(0, Input::kMouseButtons - 1)}}}},
+                                                                           {"name"})})}};
     defs["settings"] = object_with({{"delta_time", seconds()},
                                     {"fixed_delta_time", seconds()},
                                     {"max_fixed_steps_per_frame", int_range(1, 1000)},
                                     {"screen_width", int_range(1, 16384)},
                                     {"screen_height", int_range(1, 16384)},
                                     {"render_width_factor", factor},
-                                    {"render_height_factor", factor}},
+                                    {"render_height_factor", factor},
+                                    {"buttons", {{"type", "array"}, {"items", button}}}},
                                    {});
 
     Json root = object_with({{"$schema", {{"type", "string"}, {"description", "the schema an editor checks the file with; ignored by the loader"}}},

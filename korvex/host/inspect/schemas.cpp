@@ -206,6 +206,8 @@ std::string trace_schema() {
       "maxProperties": 4,
       "properties": {"frame": true, "time": true, "type": true,
                      "mouse": {"$ref": "#/$defs/vector"}, "press": {"type": "string"}, "release": {"type": "string"},
+                     "key_down": {"type": "string"}, "key_up": {"type": "string"},
+                     "mouse_down": {"type": "integer", "minimum": 0}, "mouse_up": {"type": "integer", "minimum": 0},
                      "pause": {"type": "boolean"}, "focus": {"type": "boolean"}, "quit": {"const": true}},
       "additionalProperties": false
     },

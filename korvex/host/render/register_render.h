@@ -4,7 +4,7 @@ namespace korvex {
 
 class Registry;
 
-/// The camera and the renderer.
+/// The camera, the light and the renderer.
 void register_render(Registry& registry);
 
 }  // namespace korvex

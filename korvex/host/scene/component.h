@@ -25,6 +25,9 @@ enum FramePass : unsigned {
     kLatePass = 1u << 2,
     kInterfacePass = 1u << 3,
     kAllPasses = kFixedStepPass | kUpdatePass | kLatePass | kInterfacePass,
+    /// Animation players' own pass (after the routines, before the late hooks); not in kAllPasses,
+    /// so that other components are not visited in it.
+    kAnimationPass = 1u << 4,
 };
 
 class Component {
@@ -76,9 +79,14 @@ public:
     /// Checks the authored fields once a scene file has set them and the component is on its
     /// object (sizes, ranges, placements); the loader reports each problem at the field's path.
     virtual void check_fields(std::vector<FieldProblem>& /*problems*/) const {}
-    /// Checks the fields that name other objects (plain object fields), once every object of the
-    /// scene file exists and the names are resolved: an object that must carry some component, say.
+    /// Checks what the fields say about other objects and components (an object that must carry
+    /// some component, a method that the object's components must publish), once every object of
+    /// the scene file and its components exist and the names are resolved. Run for components
+    /// with an object field, or whose uses_references() says so.
     virtual void check_references(std::vector<FieldProblem>& /*problems*/) const {}
+    /// Whether check_references has work even though no declared field names an object (a clip
+    /// event's method that the object's components must publish, say).
+    virtual bool uses_references() const { return false; }
 
     /// Starts a time-sliced routine owned by this component; it ends when the object is
     /// deactivated or destroyed. Its first step runs at once.
@@ -94,6 +102,8 @@ public:
     /// Once, before the component's first per-frame hook.
     virtual void on_start() {}
     virtual void on_update() {}
+    /// The animation pass, for components whose passes() include kAnimationPass.
+    virtual void on_animate() {}
     virtual void on_late_update() {}
     virtual void on_fixed_update() {}
     /// The immediate-mode interface pass; the headless host runs it after the late hooks.

@@ -22,6 +22,8 @@ public:
     virtual RoutineScheduler& routines() = 0;
     /// Frame time in seconds at the start of the current frame.
     virtual double time() const = 0;
+    /// The frame time step in seconds.
+    virtual float delta_time() const = 0;
     /// A new component of the registered class `class_name`; nullptr when there is none.
     virtual std::unique_ptr<Component> create_component(std::string_view class_name) const = 0;
     /// Logs a failure caught at a hook boundary as an unhandled exception line.

@@ -331,6 +331,7 @@ void ExpectationCheck::check(std::size_t index, std::uint64_t frame) {
                     if (c->class_name() != e.name) continue;
                     Fields fields;
                     c->describe(fields);
+                    c->describe_state(fields);
                     r.got = "no such field";
                     for (const FieldInfo& f : fields.list())
                         if (f.name == e.field) {

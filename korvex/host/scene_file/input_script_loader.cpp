@@ -33,13 +33,54 @@ void trace_input(World& w, std::string_view key, F&& fill) {
 }
 }  // namespace
 
+bool LoadContext::check_key(const std::string& name, const JsonPath& path) {
+    if (Input::is_key(name)) return true;
+    error(path, "unknown key " + quote_outside(name) + did_you_mean(name, Input::key_names()) +
+                    " (the key names are listed in docs/scene-format.md, Input script)");
+    return false;
+}
+
+std::optional<std::string> LoadContext::load_button_mapping(const json& v, const JsonPath& path) {
+    check_keys(v, path, {"name", "keys", "mouse_buttons"}, "a button");
+    auto name = required_name(v, path, "name", "a button name");
+    ButtonMapping mapping;
+    bool ok = true;
+    if (const json* keys = array_member(v, path, "keys", "key names")) {
+        const JsonPath kp = key_path(path, "keys");
+        for (std::size_t i = 0; i < keys->size(); ++i) {
+            auto key = read_name((*keys)[i], index_path(kp, i), "a key name");
+            if (!key || !check_key(*key, index_path(kp, i))) ok = false;
+            else mapping.keys.push_back(*key);
+        }
+    }
+    if (const json* buttons = array_member(v, path, "mouse_buttons", "mouse buttons")) {
+        const JsonPath mp = key_path(path, "mouse_buttons");
+        for (std::size_t i = 0; i < buttons->size(); ++i) {
+            const std::optional<int> b = read_int((*buttons)[i], index_path(mp, i));
+            if (b && *b >= 0 && *b < Input::kMouseButtons) {
+                mapping.mouse_buttons.push_back(*b);
+                continue;
+            }
+            ok = false;
+            if (b)
+                error(index_path(mp, i), "expected a mouse button from 0 to " + std::to_string(Input::kMouseButtons - 1) +
+                                             " (0 left, 1 right, 2 middle), got " + std::to_string(*b));
+        }
+    }
+    if (!name || !ok) return std::nullopt;
+    mappings_.emplace_back(*name, std::move(mapping));
+    return name;
+}
+
 void LoadContext::load_input(const json& v, const JsonPath& path) {
     const std::uint64_t base = world_.frame();
     for (std::size_t i = 0; i < v.size(); ++i) {
         const json& e = v[i];
         const JsonPath p = index_path(path, i);
         if (!expect_object(e, p, "an input entry")) continue;
-        check_keys(e, p, {"frame", "mouse", "press", "release", "pause", "focus", "quit"}, "an input entry");
+        check_keys(e, p, {"frame", "mouse", "press", "release", "key_down", "key_up", "mouse_down", "mouse_up", "pause",
+                          "focus", "quit"},
+                   "an input entry");
         std::optional<std::uint64_t> frame;
         if (const json* f = member(e, "frame")) {
             if (f->is_number_unsigned() && f->get<std::uint64_t>() <= kMaxFrame) frame = f->get<std::uint64_t>();
@@ -92,6 +133,44 @@ void LoadContext::load_input(const json& v, const JsonPath& path) {
         };
         button("press", true);
         button("release", false);
+        auto key = [&](std::string_view k, bool down) {
+            const json* x = member(e, k);
+            if (!x) return;
+            auto name = read_name(*x, key_path(p, k), "a key name");
+            if (!name || !check_key(*name, key_path(p, k))) {
+                bad = true;
+                return;
+            }
+            steps.push_back([n = *name, k, down](World& w) {
+                trace_input(w, k, [&](TraceRecord& r) { r.text = n; });
+                if (down) w.input().press_key(n);
+                else w.input().release_key(n);
+            });
+        };
+        key("key_down", true);
+        key("key_up", false);
+        auto mouse_button = [&](std::string_view k, bool down) {
+            const json* x = member(e, k);
+            if (!x) return;
+            const std::optional<int> b = read_int(*x, key_path(p, k));
+            if (!b) {
+                bad = true;
+                return;
+            }
+            if (*b < 0 || *b >= Input::kMouseButtons) {
+                error(key_path(p, k), "expected a mouse button from 0 to " + std::to_string(Input::kMouseButtons - 1) +
+                                          " (0 left, 1 right, 2 middle), got " + std::to_string(*b));
+                bad = true;
+                return;
+            }
+            steps.push_back([button = *b, k, down](World& w) {
+                trace_input(w, k, [&](TraceRecord& r) { r.button = button; });
+                if (down) w.input().press_mouse_button(button);
+                else w.input().release_mouse_button(button);
+            });
+        };
+        mouse_button("mouse_down", true);
+        mouse_button("mouse_up", false);
         if (const json* x = member(e, "pause")) {
             if (auto b = read_bool(*x, key_path(p, "pause")))
                 steps.push_back([paused = *b](World& w) {
@@ -120,7 +199,8 @@ void LoadContext::load_input(const json& v, const JsonPath& path) {
             }
         }
         if (steps.empty() && !bad)
-            error(p, "an input entry needs one of \"mouse\", \"press\", \"release\", \"pause\", \"focus\" or \"quit\"");
+            error(p, "an input entry needs one of \"mouse\", \"press\", \"release\", \"key_down\", \"key_up\", "
+                     "\"mouse_down\", \"mouse_up\", \"pause\", \"focus\" or \"quit\"");
         if (!frame || bad || steps.empty()) continue;
         cues_.push_back(FrameCue{base + *frame, [steps = std::move(steps)](World& w) {
                                     for (const auto& s : steps) s(w);

@@ -83,6 +83,8 @@ void LoadContext::commit() {
     if (settings_) world_.set_settings(*settings_);
     for (const auto& b : buttons_) world_.input().declare_button(b);
     buttons_.clear();
+    for (auto& [name, mapping] : mappings_) world_.input().set_mapping(name, std::move(mapping));
+    mappings_.clear();
     for (const auto& m : materials_) world_.scene().add_asset(m);
     for (const auto& m : meshes_) world_.scene().add_asset(m);
     for (auto& cue : cues_) world_.add_cue(std::move(cue));

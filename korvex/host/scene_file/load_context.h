@@ -181,6 +181,11 @@ private:
 
     // The input script (input_script_loader.cpp).
     void load_input(const json& v, const JsonPath& path);
+    /// A key name must be one Input::key_names() lists; false (with an error) when not.
+    bool check_key(const std::string& name, const JsonPath& path);
+    /// A settings' button given as {"name", "keys", "mouse_buttons"}: its name, with its mapping
+    /// kept for commit(); nothing (with errors) when it cannot be read.
+    std::optional<std::string> load_button_mapping(const json& v, const JsonPath& path);
 
     std::string file_;
     World& world_;
@@ -224,6 +229,8 @@ private:
     std::vector<FrameCue> cues_;
     /// Buttons this load declares, declared in the world only when it succeeds.
     std::vector<std::string> buttons_;
+    /// Mappings this load gives buttons, set in the world only when it succeeds.
+    std::vector<std::pair<std::string, ButtonMapping>> mappings_;
 };
 
 }  // namespace korvex::scene_file

@@ -31,13 +31,14 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     if (const json* b = member(v, "buttons")) {
         const JsonPath bp = key_path(path, "buttons");
         if (!b->is_array()) {
-            error(bp, "expected the button names as an array of strings, got " + got(*b));
+            error(bp, "expected the buttons as an array of names (or {\"name\", \"keys\", \"mouse_buttons\"}), got " +
+                          got(*b));
         } else {
             // Buttons add to those of scenes loaded before into the same world.
             std::vector<std::string> listed;
             for (std::size_t i = 0; i < b->size(); ++i) {
                 const JsonPath ip = index_path(bp, i);
-                auto name = read_name((*b)[i], ip, "a button name");
+                auto name = (*b)[i].is_object() ? load_button_mapping((*b)[i], ip) : read_name((*b)[i], ip, "a button name");
                 if (!name) continue;
                 if (std::find(listed.begin(), listed.end(), *name) != listed.end()) {
                     error(ip, "button " + quote_outside(*name) + " is declared twice");
@@ -205,10 +206,12 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
     added.check_fields(problems);
     for (const auto& p : problems)
         error(p.field.empty() ? path : key_path(key_path(path, "fields"), p.field), p.message);
+    // Few classes name other objects, so only their paths are kept for the reference checks.
     const bool names_objects = std::any_of(fields.list().begin(), fields.list().end(), [](const FieldInfo& f) {
-        return std::holds_alternative<ObjectRef*>(f.target);
+        return std::holds_alternative<ObjectRef*>(f.target) || std::holds_alternative<std::vector<ObjectRef>*>(f.target) ||
+               std::holds_alternative<GameObjectParam*>(f.target);
     });
-    if (names_objects) reference_checks_.push_back({&added, path.str()});
+    if (names_objects || added.uses_references()) reference_checks_.push_back({&added, path.str()});
 }
 
 void LoadContext::check_references() {

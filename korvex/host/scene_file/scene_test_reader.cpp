@@ -508,8 +508,10 @@ private:
                 error(key(e.path, "component"), "no " + quote_outside(e.name) + " component on " + quote_outside(e.object) +
                                                     did_you_mean(e.name, classes));
             } else {
+                // Authored fields and the run state that the dump shows alike.
                 Fields fields;
                 found->describe(fields);
+                found->describe_state(fields);
                 const FieldInfo* info = nullptr;
                 std::vector<std::string_view> names;
                 for (const FieldInfo& f : fields.list()) {

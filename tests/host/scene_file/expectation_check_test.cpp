@@ -29,7 +29,7 @@ std::string scene(const std::string& expect) {
       {"name": "Done", "actions": [{"class": "WriteLog", "params": {"text": "low <b>fuel</b>", "level": "warning"}}]}]}],
    "children": [{"name": "Hand", "transform": {"position": [1, 0, 0]}}]},
   {"name": "Eye", "components": [{"class": "Camera", "fields": {"fieldOfView": 50}}]},
-  {"name": "Off", "active": false}],
+  {"name": "Off", "active": false}, {"name": "Clock", "components": [{"class": "AnimationPlayer", "fields": {"clips": ["tick"], "lengths": [1], "wrapModes": ["loop"], "playOnStart": true}}]}],
  "expect": [)" + expect + "]}";
 }
 
@@ -75,6 +75,10 @@ TEST_F(ExpectationCheckTest, EachKindPassesAndFailsWithTheValueGot) {
         {R"({"frame": 0, "object": "Hero", "state": "Start"})", false, "\"Done\""},
         {R"({"object": "Eye", "component": "Camera", "field": "fieldOfView", "equals": 50})", true, "50.0"},
         {R"({"object": "Off", "active": false})", true, "false"},
+        // Run state that the dump shows counts as a field too.
+        {R"({"object": "Clock", "component": "AnimationPlayer", "field": "playing", "equals": true})", true, "true"},
+        {R"({"object": "Clock", "component": "AnimationPlayer", "field": "currentClip", "equals": "tock"})", false,
+         "\"tick\""},
         {R"({"object": "Hero/Hand", "position": [1, 2, 0]})", true, "[1.0,2.0,0.0]"},
         {R"({"object": "Hand", "position": [1, 2.1, 0], "tolerance": 0.05})", false, "[1.0,2.0,0.0]"},
         {R"({"object": "Hero", "event": "FINISHED", "count": 2})", true, "2 times"},
