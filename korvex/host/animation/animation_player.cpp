@@ -242,6 +242,7 @@ bool AnimationPlayer::play(std::string_view clip) {
     if (!c) return false;
     current_ = c;
     current_name_ = clips_[*c];
+    wrap_ = wrap_of(*c);
     playing_ = true;
     fresh_ = true;
     elapsed_ = 0.0;
@@ -268,21 +269,24 @@ void AnimationPlayer::sort_events() {
     events_.clear();
     if (!current_) return;
     for (std::size_t e = 0; e < event_clips_.size() && e < event_times_.size(); ++e)
-        if (event_clips_[e] == clips_[*current_]) events_.push_back(Event{e, event_times_[e]});
+        if (event_clips_[e] == clips_[*current_])
+            events_.push_back(Event{e, event_times_[e], e < event_methods_.size() ? event_methods_[e].to_utf8() : std::string()});
     std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
 }
 
-void AnimationPlayer::fire(std::size_t index) {
-    const std::string method = index < event_methods_.size() ? event_methods_[index].to_utf8() : std::string();
-    const Text* argument = index < event_arguments_.size() && !event_arguments_[index].is_none() ? &event_arguments_[index] : nullptr;
-    // The argument is copied: the method may change this player's lists.
-    const Text copy = argument ? *argument : Text();
-    const MethodCall call = call_method(game_object(), method, argument ? &copy : nullptr);
+void AnimationPlayer::fire(const Event& event) {
+    // Copied first: the method may change this player's events and lists.
+    const std::size_t index = event.index;
+    const float time = event.time;
+    const std::string method = event.method;
+    const bool with_argument = index < event_arguments_.size() && !event_arguments_[index].is_none();
+    std::optional<Text> argument;
+    if (with_argument) argument = event_arguments_[index];
+    const MethodCall call = call_method(game_object(), method, argument ? &*argument : nullptr);
     if (call.ok()) return;
     runtime_host(*this).log().error("AnimationPlayer on " + quote_outside(object_path(game_object())) + ": clip " +
                                     quote_outside(current_name_.to_utf8()) + ", event " + std::to_string(index) +
-                                    " at " + number(index < event_times_.size() ? event_times_[index] : 0.0f) +
-                                    " s: " + call.problem);
+                                    " at " + number(time) + " s: " + call.problem);
 }
 
 bool AnimationPlayer::fire_span(double from, double to, bool include_from) {
@@ -294,7 +298,7 @@ bool AnimationPlayer::fire_span(double from, double to, bool include_from) {
             const bool after_from = include_from ? t >= from - kTimeTolerance : t > from + kTimeTolerance;
             if (!after_from) continue;
             if (t > to + kTimeTolerance) break;
-            fire(events_[i].index);
+            fire(events_[i]);
             if (!still_playing()) return false;
         }
     } else {
@@ -308,7 +312,7 @@ bool AnimationPlayer::fire_span(double from, double to, bool include_from) {
             if (t < to - kTimeTolerance) break;
             if (before_from)
                 for (std::size_t i = begin; i < end; ++i) {
-                    fire(events_[i].index);
+                    fire(events_[i]);
                     if (!still_playing()) return false;
                 }
             end = begin;
@@ -326,7 +330,7 @@ void AnimationPlayer::advance(float dt) {
     const double to = elapsed_ + static_cast<double>(dt) * speed;
     const bool include_zero = fresh_;
     fresh_ = false;
-    const WrapMode wrap = wrap_of(c);
+    const WrapMode wrap = wrap_;
 
     if (wrap == WrapMode::once || wrap == WrapMode::clampForever) {
         const bool at_end = to + kTimeTolerance >= length;

@@ -95,10 +95,11 @@ private:
     struct Event {
         std::size_t index;  ///< into the event lists
         float time;
+        std::string method;
     };
     WrapMode wrap_of(std::size_t clip) const;
-    /// Calls event `index`'s method on this object's components; logs what goes wrong.
-    void fire(std::size_t index);
+    /// Calls the event's method on this object's components; logs what goes wrong.
+    void fire(const Event& event);
     /// Fires the current clip's events at the times from `from` to `to` (either way round); `from`
     /// itself is included when `include_from`. False when an event changed what plays.
     bool fire_span(double from, double to, bool include_from);
@@ -126,6 +127,8 @@ private:
     bool playing_ = false;
     /// The step after play() includes time 0.
     bool fresh_ = false;
+    /// The current clip's wrap mode, read from its name by play().
+    WrapMode wrap_ = WrapMode::once;
     /// Seconds of clip time since play(), unwrapped.
     double elapsed_ = 0.0;
     float time_ = 0.0f;

@@ -11,16 +11,27 @@
 namespace korvex {
 
 Methods& Methods::add(std::string_view name, std::function<void()> method) {
-    methods_.push_back(Method{name, std::move(method), {}});
+    if (!filtered_) {
+        methods_.push_back(Method{name, std::move(method), {}});
+    } else if (name == only_ && !matched_) {
+        match_ = Method{name, std::move(method), {}};
+        matched_ = true;
+    }
     return *this;
 }
 
 Methods& Methods::add(std::string_view name, std::function<void(const Text&)> method) {
-    methods_.push_back(Method{name, {}, std::move(method)});
+    if (!filtered_) {
+        methods_.push_back(Method{name, {}, std::move(method)});
+    } else if (name == only_ && !matched_) {
+        match_ = Method{name, {}, std::move(method)};
+        matched_ = true;
+    }
     return *this;
 }
 
 const Methods::Method* Methods::find(std::string_view name) const {
+    if (filtered_) return matched_ && name == only_ ? &match_ : nullptr;
     for (const auto& m : methods_)
         if (m.name == name) return &m;
     return nullptr;
@@ -39,7 +50,7 @@ std::string quoted(std::string_view s) { return quote_outside(s); }
 }  // namespace
 
 bool call_method(Component& component, std::string_view name, const Text* argument) {
-    Methods methods;
+    Methods methods(name);
     component.describe_methods(methods);
     const Methods::Method* m = methods.find(name);
     return m && run(*m, argument);
@@ -48,16 +59,12 @@ bool call_method(Component& component, std::string_view name, const Text* argume
 MethodCall call_method(GameObject& object, std::string_view name, const Text* argument) {
     MethodCall call;
     std::string refused;
-    // A method may add or remove components; walk the list as it was when the call began, and
-    // skip those gone since.
-    std::vector<Component*> components;
-    components.reserve(object.components().size());
-    for (const auto& c : object.components()) components.push_back(c.get());
-    for (Component* c : components) {
-        bool still_there = false;
-        for (const auto& own : object.components()) still_there = still_there || own.get() == c;
-        if (!still_there) continue;
-        Methods methods;
+    // A method may add components (they are appended and not called) but not remove any, so the
+    // components of the call are the first `count`.
+    const std::size_t count = object.components().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = object.components()[i].get();
+        Methods methods(name);
         c->describe_methods(methods);
         const Methods::Method* m = methods.find(name);
         if (!m) continue;

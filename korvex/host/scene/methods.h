@@ -24,6 +24,8 @@ class Component;
 class GameObject;
 
 /// Collects a component's published methods. Names are the published names, as callers spell them.
+/// Made for one name, it keeps only the method of that name, without allocating: what a call by
+/// name uses.
 class Methods {
 public:
     struct Method {
@@ -34,6 +36,11 @@ public:
         bool takes_text() const { return static_cast<bool>(text_argument); }
     };
 
+    /// Keeps every method.
+    Methods() = default;
+    /// Keeps only the method named `only`; list() stays empty.
+    explicit Methods(std::string_view only) : only_(only), filtered_(true) {}
+
     Methods& add(std::string_view name, std::function<void()> method);
     Methods& add(std::string_view name, std::function<void(const Text&)> method);
 
@@ -42,6 +49,11 @@ public:
 
 private:
     std::vector<Method> methods_;
+    std::string_view only_;
+    bool filtered_ = false;
+    /// Filtered: the method named `only_`, when one was added.
+    Method match_;
+    bool matched_ = false;
 };
 
 /// What a call by name did.
