@@ -1,5 +1,5 @@
-// The wand example: two shots fired through Fire1's mouse button, a press during the first that
-// does nothing, bolt particles entering a trigger each shot, run twice to the same dump and trace
+// The wand example: two shots fired through Fire1's mouse button, two presses during the first
+// that do nothing, bolt particles entering a trigger each shot, run twice to the same dump and trace
 // and checked against its golden dump.
 
 #include <string>
@@ -39,6 +39,10 @@ TEST_F(WandExample, RunsToItsGoldenDumpEveryTime) {
     EXPECT_EQ(count(trace, R"("path":"Rig/Wand/FX","active":true)"), 2u);
     EXPECT_EQ(count(trace, R"("path":"Rig/Wand/FX","active":false)"), 3u);
     EXPECT_NE(trace.find(R"({"frame":60,"time":1.0,"type":"input","key_down":"left ctrl"})"), std::string::npos);
+    // One entry with two keys: one record each, in the input script's order of keys.
+    EXPECT_NE(trace.find(R"({"frame":100,"time":1.666667,"type":"input","key_down":"left ctrl"})"
+                         "\n" R"({"frame":100,"time":1.666667,"type":"input","mouse_down":0})"),
+              std::string::npos);
 }
 
 }  // namespace
