@@ -144,7 +144,7 @@ int keygen(const KeygenOptions& o, const Registry& registry) {
     // Read once: the text edited is the text loaded.
     Diagnostics problems;
     const auto source = read_scene_file(o.file, problems);
-    const LoadResult loaded = source ? load_scene_text(*source, o.file, world) : LoadResult{problems};
+    const LoadResult loaded = source ? load_scene_text(*source, o.file, world) : LoadResult{.errors = problems};
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;

@@ -379,8 +379,8 @@ std::string catalog_markdown(const std::vector<CatalogEntry>& entries, const std
         "# Actions and components\n\n"
         "Generated from the classes' parameter declarations; do not edit by hand. `korvex actions [NAME] [--json]`\n"
         "prints the same catalog. Parameters not given in a scene file take the reset value shown here; \"none\"\n"
-        "means unbound. The test `ActionsDoc.IsCurrent` fails when this page is stale; to regenerate it, run\n"
-        "`KORVEX_WRITE_DOCS=1 <build>/tests/korvex_host_tests --gtest_filter=ActionsDoc.IsCurrent`.\n";
+        "means unbound. The test `Runner.ActionCatalogPageIsCurrent` fails when this page is stale; to regenerate\n"
+        "it, run `korvex actions --markdown > docs/actions.md`.\n";
     std::string category = "\x01";
     for (const CatalogEntry* e : sorted) {
         if (e->category != category) {
