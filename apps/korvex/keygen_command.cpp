@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -144,7 +145,9 @@ int keygen(const KeygenOptions& o, const Registry& registry) {
     // Read once: the text edited is the text loaded.
     Diagnostics problems;
     const auto source = read_scene_file(o.file, problems);
-    const LoadResult loaded = source ? load_scene_text(*source, o.file, world) : LoadResult{.errors = problems};
+    LoadResult loaded;
+    if (source) loaded = load_scene_text(*source, o.file, world);
+    else loaded.errors = std::move(problems);
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
