@@ -68,7 +68,13 @@ public:
     /// re-parented or renamed, so that log lines and trace records do not walk the scene each time.
     const std::string& cached_path(const GameObject& object) const;
     /// An object's name or place in the hierarchy changed: cached paths are stale.
-    void hierarchy_changed() { paths_.clear(); }
+    void hierarchy_changed() {
+        paths_.clear();
+        ++hierarchy_version_;
+    }
+    /// Changes whenever an object is created, destroyed, re-parented or renamed, so that a cache of
+    /// what lies above an object can tell it is stale without walking up to see.
+    std::uint64_t hierarchy_version() const { return hierarchy_version_; }
 
     /// While loading, added components are not created until finish_loading.
     void begin_loading() { loading_ = true; }
@@ -109,6 +115,7 @@ private:
     std::vector<AssetRef> assets_;
     bool loading_ = false;
     std::uint64_t structure_version_ = 0;
+    std::uint64_t hierarchy_version_ = 0;
     std::uint64_t placement_version_ = 0;
     mutable std::unordered_map<const GameObject*, std::string> paths_;
 };

@@ -41,12 +41,12 @@ void RectTransform::check_fields(std::vector<FieldProblem>& problems) const {
 }
 
 const RectTransform* RectTransform::parent_rect() const {
-    const GameObject& self = game_object();
-    const Transform* parent = self.transform().parent();
-    const std::uint64_t version = self.scene().structure_version();
-    if (parent != cached_parent_ || version != cached_version_) {
-        cached_parent_ = parent;
-        cached_version_ = version;
+    if (!cached_scene_) cached_scene_ = &game_object().scene();
+    const Scene& scene = *cached_scene_;
+    if (scene.structure_version() != cached_version_ || scene.hierarchy_version() != cached_hierarchy_) {
+        cached_version_ = scene.structure_version();
+        cached_hierarchy_ = scene.hierarchy_version();
+        const Transform* parent = game_object().transform().parent();
         cached_parent_rect_ = parent ? parent->game_object().get_component<RectTransform>() : nullptr;
     }
     return cached_parent_rect_;

@@ -22,6 +22,8 @@
 
 namespace korvex {
 
+class Scene;
+
 class RectTransform final : public Component {
 public:
     static constexpr std::string_view kClassName = "RectTransform";
@@ -55,15 +57,17 @@ public:
     Vector2 sizeDelta{100.0f, 100.0f};
 
 private:
-    /// The RectTransform of the parent object, or nullptr. Cached until the parent changes or the
-    /// scene's structure does (an object created or destroyed, a component attached), so that a
-    /// pointer into a destroyed object is never used.
+    /// The RectTransform of the parent object, or nullptr. Cached until the scene's hierarchy
+    /// (an object created, destroyed, re-parented or renamed) or structure (a component attached)
+    /// changes, so that a pointer into a destroyed object is never used; checking the cache reads
+    /// the scene's counters only, not the objects above.
     const RectTransform* parent_rect() const;
 
     Vector2 shown_size_;  // for describe_state
-    mutable const Transform* cached_parent_ = nullptr;
+    mutable const Scene* cached_scene_ = nullptr;
     mutable const RectTransform* cached_parent_rect_ = nullptr;
     mutable std::uint64_t cached_version_ = ~std::uint64_t{0};
+    mutable std::uint64_t cached_hierarchy_ = ~std::uint64_t{0};
 };
 
 }  // namespace korvex
