@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <limits>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 #include "korvex/host/input.h"
@@ -216,6 +218,94 @@ Json variable_schema(const Registry& registry) {
     return j;
 }
 
+/// The notation of an `expect` entry: one kind per entry, named by the key that says what it
+/// checks, each kind with its own keys (scene_file/scene_test_reader.cpp reads them).
+void add_expectation_schemas(Json& defs, const Json& frame) {
+    const Json object = {{"type", "string"}, {"minLength", 1},
+                         {"description", "the object's name, or its path from a root (\"Root/Kid[1]\")"}};
+    const Json machine = {{"type", "string"}, {"minLength", 1},
+                          {"description", "the machine's name; may be left out when the object has one machine"}};
+    const Json equals = {{"description", "the value expected, written as a constant of the variable's or field's kind"}};
+    // "near" takes numbers: an int or float, a vector or colour, or an array of them for an array variable.
+    const Json numbers = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}};
+    const Json number = {{"type", "number"}};
+    Json near = any_of({number, numbers, Json{{"type", "array"}, {"items", any_of({number, numbers})}}});
+    near["description"] = "the numbers expected, each within \"tolerance\"";
+    const Json tolerance = {{"type", "number"}, {"minimum", 0},
+                            {"description", "the largest difference allowed per number (default 0.0001)"}};
+    const Json count = int_range(0, std::numeric_limits<std::uint32_t>::max());
+    // "equals" or "near", not both, and "tolerance" only with "near".
+    const auto compared = [](Json j) {
+        j["oneOf"] = Json::array({Json{{"required", {"equals"}}}, Json{{"required", {"near"}}}});
+        j["dependentRequired"] = {{"tolerance", {"near"}}};
+        return j;
+    };
+    struct KindSchema {
+        const char* key;
+        Json schema;
+    };
+    const KindSchema kinds[] = {
+        {"variable", compared(object_with({{"frame", frame}, {"object", object}, {"machine", machine},
+                                           {"variable", name_schema()}, {"equals", equals}, {"near", near},
+                                           {"tolerance", tolerance}},
+                                          {"object", "variable"}))},
+        {"state", object_with({{"frame", frame}, {"object", object}, {"machine", machine}, {"state", name_schema()}},
+                              {"object", "state"})},
+        {"field", compared(object_with({{"frame", frame}, {"object", object},
+                                        {"component", {{"type", "string"}, {"minLength", 1}, {"description", "the component's class"}}},
+                                        {"field", name_schema()}, {"equals", equals}, {"near", near},
+                                        {"tolerance", tolerance}},
+                                       {"object", "component", "field"}))},
+        {"active", object_with({{"frame", frame}, {"object", object},
+                                {"active", {{"type", "boolean"}, {"description", "the object's own active flag"}}}},
+                               {"object", "active"})},
+        {"position", object_with({{"frame", frame}, {"object", object},
+                                  {"position", {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3},
+                                                {"maxItems", 3}, {"description", "the world position [x, y, z]"}}},
+                                  {"tolerance", tolerance}},
+                                 {"object", "position"})},
+        {"log", object_with({{"frame", frame},
+                             {"log", {{"type", "string"}, {"minLength", 1},
+                                      {"description", "a PCRE2 pattern searched in each line as the terminal shows it"}}},
+                             {"level", {{"enum", {"info", "warning", "error", "exception"}}}},
+                             {"never", {{"type", "boolean"}, {"description", "true: no line may match"}}}},
+                            {"log"})},
+        {"event", object_with({{"frame", frame},
+                               {"object", object},
+                               {"machine", machine},
+                               {"event", name_schema()},
+                               {"count", count}},
+                              {"event", "count"})},
+    };
+    Json props = Json::object(), one_kind = Json::array(), dispatch_kind = Json::array();
+    for (const KindSchema& k : kinds) {
+        for (const auto& [key, value] : k.schema["properties"].items()) props[key] = value;
+        one_kind.push_back({{"required", {k.key}}});
+        dispatch_kind.push_back({{"if", {{"required", {k.key}}}}, {"then", def_ref("expect." + std::string(k.key))}});
+        Json schema = k.schema;
+        if (std::string_view(k.key) == "event") schema["dependentRequired"] = {{"machine", {"object"}}};
+        defs["expect." + std::string(k.key)] = std::move(schema);
+    }
+    // Every key of every kind, so that an editor offers them all; the kind's own schema then
+    // holds the entry to the keys of its kind.
+    defs["expectation"] = {{"type", "object"},
+                           {"description", "one thing a run must show, named by its key: \"variable\", \"state\", "
+                                           "\"field\", \"active\", \"position\", \"log\" or \"event\""},
+                           {"properties", std::move(props)},
+                           {"additionalProperties", false},
+                           {"oneOf", std::move(one_kind)},
+                           {"allOf", std::move(dispatch_kind)}};
+    Json test = object_with({{"frames", int_range(0, 100'000'000)},
+                             {"seconds", {{"type", "number"}, {"minimum", 0}, {"maximum", 1e7},
+                                          {"description", "seconds of frame time"}}},
+                             {"requires", {{"type", "array"}, {"items", name_schema()},
+                                           {"description", "fixtures the scene needs; `korvex test` skips it unless each is offered with --with"}}}},
+                            {});
+    test["description"] = "how `korvex test` runs the scene (docs/testing.md): \"frames\" or \"seconds\", not both";
+    test["not"] = {{"required", {"frames", "seconds"}}};
+    defs["test"] = std::move(test);
+}
+
 }  // namespace
 
 std::string scene_schema(const Registry& registry) {
@@ -311,6 +401,7 @@ std::string scene_schema(const Registry& registry) {
                              {"frame"});
     entry["minProperties"] = 2;
     defs["input"] = std::move(entry);
+    add_expectation_schemas(defs, frame);
     const Json factor{{"type", "number"}, {"minimum", 0.01}, {"maximum", 1},
                       {"description", "the factor the render buffers start at; 1 is full size"}};
     // A declared button: its name (with its default mapping), or its name with its own mapping.
@@ -338,9 +429,9 @@ std::string scene_schema(const Registry& registry) {
                              {"meshes", {{"type", "array"}, {"items", def_ref("mesh")}}},
                              {"objects", {{"type", "array"}, {"items", def_ref("object")}}},
                              {"input", {{"type", "array"}, {"items", def_ref("input")}}},
-                             {"expect", {{"type", "array"}, {"items", {{"type", "object"}}},
+                             {"expect", {{"type", "array"}, {"items", def_ref("expectation")},
                                          {"description", "expectations that `korvex test` and `run --check` check (docs/testing.md)"}}},
-                             {"test", {{"type", "object"}, {"description", "how `korvex test` runs the scene (docs/testing.md)"}}}},
+                             {"test", def_ref("test")}},
                             {"format", "version"});
     Json schema{{"$schema", "https://json-schema.org/draft/2020-12/schema"},
                 {"$id", "https://korvex.invalid/schemas/scene.schema.json"},
