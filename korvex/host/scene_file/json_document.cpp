@@ -134,13 +134,18 @@ bool has_surrogate_escape(std::string_view text) {
 
 const std::size_t JsonDocument::kParsePadding = simdjson::SIMDJSON_PADDING;
 
-/// Bump storage for values, members and copied strings; everything in it is trivially destructible.
+/// Bump storage for values, members and strings; everything in it is trivially destructible.
 struct JsonDocument::Storage {
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
-    simdjson::dom::document strings;
     std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::byte* next = nullptr;
     std::size_t left = 0;
+    // Text goes into blocks of its own, unaligned, so that short strings take no padding.
+    char* next_text = nullptr;
+    std::size_t text_left = 0;
+    /// Each distinct key once: slots of an open-addressed table, empty or a key's text.
+    std::vector<const char*> keys = std::vector<const char*>(256, nullptr);
+    std::size_t key_count = 0;
 
     void* allocate(std::size_t bytes) {
         bytes = (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
@@ -155,11 +160,69 @@ struct JsonDocument::Storage {
         left -= bytes;
         return p;
     }
+    char* allocate_text(std::size_t bytes) {
+        if (bytes > kBlock / 4)
+            return reinterpret_cast<char*>(blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(bytes)).get());
+        if (bytes > text_left) {
+            next_text = reinterpret_cast<char*>(blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(kBlock)).get());
+            text_left = kBlock;
+        }
+        char* p = next_text;
+        next_text += bytes;
+        text_left -= bytes;
+        return p;
+    }
     template <class T>
     T* make(std::size_t n) {
         T* p = static_cast<T*>(allocate(std::max<std::size_t>(n, 1) * sizeof(T)));
         for (std::size_t i = 0; i < n; ++i) new (p + i) T();
         return p;
+    }
+    std::string_view copy(std::string_view s) {
+        if (s.empty()) return {};
+        char* p = allocate_text(s.size());
+        std::memcpy(p, s.data(), s.size());
+        return {p, s.size()};
+    }
+
+    /// The stored text of `key`, after its 4-byte size.
+    const char* intern(std::string_view key) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        std::size_t mask = keys.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const char* k = keys[i];
+            if (!k) break;
+            std::uint32_t size;
+            std::memcpy(&size, k - sizeof size, sizeof size);
+            if (size == key.size() && std::memcmp(k, key.data(), key.size()) == 0) return k;
+        }
+        const auto size = static_cast<std::uint32_t>(key.size());
+        char* p = allocate_text(sizeof size + key.size()) + sizeof size;
+        std::memcpy(p - sizeof size, &size, sizeof size);
+        if (!key.empty()) std::memcpy(p, key.data(), key.size());
+        if (++key_count * 2 > keys.size()) grow();
+        for (std::size_t i = hash & (keys.size() - 1);; i = (i + 1) & (keys.size() - 1))
+            if (!keys[i]) {
+                keys[i] = p;
+                break;
+            }
+        return p;
+    }
+    void grow() {
+        std::vector<const char*> old(keys.size() * 2, nullptr);
+        old.swap(keys);
+        const std::size_t mask = keys.size() - 1;
+        for (const char* k : old) {
+            if (!k) continue;
+            std::uint32_t size;
+            std::memcpy(&size, k - sizeof size, sizeof size);
+            std::uint64_t hash = 14695981039346656037ull;
+            for (std::size_t j = 0; j < size; ++j) hash = (hash ^ static_cast<unsigned char>(k[j])) * 1099511628211ull;
+            std::size_t i = hash & mask;
+            while (keys[i]) i = (i + 1) & mask;
+            keys[i] = k;
+        }
     }
 };
 
@@ -185,7 +248,7 @@ public:
                 out.type_ = JsonValue::Type::floating;
                 out.floating_ = e.get_double().value_unsafe();
                 break;
-            case element_type::STRING: set_string(e.get_string().value_unsafe(), out); break;
+            case element_type::STRING: set_string(storage_.copy(e.get_string().value_unsafe()), out); break;
             case element_type::ARRAY: {
                 const simdjson::dom::array a = e.get_array().value_unsafe();
                 const std::size_t n = a.size();
@@ -203,7 +266,7 @@ public:
                 JsonValue::Member* members = storage_.make<JsonValue::Member>(n);
                 std::size_t i = 0;
                 for (const simdjson::dom::key_value_pair kv : o) {
-                    members[i].key_ = kv.key;
+                    members[i].key_ = storage_.intern(kv.key);
                     from(kv.value, members[i].value_);
                     ++i;
                 }
@@ -236,7 +299,7 @@ public:
                     out->type_ = JsonValue::Type::floating;
                     out->floating_ = j->get<double>();
                     break;
-                case nlohmann::json::value_t::string: set_string(copy(j->get_ref<const std::string&>()), *out); break;
+                case nlohmann::json::value_t::string: set_string(storage_.copy(j->get_ref<const std::string&>()), *out); break;
                 case nlohmann::json::value_t::array: {
                     JsonValue* elements = storage_.make<JsonValue>(j->size());
                     for (std::size_t i = 0; i < j->size(); ++i) todo.emplace_back(&(*j)[i], &elements[i]);
@@ -250,7 +313,7 @@ public:
                     JsonValue::Member* members = storage_.make<JsonValue::Member>(j->size());
                     std::size_t i = 0;
                     for (const auto& item : j->items()) {
-                        members[i].key_ = copy(item.key());
+                        members[i].key_ = storage_.intern(item.key());
                         todo.emplace_back(&item.value(), &members[i].value_);
                         ++i;
                     }
@@ -274,20 +337,40 @@ private:
         out.text_ = s.data();
         out.count_ = static_cast<std::uint32_t>(s.size());
     }
-    std::string_view copy(std::string_view s) {
-        char* p = static_cast<char*>(storage_.allocate(s.size() + 1));
-        std::memcpy(p, s.data(), s.size());
-        return {p, s.size()};
-    }
     /// Sorts the members by key and keeps the last of each duplicate, as the document promises.
+    /// Keys that come in order cost one pass; the few members of a typical object are sorted in
+    /// place, without the buffer a general stable sort allocates.
     static void finish_object(JsonValue::Member* members, std::size_t n, JsonValue& out) {
-        std::stable_sort(members, members + n, [](const JsonValue::Member& a, const JsonValue::Member& b) {
-            return a.key_ < b.key_;
-        });
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 1 < n && members[i + 1].key_ == members[i].key_) continue;
-            members[kept++] = members[i];
+        const auto before = [](const JsonValue::Member& a, const JsonValue::Member& b) { return a.key() < b.key(); };
+        bool duplicates = false;
+        std::size_t i = 1;
+        for (; i < n; ++i) {
+            // Keys are stored once, so equal keys have the same text.
+            const int order = members[i - 1].key_ == members[i].key_ ? 0 : members[i - 1].key().compare(members[i].key());
+            if (order > 0) break;
+            duplicates |= order == 0;
+        }
+        if (i < n) {
+            if (n <= 16) {
+                // Insertion sort: stable, and quick for a handful.
+                for (std::size_t j = i; j < n; ++j) {
+                    JsonValue::Member m = members[j];
+                    std::size_t k = j;
+                    for (; k > 0 && before(m, members[k - 1]); --k) members[k] = members[k - 1];
+                    members[k] = m;
+                }
+            } else {
+                std::stable_sort(members, members + n, before);
+            }
+            duplicates = true;  // not known yet: looked for below
+        }
+        std::size_t kept = n;
+        if (duplicates) {
+            kept = 0;
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j + 1 < n && members[j + 1].key_ == members[j].key_) continue;  // the same stored key
+                members[kept++] = members[j];
+            }
         }
         out.type_ = JsonValue::Type::object;
         out.count_ = static_cast<std::uint32_t>(kept);
@@ -318,16 +401,16 @@ bool JsonDocument::parse_text(std::string_view text, const std::string& label, D
         // byte-order mark), or for what only the located one reads as this format does.
         if (!has_surrogate_escape(text) && text.size() < std::numeric_limits<std::uint32_t>::max()) {
             simdjson::dom::parser parser;
-            auto parsed = parser.parse_into_document(storage_->strings, reinterpret_cast<const std::uint8_t*>(text.data()),
+            simdjson::dom::document parsed_document;
+            auto parsed = parser.parse_into_document(parsed_document, reinterpret_cast<const std::uint8_t*>(text.data()),
                                                      text.size(), !padded);
             if (!parsed.error()) {
-                // The parsed strings live in the document now: neither the text nor the parser's
-                // indexes are needed any more.
+                // The parsed values and strings live in their document now: neither the text nor
+                // the parser's indexes are needed any more, and the document goes once the values
+                // are built (with their strings copied and each key stored once).
                 parser = simdjson::dom::parser();
                 std::string().swap(release);
                 JsonBuilder(*storage_).from(parsed.value_unsafe(), root_);
-                // The values are built; only the strings stay.
-                storage_->strings.tape.reset();
                 return true;
             }
         }
@@ -346,6 +429,13 @@ bool JsonDocument::parse_text(std::string_view text, const std::string& label, D
 const JsonValue* JsonValue::find(std::string_view key) const {
     if (!is_object()) return nullptr;
     const Member* end = members_ + count_;
+    if (count_ <= 8) {
+        // A small object is scanned: lengths first, so that most keys are passed over without
+        // comparing their text.
+        for (const Member* m = members_; m != end; ++m)
+            if (m->key().size() == key.size() && m->key() == key) return &m->value();
+        return nullptr;
+    }
     const Member* it = std::lower_bound(members_, end, key, [](const Member& m, std::string_view k) { return m.key() < k; });
     return it != end && it->key() == key ? &it->value() : nullptr;
 }

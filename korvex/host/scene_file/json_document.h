@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -77,12 +78,19 @@ private:
 
 class JsonValue::Member {
 public:
-    std::string_view key() const { return key_; }
+    std::string_view key() const {
+        std::uint32_t size;
+        std::memcpy(&size, key_ - sizeof size, sizeof size);
+        return {key_, size};
+    }
     const JsonValue& value() const { return value_; }
 
 private:
     friend class JsonBuilder;
-    std::string_view key_;
+    /// A key's text follows its size (4 bytes); keys are stored once per document however often
+    /// they appear, so that a member takes a pointer and its value.
+    static constexpr char kNoKey[sizeof(std::uint32_t) + 1] = {};
+    const char* key_ = kNoKey + sizeof(std::uint32_t);
     JsonValue value_;
 };
 

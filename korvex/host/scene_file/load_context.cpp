@@ -111,11 +111,11 @@ void LoadContext::warning(const JsonPath& path, std::string message) {
 
 void LoadContext::check_keys(const json& obj, const JsonPath& path, std::initializer_list<std::string_view> known,
                              std::string_view what) {
-    const std::vector<std::string_view> names(known);
     for (const auto& item : obj.items()) {
         const std::string_view key = item.key();
-        if (std::find(names.begin(), names.end(), key) != names.end()) continue;
-        error(key_path(path, key), "unknown key " + quote_outside(key) + " in " + std::string(what) + did_you_mean(key, names));
+        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+        error(key_path(path, key), "unknown key " + quote_outside(key) + " in " + std::string(what) +
+                                       did_you_mean(key, std::vector<std::string_view>(known)));
     }
 }
 

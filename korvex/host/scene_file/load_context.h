@@ -172,7 +172,9 @@ private:
 
     // State machines (machine_loader.cpp).
     void load_variable(const json& v, const JsonPath& path, StateMachine& m);
-    void load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from);
+    /// `state_index` and `index`: where the transition stands, for the machine warnings.
+    void load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from, std::size_t state_index,
+                         std::size_t index);
     void load_action(const json& v, const JsonPath& path, StateMachine& m, State& state);
     void load_machine(const json& v, const JsonPath& path, GameObject& g, std::vector<std::string>& names);
 
@@ -206,15 +208,18 @@ private:
     std::set<std::pair<const StateMachine*, std::string>> failed_variables_;
     /// What the machine warnings need: where each machine's parts are in the file, and which
     /// events its actions send. Kept only when warnings are asked for.
+    /// Parts are kept by their index in the machine's arrays, and their paths spelled out only
+    /// for a warning.
     struct MachineRecord {
         const StateMachine* machine = nullptr;
         std::string path;
-        std::vector<std::pair<const State*, std::string>> states;
-        std::vector<std::pair<std::string, std::string>> events;  ///< declared: name, path
+        std::vector<std::pair<const State*, std::size_t>> states;  ///< state, index in "states"
+        std::vector<std::pair<std::string, std::size_t>> events;  ///< declared: name, index in "events"
         struct Edge {
             const State* from;  ///< null for a global transition
             std::string event;
-            std::string path;
+            std::size_t state_index;  ///< of `from` in "states"
+            std::size_t index;  ///< in the state's "transitions", or in "global_transitions"
         };
         std::vector<Edge> transitions;
         std::set<std::string> sent;

@@ -90,7 +90,8 @@ void LoadContext::load_variable(const json& v, const JsonPath& path, StateMachin
                     [&a, i](Scalar s) { a.set(i, std::move(s)); });
 }
 
-void LoadContext::load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from) {
+void LoadContext::load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from,
+                                  std::size_t state_index, std::size_t index) {
     if (!expect_object(v, path, "a transition")) return;
     check_keys(v, path, {"event", "to"}, "a transition");
     auto event = required_name(v, path, "event", "an event name");
@@ -118,7 +119,7 @@ void LoadContext::load_transition(const json& v, const JsonPath& path, StateMach
     }
     if (from) m.add_transition(*from, *event, *target);
     else m.add_global_transition(*event, *target);
-    if (MachineRecord* r = record_of(&m)) r->transitions.push_back({from, *event, path.str()});
+    if (MachineRecord* r = record_of(&m)) r->transitions.push_back({from, *event, state_index, index});
 }
 
 void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine& m, State& state) {
@@ -177,7 +178,7 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
             if (m.has_event(*event)) error(p, "event " + quote_outside(*event) + " is declared twice");
             else {
                 m.declare_event(*event);
-                if (MachineRecord* r = record_of(&m)) r->events.emplace_back(*event, p.str());
+                if (MachineRecord* r = record_of(&m)) r->events.emplace_back(*event, i);
             }
         }
     }
@@ -200,7 +201,7 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
                 continue;
             }
             states.push_back(StateEntry{&s, i, &m.add_state(*state_name)});
-            if (MachineRecord* r = record_of(&m)) r->states.emplace_back(states.back().state, p.str());
+            if (MachineRecord* r = record_of(&m)) r->states.emplace_back(states.back().state, i);
         }
     }
     if (const json* start = member(v, "start")) {
@@ -216,7 +217,7 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
     }
     if (const json* globals = array_member(v, path, "global_transitions", "transitions"))
         for (std::size_t i = 0; i < globals->size(); ++i)
-            load_transition((*globals)[i], index_path(key_path(path, "global_transitions"), i), m, nullptr);
+            load_transition((*globals)[i], index_path(key_path(path, "global_transitions"), i), m, nullptr, 0, i);
     for (const auto& entry : states) {
         const json& s = *entry.value;
         const JsonPath state_path = index_path(states_path, entry.index);
@@ -227,7 +228,7 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
         if (const json* transitions = array_member(s, state_path, "transitions", "transitions"))
             for (std::size_t i = 0; i < transitions->size(); ++i)
                 load_transition((*transitions)[i], index_path(key_path(state_path, "transitions"), i), m,
-                                entry.state);
+                                entry.state, entry.index, i);
     }
     if (const json* x = member(v, "enabled"))
         if (auto b = read_bool(*x, key_path(path, "enabled"))) m.set_enabled(*b);

@@ -16,8 +16,10 @@ namespace korvex::scene_file {
 
 LoadContext::MachineRecord* LoadContext::record_of(const StateMachine* m) {
     if (!m) return nullptr;
-    for (auto& r : machine_records_)
-        if (r.machine == m) return &r;
+    // Newest first: the machine being loaded is the last one recorded, so that a file of many
+    // machines costs time in proportion to its size.
+    for (auto r = machine_records_.rbegin(); r != machine_records_.rend(); ++r)
+        if (r->machine == m) return &*r;
     return nullptr;
 }
 
@@ -26,6 +28,10 @@ void LoadContext::warn_machines() {
         const StateMachine& m = *r.machine;
         const State* start = m.start_state();
         if (!start) continue;
+        const JsonPath machine_path(r.path);
+        const JsonPath states_path = key_path(machine_path, "states");
+        const JsonPath events_path = key_path(machine_path, "events");
+        const JsonPath globals_path = key_path(machine_path, "global_transitions");
         // The states a run can enter: from the start, over every transition whose event can arrive.
         auto can_arrive = [&](const std::string& event) {
             return event == kFinishedEvent || sent_anywhere_.count(event) > 0;
@@ -49,34 +55,37 @@ void LoadContext::warn_machines() {
                 if (global_fires[i] && reachable.insert(t.target).second) todo.push_back(t.target);
             }
         }
-        for (const auto& [state, path] : r.states)
+        for (const auto& [state, index] : r.states)
             if (!reachable.count(state))
-                warning(path, "state " + quote_outside(state->name()) + " of machine " + quote_outside(m.name()) +
+                warning(index_path(states_path, index), "state " + quote_outside(state->name()) + " of machine " + quote_outside(m.name()) +
                                   " can never be entered: no transition that can fire leads to it");
 
         for (const auto& declared : r.events) {
             // Named references rather than a structured binding, which lambdas may not capture
             // before clang 16 (the fuzz preset builds with clang).
             const std::string& event = declared.first;
-            const std::string& path = declared.second;
+            const std::size_t index = declared.second;
             const bool in_transition = std::any_of(r.transitions.begin(), r.transitions.end(),
                                                    [&](const MachineRecord::Edge& e) { return e.event == event; });
             if (!in_transition && !r.sent.count(event))
-                warning(path, "event " + quote_outside(event) + " is declared but no transition or action of machine " +
+                warning(index_path(events_path, index), "event " + quote_outside(event) + " is declared but no transition or action of machine " +
                                   quote_outside(m.name()) + " uses it");
         }
 
         for (const MachineRecord::Edge& e : r.transitions) {
             if (e.from && !reachable.count(e.from)) continue;  // its state has its own warning
+            const JsonPath state_path = index_path(states_path, e.state_index);
+            const JsonPath edge = e.from ? index_path(key_path(state_path, "transitions"), e.index)
+                                         : index_path(globals_path, e.index);
             if (!can_arrive(e.event)) {
-                warning(key_path(e.path, "event"), "transition on " + quote_outside(e.event) +
+                warning(key_path(edge, "event"), "transition on " + quote_outside(e.event) +
                                                        " can never fire: no action or component in the file sends it");
                 continue;
             }
             // A state's own transition wins over a global one on the same event.
             if (!e.from && std::all_of(reachable.begin(), reachable.end(),
                                        [&](const State* s) { return s->transition_for(e.event) != nullptr; }))
-                warning(key_path(e.path, "event"),
+                warning(key_path(edge, "event"),
                         "global transition on " + quote_outside(e.event) +
                             " can never fire: every state that can be active has its own transition on it");
         }

@@ -87,8 +87,41 @@ void build(const json& doc, const std::string& label, World& world, Diagnostics&
     else context.discard();
 }
 
+/// A document's source text, for the lines of messages. A regular file's text is let go once it
+/// is parsed, and read again only when a message or an expectation needs a line; text that came
+/// from the caller, a device or a pipe is kept.
+class SourceText {
+public:
+    /// Text that the caller keeps.
+    explicit SourceText(std::string_view text) : text_(text), have_(true) {}
+    /// Text read from `file` (null: not to be read again), which a document may take and release.
+    SourceText(std::string&& text, const std::filesystem::path* file)
+        : kept_(std::move(text)), file_(file), size_(kept_.size()) {}
+
+    /// The text itself, for a document to parse and perhaps release.
+    std::string& kept() { return kept_; }
+    /// The text; empty when the file, read again, is no longer the size that was parsed.
+    std::string_view get() {
+        if (have_) return text_;
+        have_ = true;
+        if (kept_.empty() && file_) {
+            Diagnostics ignored;
+            if (auto again = read_scene_file(*file_, ignored); again && again->size() == size_) kept_ = std::move(*again);
+        }
+        text_ = kept_;
+        return text_;
+    }
+
+private:
+    std::string_view text_;
+    bool have_ = false;
+    std::string kept_;
+    const std::filesystem::path* file_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 /// The whole check, on a scratch world: the scene, then its expectations against the objects built.
-Diagnostics check(const json& doc, std::string_view text, const std::string& label, const Registry& registry,
+Diagnostics check(const json& doc, SourceText& text, const std::string& label, const Registry& registry,
                   Diagnostics* warnings, SceneTest* test = nullptr) {
     Diagnostics errors;
     World scratch(registry);
@@ -100,7 +133,7 @@ Diagnostics check(const json& doc, std::string_view text, const std::string& lab
         nlohmann::json part = nlohmann::json::object();
         if (const json* x = doc.find("test")) part["test"] = to_nlohmann(*x);
         if (const json* x = doc.find("expect")) part["expect"] = to_nlohmann(*x);
-        if (!part.empty()) read_scene_test(part, text, label, scratch, errors, read);
+        if (!part.empty()) read_scene_test(part, text.get(), label, scratch, errors, read);
     } catch (const std::exception& e) {
         errors.push_back(Diagnostic{label, "/expect", 0, 0, std::string("internal error while loading: ") + e.what()});
     }
@@ -112,11 +145,11 @@ Diagnostics check(const json& doc, std::string_view text, const std::string& lab
 
 }  // namespace scene_file
 
-using scene_file::add_lines;
 using scene_file::build;
 using scene_file::check;
 using scene_file::json;
 using scene_file::JsonDocument;
+using scene_file::SourceText;
 
 std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors) {
     const std::string label = file.string();
@@ -179,9 +212,16 @@ namespace {
 
 bool has_test(const JsonDocument& doc) { return doc.root().contains("expect") || doc.root().contains("test"); }
 
+/// Lines for the diagnostics that have a path, from the source read again only when some need one.
+void add_lines(SourceText& text, Diagnostics& diagnostics) {
+    const bool wanted = std::any_of(diagnostics.begin(), diagnostics.end(),
+                                    [](const Diagnostic& d) { return d.line == 0 && !d.path.empty(); });
+    if (wanted) scene_file::add_lines(text.get(), diagnostics);
+}
+
 /// Builds a parsed document into `world`: all of it, or nothing with every error in `result`.
-/// `text` is the document's source, which expectations need for their lines.
-void load_document(const JsonDocument& doc, std::string_view text, const std::string& label, World& world,
+/// `text` is the document's source, for the lines of messages and expectations.
+void load_document(const JsonDocument& doc, SourceText& text, const std::string& label, World& world,
                    LoadOptions options, LoadResult& result) {
     Scene& scene = world.scene();
     const bool was_loading = scene.loading();
@@ -206,27 +246,38 @@ void load_document(const JsonDocument& doc, std::string_view text, const std::st
     if (!was_loading && (options.awaken || !result.ok())) scene.finish_loading();
 }
 
+/// Reads and parses a scene file. A regular file's text goes to the document, which lets it go
+/// once parsed (`text` reads it again when a line is wanted); any other file's is kept.
+bool parse_file(const std::filesystem::path& file, const std::string& label, JsonDocument& doc,
+                std::optional<SourceText>& text, Diagnostics& errors) {
+    auto read = read_scene_file(file, errors);
+    if (!read) return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        text.emplace(std::move(*read), nullptr);
+        return doc.parse(std::string_view(text->kept()), label, errors);
+    }
+    text.emplace(std::move(*read), &file);
+    return doc.parse(std::move(text->kept()), label, errors);
+}
+
 }  // namespace
 
 LoadResult load_scene_text(std::string_view text, std::string_view file_label, World& world, LoadOptions options) {
     LoadResult result;
     const std::string label(file_label);
     JsonDocument doc;
-    if (doc.parse(text, label, result.errors)) load_document(doc, text, label, world, options, result);
+    SourceText source(text);
+    if (doc.parse(text, label, result.errors)) load_document(doc, source, label, world, options, result);
     return result;
 }
 
 LoadResult load_scene_file(const std::filesystem::path& file, World& world, LoadOptions options) {
     LoadResult result;
-    auto text = read_scene_file(file, result.errors);
-    if (!text) return result;
     const std::string label = file.string();
-    // Parsed in place (read_scene_file leaves room for the parser); the text is kept for the lines
-    // of errors and warnings.
     JsonDocument doc;
-    if (!doc.parse(*text, label, result.errors, text->capacity() - text->size() >= JsonDocument::kParsePadding))
-        return result;
-    load_document(doc, *text, label, world, options, result);
+    std::optional<SourceText> text;
+    if (parse_file(file, label, doc, text, result.errors)) load_document(doc, *text, label, world, options, result);
     return result;
 }
 
@@ -236,20 +287,19 @@ Diagnostics validate_scene_text(std::string_view text, std::string_view file_lab
     const std::string label(file_label);
     JsonDocument doc;
     if (!doc.parse(text, label, errors)) return errors;
-    errors = check(doc.root(), text, label, registry, warnings);
-    add_lines(text, errors);
-    if (warnings) add_lines(text, *warnings);
+    SourceText source(text);
+    errors = check(doc.root(), source, label, registry, warnings);
+    add_lines(source, errors);
+    if (warnings) add_lines(source, *warnings);
     return errors;
 }
 
 Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry, Diagnostics* warnings) {
     Diagnostics errors;
-    auto text = read_scene_file(file, errors);
-    if (!text) return errors;
     const std::string label = file.string();
     JsonDocument doc;
-    if (!doc.parse(*text, label, errors, text->capacity() - text->size() >= JsonDocument::kParsePadding))
-        return errors;
+    std::optional<SourceText> text;
+    if (!parse_file(file, label, doc, text, errors)) return errors;
     errors = check(doc.root(), *text, label, registry, warnings);
     add_lines(*text, errors);
     if (warnings) add_lines(*text, *warnings);

@@ -36,7 +36,8 @@ struct LoadResult {
 };
 
 /// Reads and builds `file` into `world`. On any error nothing is built and every error is reported.
-/// A missing or unreadable file is one error naming the file. Object names in the file resolve to
+/// A missing or unreadable file is one error naming the file. A regular file's text is not kept
+/// while the scene is built: it is read again when messages or expectations need its lines. Object names in the file resolve to
 /// objects of the same file; input-script frames count from the world's frame at the call.
 LoadResult load_scene_file(const std::filesystem::path& file, World& world, LoadOptions options = {});
 /// Same, from text; `file_label` names the source in messages.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "korvex/host/actions/set_int_value.h"
@@ -529,6 +535,47 @@ TEST_F(SceneLoaderTest, TextAfterTheDocumentDoesNotMisleadTheLineScan) {
     EXPECT_EQ(errors[0].to_string(), "padded.json:2: /settings/delta_time: expected seconds from 0.0001 to 10, got 99");
 }
 
+TEST_F(SceneLoaderTest, LinesComeFromTheFileWhetherItIsARegularFileOrAPipe) {
+    // A regular file's text is let go once parsed and read again for the lines; a pipe's cannot be
+    // read twice, so it is kept. Either way the lines are those of the text.
+    const std::string text = R"({"format": "korvex-scene", "version": 1,
+  "objects": [{"name": "P", "machines": [{"name": "M",
+    "states": [{"name": "S", "actions": [
+      {"class": "SetIntValue", "params": {"intValue": 1}}]}]}]}],
+  "expect": [
+    {"object": "Nobody", "state": "S"}]})";
+    const auto lines = [](const Diagnostics& d) {
+        std::vector<std::string> out;
+        for (const auto& e : d) out.push_back(e.to_string());
+        return out;
+    };
+    const std::vector<std::string> expected = lines(validate_scene_text(text, "scene.json", registry));
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(expected[0].rfind("scene.json:4: ", 0), 0u) << expected[0];
+    EXPECT_EQ(expected[1].rfind("scene.json:6: /expect/0/object: ", 0), 0u) << expected[1];
+
+    const auto dir = std::filesystem::temp_directory_path() / ("korvex_lines_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto relabel = [&](std::vector<std::string> v, const std::filesystem::path& file) {
+        for (auto& line : v) line.replace(0, file.string().size(), "scene.json");
+        return v;
+    };
+    const auto regular = dir / "scene.json";
+    std::ofstream(regular) << text;
+    EXPECT_EQ(relabel(lines(validate_scene_file(regular, registry)), regular), expected);
+    {
+        World world(registry);
+        EXPECT_EQ(relabel(lines(load_scene_file(regular, world).errors), regular), expected);
+    }
+    const auto fifo = dir / "pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << text; });
+    const Diagnostics through_pipe = validate_scene_file(fifo, registry);
+    writer.join();
+    EXPECT_EQ(relabel(lines(through_pipe), fifo), expected);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(SceneLoaderTest, WarnsAboutStatesEventsAndTransitionsThatCanNeverMatter) {
     const std::string text = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "P", "machines": [{
   "name": "M", "events": ["GO", "NEVER", "UNUSED"],
@@ -538,7 +585,8 @@ TEST_F(SceneLoaderTest, WarnsAboutStatesEventsAndTransitionsThatCanNeverMatter) 
      "transitions": [{"event": "GO", "to": "Done"}, {"event": "NEVER", "to": "Done"}]},
     {"name": "Done", "transitions": [{"event": "GO", "to": "Idle"}]},
     {"name": "Orphan", "transitions": [{"event": "FINISHED", "to": "Later"}]},
-    {"name": "Later"}]}]}]})";
+    {"name": "Later"}]}]},
+  {"name": "Q", "machines": [{"name": "N", "events": ["IDLE"], "states": [{"name": "S"}]}]}]})";
     Diagnostics warnings;
     EXPECT_TRUE(validate_scene_text(text, "w.json", registry, &warnings).empty());
     std::vector<std::string> messages;
@@ -555,12 +603,14 @@ TEST_F(SceneLoaderTest, WarnsAboutStatesEventsAndTransitionsThatCanNeverMatter) 
                   "w.json:3: " + m + "/global_transitions/0/event: global transition on \"GO\" can never fire: every "
                                      "state that can be active has its own transition on it",
                   "w.json:6: " + m + "/states/0/transitions/1/event: transition on \"NEVER\" can never fire: no action "
-                                     "or component in the file sends it"}));
+                                     "or component in the file sends it",
+                  "w.json:10: /objects/1/machines/0/events/0: event \"IDLE\" is declared but no transition or action "
+                  "of machine \"N\" uses it"}));
     // Warnings never stop a load.
     World world(registry);
     const LoadResult loaded = load_scene_text(text, "w.json", world);
     EXPECT_TRUE(loaded.ok());
-    EXPECT_EQ(loaded.warnings.size(), 5u);
+    EXPECT_EQ(loaded.warnings.size(), 6u);
 }
 
 TEST(NameSuggestion, SuggestsOnlyCloseNames) {
