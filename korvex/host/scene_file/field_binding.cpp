@@ -268,8 +268,10 @@ bool LoadContext::is_unset(const FieldInfo& f, bool given) {
 }
 
 void LoadContext::load_fields(const json* given, const JsonPath& path, Fields& fields, const Owner& owner) {
-    std::vector<std::string_view> failed;
-    std::vector<std::string_view> set;
+    std::vector<std::string_view>& failed = failed_fields_;
+    std::vector<std::string_view>& set = set_fields_;
+    failed.clear();
+    set.clear();
     if (given && !given->is_object()) {
         error(path, "expected the " + owner.word() + "s of " + owner.class_name + " by name (an object), got " +
                         got(*given));

@@ -236,6 +236,11 @@ private:
     std::vector<std::string> buttons_;
     /// Mappings this load gives buttons, set in the world only when it succeeds.
     std::vector<std::pair<std::string, ButtonMapping>> mappings_;
+    /// The declarations of the action or component being loaded, and which of its fields failed
+    /// or were set: kept between them for their room.
+    Fields fields_;
+    std::vector<std::string_view> failed_fields_;
+    std::vector<std::string_view> set_fields_;
 };
 
 }  // namespace korvex::scene_file

@@ -137,7 +137,9 @@ void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine&
         return;
     }
     std::unique_ptr<Action> a;
-    Fields fields;
+    // One collection for the declarations of every action and component, in turn.
+    Fields& fields = fields_;
+    fields.clear();
     try {
         a = registry_.create_action(*name);
         a->describe(fields);

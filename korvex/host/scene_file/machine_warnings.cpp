@@ -57,19 +57,20 @@ void LoadContext::warn_machines() {
         }
         for (const auto& [state, index] : r.states)
             if (!reachable.count(state))
-                warning(index_path(states_path, index), "state " + quote_outside(state->name()) + " of machine " + quote_outside(m.name()) +
-                                  " can never be entered: no transition that can fire leads to it");
+                warning(index_path(states_path, index), "state " + quote_outside(state->name()) + " of machine " +
+                                                            quote_outside(m.name()) +
+                                                            " can never be entered: no transition that can fire leads to it");
 
         for (const auto& declared : r.events) {
             // Named references rather than a structured binding, which lambdas may not capture
             // before clang 16 (the fuzz preset builds with clang).
             const std::string& event = declared.first;
-            const std::size_t index = declared.second;
             const bool in_transition = std::any_of(r.transitions.begin(), r.transitions.end(),
                                                    [&](const MachineRecord::Edge& e) { return e.event == event; });
             if (!in_transition && !r.sent.count(event))
-                warning(index_path(events_path, index), "event " + quote_outside(event) + " is declared but no transition or action of machine " +
-                                  quote_outside(m.name()) + " uses it");
+                warning(index_path(events_path, declared.second),
+                        "event " + quote_outside(event) + " is declared but no transition or action of machine " +
+                            quote_outside(m.name()) + " uses it");
         }
 
         for (const MachineRecord::Edge& e : r.transitions) {

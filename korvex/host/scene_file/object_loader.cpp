@@ -190,7 +190,9 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
         return;
     }
     std::unique_ptr<Component> c;
-    Fields fields;
+    // One collection for the declarations of every action and component, in turn.
+    Fields& fields = fields_;
+    fields.clear();
     try {
         c = registry_.create_component(*name);
         c->describe(fields);

@@ -106,6 +106,9 @@ public:
     }
 
     const std::vector<FieldInfo>& list() const { return fields_; }
+    /// Forgets every declaration, keeping the room they took, so that one Fields can collect
+    /// the declarations of many objects in turn.
+    void clear() { fields_.clear(); }
     const FieldInfo* find(std::string_view name) const {
         for (const auto& f : fields_)
             if (f.name == name) return &f;
