@@ -12,10 +12,11 @@ namespace korvex::cli {
 namespace {
 
 /// Validates one file: its errors, then its warnings, on standard error, and a summary line (on
-/// standard output when it passes). True when it has no errors.
-bool validate_one(const std::string& file, const Registry& registry) {
+/// standard output when it passes). True when it has no errors. `last`: no file follows.
+bool validate_one(const std::string& file, const Registry& registry, bool last) {
     Diagnostics warnings;
-    const Diagnostics errors = validate_scene_file(file, registry, &warnings);
+    // The process ends after the last file: its scratch world need not be taken apart.
+    const Diagnostics errors = validate_scene_file(file, registry, &warnings, ValidateOptions{.keep_scratch_world = last});
     for (const Diagnostic& d : errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
     for (Diagnostic d : warnings) {
         d.message = "warning: " + d.message;
@@ -42,7 +43,8 @@ void add_validate_command(CLI::App& app, const Registry& registry, int& status) 
     cmd->add_option("FILE", *files, "Scene files (JSON)")->required();
     cmd->callback([&registry, &status, files] {
         bool all_ok = true;
-        for (const std::string& file : *files) all_ok &= validate_one(file, registry);
+        for (std::size_t i = 0; i < files->size(); ++i)
+            all_ok &= validate_one((*files)[i], registry, i + 1 == files->size());
         status = all_ok ? kExitClean : kExitBadInput;
     });
 }

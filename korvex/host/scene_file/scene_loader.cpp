@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/load_context.h"
@@ -122,9 +124,10 @@ private:
 
 /// The whole check, on a scratch world: the scene, then its expectations against the objects built.
 Diagnostics check(const json& doc, SourceText& text, const std::string& label, const Registry& registry,
-                  Diagnostics* warnings, SceneTest* test = nullptr) {
+                  Diagnostics* warnings, SceneTest* test = nullptr, bool keep_scratch = false) {
     Diagnostics errors;
-    World scratch(registry);
+    auto owned = std::make_unique<World>(registry);
+    World& scratch = *owned;
     scratch.scene().begin_loading();
     build(doc, label, scratch, errors, warnings);
     SceneTest read;
@@ -138,6 +141,11 @@ Diagnostics check(const json& doc, SourceText& text, const std::string& label, c
         errors.push_back(Diagnostic{label, "/expect", 0, 0, std::string("internal error while loading: ") + e.what()});
     }
     if (test) *test = std::move(read);
+    if (keep_scratch) {
+        // Reachable from here until the process ends, and never destroyed.
+        static auto* kept = new std::vector<World*>();
+        kept->push_back(owned.release());
+    }
     return errors;
 }
 
@@ -294,13 +302,14 @@ Diagnostics validate_scene_text(std::string_view text, std::string_view file_lab
     return errors;
 }
 
-Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry, Diagnostics* warnings) {
+Diagnostics validate_scene_file(const std::filesystem::path& file, const Registry& registry, Diagnostics* warnings,
+                                ValidateOptions options) {
     Diagnostics errors;
     const std::string label = file.string();
     JsonDocument doc;
     std::optional<SourceText> text;
     if (!parse_file(file, label, doc, text, errors)) return errors;
-    errors = check(doc.root(), *text, label, registry, warnings);
+    errors = check(doc.root(), *text, label, registry, warnings, nullptr, options.keep_scratch_world);
     add_lines(*text, errors);
     if (warnings) add_lines(*text, *warnings);
     return errors;

@@ -48,10 +48,18 @@ LoadResult load_scene_text(std::string_view json, std::string_view file_label, W
 /// its size; a device or pipe is read that far and one byte more). For tools that load a file and
 /// then work on its text.
 std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors);
+struct ValidateOptions {
+    /// Leave the scratch world that the check builds standing instead of destroying it, for a
+    /// process that ends right after: freeing a large scene object by object is about a tenth of
+    /// its check. The world stays reachable (so that leak checkers do not count it) until the
+    /// process ends; nothing of it runs.
+    bool keep_scratch_world = false;
+};
+
 /// Checks a file without running anything: every error, not only the first. With `warnings`, also
 /// collects there what loads but is likely a mistake.
 Diagnostics validate_scene_file(const std::filesystem::path& file, const class Registry& registry,
-                                Diagnostics* warnings = nullptr);
+                                Diagnostics* warnings = nullptr, ValidateOptions options = {});
 /// Same, from text; `file_label` names the source in messages.
 Diagnostics validate_scene_text(std::string_view json, std::string_view file_label, const class Registry& registry,
                                 Diagnostics* warnings = nullptr);
