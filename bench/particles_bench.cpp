@@ -26,63 +26,7 @@
 #include "korvex/host/physics/collider.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/world.h"
-
-// Counting allocator: every global new and delete of this program goes through these, and so do
-// Bullet's own allocations.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-
-void* counted_alloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    const std::size_t rounded = ((size ? size : 1) + a - 1) / a * a;
-    return std::aligned_alloc(a, rounded);
-}
-void* bullet_alloc(std::size_t size) { return counted_alloc(size); }
-void bullet_free(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted_alloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = counted_alloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = counted_aligned_alloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = counted_aligned_alloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return counted_aligned_alloc(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return counted_aligned_alloc(size, align);
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/counting_allocator.h"
 
 namespace korvex {
 namespace {
@@ -170,12 +114,12 @@ void run_bench(benchmark::State& state, bool wall) {
     for (auto _ : state) {
         // The whole frame (physics step, particle step, notifications) for the allocation count;
         // the particle step alone for the time.
-        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench::allocation_count();
         setup.world->step();
         const auto t0 = Clock::now();
         particles.fixed_step(kStep);
         const auto t1 = Clock::now();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::allocation_count() - before;
         plain.step();
         const auto t2 = Clock::now();
         live += static_cast<std::uint64_t>(setup.ps->particle_count());
@@ -204,7 +148,8 @@ BENCHMARK(BM_ParticleStepWithTriggerAndWall)->UseManualTime()->Unit(benchmark::k
 }  // namespace korvex
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(bullet_alloc, bullet_free);
+    // Bullet's own allocations count too.
+    btAlignedAllocSetCustom(korvex::bench::counted_malloc, [](void* p) { std::free(p); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -33,30 +33,7 @@
 #include "korvex/host/ui/rect_transform.h"
 #include "korvex/host/ui/text_label.h"
 #include "korvex/host/world.h"
-
-// Counting allocator: every global new of this program goes through these.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-void* counted_alloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted_alloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = counted_alloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/counting_allocator.h"
 
 namespace korvex {
 namespace {
@@ -114,11 +91,11 @@ void BM_TMPScalerUnchangedLabels(benchmark::State& state) {
     double ours = 0.0, empty = 0.0;
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = bench::allocation_count();
         const auto t0 = Clock::now();
         labels.world->step();
         const auto t1 = Clock::now();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::allocation_count() - before;
         peer.world->step();
         const auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
