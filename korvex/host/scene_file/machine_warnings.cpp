@@ -75,9 +75,10 @@ void LoadContext::warn_machines() {
 
         for (const MachineRecord::Edge& e : r.transitions) {
             if (e.from && !reachable.count(e.from)) continue;  // its state has its own warning
+            // A path refers to its parent path, so every step of it is a named value that outlives it.
             const JsonPath state_path = index_path(states_path, e.state_index);
-            const JsonPath edge = e.from ? index_path(key_path(state_path, "transitions"), e.index)
-                                         : index_path(globals_path, e.index);
+            const JsonPath transitions_path = key_path(state_path, "transitions");
+            const JsonPath edge = e.from ? index_path(transitions_path, e.index) : index_path(globals_path, e.index);
             if (!can_arrive(e.event)) {
                 warning(key_path(edge, "event"), "transition on " + quote_outside(e.event) +
                                                        " can never fire: no action or component in the file sends it");
