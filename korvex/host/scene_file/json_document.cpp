@@ -104,6 +104,15 @@ std::pair<int, int> line_column(std::string_view text, std::size_t chars_read) {
 
 /// The syntax check with line and column: the parser that locates its errors.
 bool located_parse(std::string_view text, const std::string& label, nlohmann::json& doc, Diagnostics& errors) {
+    // JSON has no raw NUL byte anywhere (a string writes it \u0000); the located parser would take
+    // one as the end of the text and pass over whatever follows, so it is refused here, where it is.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const auto [line, column] = line_column(text, nul + 1);
+        errors.push_back(Diagnostic{label, "", line, column,
+                                    "syntax error: a NUL byte, which JSON allows nowhere (inside a string write "
+                                    "\\u0000)"});
+        return false;
+    }
     ParseHandler handler(doc);
     bool ok = false;
     try {

@@ -524,15 +524,27 @@ TEST_F(SceneLoaderTest, SemanticErrorsCarryTheLineOfTheirValue) {
     EXPECT_EQ(loaded.errors[2].line, 8);
 }
 
-TEST_F(SceneLoaderTest, TextAfterTheDocumentDoesNotMisleadTheLineScan) {
-    // NUL padding after the document, which the parser lets pass: the scan for the error's line
-    // stops at the end of the document's value instead of reading past it.
-    std::string text = R"({"format": "korvex-scene", "version": 1,
-  "settings": {"delta_time": 99}})";
-    text.append(64, '\0');
-    const Diagnostics errors = validate_scene_text(text, "padded.json", registry);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].to_string(), "padded.json:2: /settings/delta_time: expected seconds from 0.0001 to 10, got 99");
+TEST_F(SceneLoaderTest, ANulByteIsASyntaxErrorWhereItStands) {
+    // Taken as the end of the text, a NUL byte would let whatever follows it pass unread.
+    const std::string head = "{\"format\": \"korvex-scene\", \"version\": 1,\n  \"objects\": []}";
+    struct Case {
+        const char* what;
+        std::string text;
+        int line, column;
+    };
+    const Case cases[] = {
+        {"padding after the document", head + std::string(64, '\0'), 2, 17},
+        {"junk after a NUL", head + std::string(1, '\0') + "{\"junk\": ", 2, 17},
+        {"inside a string", std::string("{\"format\": \"korvex") + '\0' + "-scene\", \"version\": 1}", 1, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Diagnostics errors = validate_scene_text(c.text, "nul.json", registry);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].line, c.line);
+        EXPECT_EQ(errors[0].column, c.column);
+        EXPECT_NE(errors[0].message.find("a NUL byte"), std::string::npos) << errors[0].message;
+    }
 }
 
 TEST_F(SceneLoaderTest, LinesComeFromTheFileWhetherItIsARegularFileOrAPipe) {
