@@ -16,7 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korvex::Diagnostics errors;
     korvex::scene_file::JsonDocument doc;
     const bool parsed = doc.parse(text, "fuzz.json", errors);
-    const nlohmann::json reference = nlohmann::json::parse(text, nullptr, false);
+    // The reference takes a NUL byte as the end of the text; JSON allows none, and the document
+    // refuses one.
+    const nlohmann::json reference = text.find('\0') == std::string_view::npos
+                                         ? nlohmann::json::parse(text, nullptr, false)
+                                         : nlohmann::json(nlohmann::json::value_t::discarded);
     if (parsed == reference.is_discarded()) {
         std::fprintf(stderr, "the document %s what the located parser %s\n", parsed ? "accepts" : "refuses",
                      parsed ? "refuses" : "accepts");
