@@ -74,6 +74,34 @@ protected:
         return r;
     }
 
+    /// What the first of an example's runs gave.
+    struct ExampleRun {
+        CliResult result;
+        std::string dump;
+        std::string trace;
+    };
+    /// Runs examples/NAME.json for `frames` frames twice, with `options` added, and expects both runs
+    /// to succeed with the same log, dump and trace, and the dump to equal its golden file,
+    /// tests/cli/golden/NAME_dump.json.
+    ExampleRun run_example_to_golden(const std::string& name, int frames, const std::string& options = {}) {
+        const std::string source = KORVEX_SOURCE_DIR;
+        const std::string args = "run '" + source + "/examples/" + name + ".json' --frames " + std::to_string(frames) +
+                                 " --dump dump.json --trace trace.jsonl" + (options.empty() ? "" : " " + options);
+        ExampleRun first{run(args), {}, {}};
+        EXPECT_EQ(first.result.status, 0) << first.result.err;
+        first.dump = read_file(dir_ / "dump.json");
+        first.trace = read_file(dir_ / "trace.jsonl");
+        const CliResult second = run(args);
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(first.dump, read_file(dir_ / "dump.json"));
+        EXPECT_EQ(first.trace, read_file(dir_ / "trace.jsonl"));
+        EXPECT_EQ(first.result.err, second.err);
+        EXPECT_EQ(first.dump, read_file(source + "/tests/cli/golden/" + name + "_dump.json"))
+            << "the example's dump changed; if that is intended, regenerate with:\n  korvex run examples/" << name
+            << ".json --frames " << frames << " --dump tests/cli/golden/" << name << "_dump.json";
+        return first;
+    }
+
     std::string cli_;
     fs::path dir_;
 };

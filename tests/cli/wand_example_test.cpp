@@ -8,7 +8,6 @@
 
 namespace {
 
-using korvex::test::read_file;
 
 class WandExample : public korvex::test::CliTest {};
 
@@ -19,22 +18,11 @@ std::size_t count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(WandExample, RunsToItsGoldenDumpEveryTime) {
-    const std::string source = KORVEX_SOURCE_DIR;
-    const std::string args =
-        "run '" + source + "/examples/wand.json' --frames 420 --dump dump.json --trace trace.jsonl --check";
-    const korvex::test::CliResult first = run(args);
-    ASSERT_EQ(first.status, 0) << first.err;
-    const std::string dump = read_file(dir_ / "dump.json"), trace = read_file(dir_ / "trace.jsonl");
-    const korvex::test::CliResult second = run(args);
-    ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(dump, read_file(dir_ / "dump.json"));
-    EXPECT_EQ(trace, read_file(dir_ / "trace.jsonl"));
-    EXPECT_EQ(dump, read_file(source + "/tests/cli/golden/wand_dump.json"))
-        << "the example's dump changed; if that is intended, regenerate with:\n  korvex run examples/wand.json "
-           "--frames 420 --dump tests/cli/golden/wand_dump.json";
+    const ExampleRun example = run_example_to_golden("wand", 420, "--check");
+    const std::string& trace = example.trace;
 
     // Each hit logs one line per frame while the flag is set: 13 at 60 frames per second.
-    EXPECT_EQ(count(first.err, "Collision!\n"), 26u) << first.err;
+    EXPECT_EQ(count(example.result.err, "Collision!\n"), 26u) << example.result.err;
     // The effect was shown twice (two shots) and hidden three times (before the first frame too).
     EXPECT_EQ(count(trace, R"("path":"Rig/Wand/FX","active":true)"), 2u);
     EXPECT_EQ(count(trace, R"("path":"Rig/Wand/FX","active":false)"), 3u);
