@@ -25,6 +25,7 @@
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/world.h"
+#include "support/median_ratio_reporter.h"
 
 namespace korvex {
 namespace {
@@ -169,24 +170,6 @@ void GetChildrenByName_CopyPerMatch(benchmark::State& state) {
     per_child(state, n);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;  ///< median real time per iteration
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.aggregate_name == "median")
-                seconds[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print_ratio(const char* what, const std::string& ours, const std::string& peer) const {
-        const auto a = seconds.find(ours), p = seconds.find(peer);
-        if (a == seconds.end() || p == seconds.end() || p->second <= 0) return;
-        std::printf("%s: %.2fx (%.3f ms against %.3f ms)\n", what, a->second / p->second, a->second * 1e3,
-                    p->second * 1e3);
-    }
-};
-
 }  // namespace
 }  // namespace korvex
 
@@ -212,7 +195,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     tree();  // build the tree before the first timing
     for (int n : {1'000, 10'000, 100'000}) children(n);
-    RatioReporter reporter;
+    korvex::bench::MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.print_ratio("ActivateChildren (depth -1, 100,000 objects) / direct set_active loop",

@@ -21,6 +21,7 @@
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/world.h"
+#include "support/median_ratio_reporter.h"
 
 namespace korvex {
 namespace {
@@ -135,23 +136,6 @@ void TransformAndCopy_Loop(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;  ///< median real time per iteration
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.aggregate_name == "median")
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print_ratio(const char* what, const std::string& ours, const std::string& peer) const {
-        const auto a = seconds.find(ours), p = seconds.find(peer);
-        if (a == seconds.end() || p == seconds.end() || p->second <= 0) return;
-        std::printf("%s: %.2fx (%.3f ms against %.3f ms)\n", what, a->second / p->second, a->second * 1e3,
-                    p->second * 1e3);
-    }
-};
-
 }  // namespace
 }  // namespace korvex
 
@@ -167,7 +151,7 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     meshes();
-    RatioReporter reporter;
+    korvex::bench::MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.print_ratio("CombineMeshes (1,000 parts of 1,000 vertices) / transform-and-copy loop",

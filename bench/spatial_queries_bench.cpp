@@ -26,6 +26,7 @@
 #include "korvex/spatial/get_next_physics_overlap_sphere.h"
 #include "korvex/spatial/raycast_from_screen.h"
 #include "korvex/spatial/register_spatial.h"
+#include "support/median_ratio_reporter.h"
 
 namespace korvex {
 namespace {
@@ -103,17 +104,17 @@ struct Bench {
     }
 };
 
-Bench& bench() {
+Bench& shared_scene() {
     static Bench b;
     return b;
 }
 
 btDiscreteDynamicsWorld& bullet() {
-    return dynamic_cast<BulletPhysicsWorld&>(bench().world->services().get<PhysicsWorld>()).bullet();
+    return dynamic_cast<BulletPhysicsWorld&>(shared_scene().world->services().get<PhysicsWorld>()).bullet();
 }
 
 void RaycastFromScreen_Action(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = shared_scene();
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
         b.screen->set_value(b.screen_points[i++ & 1023]);
@@ -124,7 +125,7 @@ void RaycastFromScreen_Action(benchmark::State& state) {
 }
 
 void RaycastFromScreen_RawBullet(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = shared_scene();
     btDiscreteDynamicsWorld& world = bullet();
     std::vector<Ray> rays;
     for (const Vector3& p : b.screen_points) rays.push_back(b.camera->screen_point_to_ray(p));
@@ -144,7 +145,7 @@ void RaycastFromScreen_RawBullet(benchmark::State& state) {
 }
 
 void OverlapQuery_Action(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = shared_scene();
     std::size_t i = 0, total = 0;
     for (auto _ : state) {
         b.centre->set_value(b.centres[i++ & 1023]);
@@ -155,7 +156,7 @@ void OverlapQuery_Action(benchmark::State& state) {
 }
 
 void OverlapQuery_RawBullet(benchmark::State& state) {
-    Bench& b = bench();
+    Bench& b = shared_scene();
     btDiscreteDynamicsWorld& world = bullet();
     btSphereShape sphere(kRadius);
     btCollisionObject probe;
@@ -186,23 +187,6 @@ void OverlapQuery_RawBullet(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;  ///< median real time per iteration
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.aggregate_name == "median")
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print_ratio(const char* what, const std::string& ours, const std::string& peer) const {
-        const auto a = seconds.find(ours), p = seconds.find(peer);
-        if (a == seconds.end() || p == seconds.end() || p->second <= 0) return;
-        std::printf("%s: %.2fx (%.2f us against %.2f us)\n", what, a->second / p->second, a->second * 1e6,
-                    p->second * 1e6);
-    }
-};
-
 }  // namespace
 }  // namespace korvex
 
@@ -220,14 +204,16 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    bench();  // build the world before the first timing
-    RatioReporter reporter;
+    shared_scene();  // build the world before the first timing
+    korvex::bench::MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.print_ratio("RaycastFromScreen per cast / raw rayTest", "raycast/RaycastFromScreen",
-                         "raycast/raw_bullet_rayTest");
+                         "raycast/raw_bullet_rayTest",
+                         korvex::bench::MedianRatioReporter::Unit::Microseconds);
     reporter.print_ratio("GetNextPhysicsOverlapSphere query / raw contactTest",
-                         "overlap/GetNextPhysicsOverlapSphere_DoOverlap", "overlap/raw_bullet_contactTest");
+                         "overlap/GetNextPhysicsOverlapSphere_DoOverlap", "overlap/raw_bullet_contactTest",
+                         korvex::bench::MedianRatioReporter::Unit::Microseconds);
     benchmark::Shutdown();
     return 0;
 }
