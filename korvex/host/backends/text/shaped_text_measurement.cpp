@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -50,6 +54,39 @@ struct TextEqual {
 };
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+/// The largest font file read: far above any real font, and low enough that a path naming a huge
+/// file cannot take the memory.
+constexpr std::size_t kMaxFontFileBytes = std::size_t{256} << 20;
+
+/// The bytes of the regular file at `path`, read at its size. A device, a pipe or a folder is
+/// refused without reading (opened non-blocking, so that a pipe with no writer cannot hang the
+/// open), and so is a file above kMaxFontFileBytes.
+std::vector<unsigned char> read_font_file(const std::string& path) {
+    const auto fail = [&](const std::string& why) { return FontError("font file " + quoted(path) + " " + why); };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw fail("is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFontFileBytes)
+        throw fail("is larger than the " + std::to_string(kMaxFontFileBytes >> 20) + " MiB a font file may hold");
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
+        if (n == 0) break;  // shrank while read: what is there is what FreeType checks
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
 
 class ShapedTextMeasurement final : public TextMeasurement {
 public:
@@ -131,11 +168,8 @@ private:
     /// The font file's bytes, read on first use. FreeType checks that they are a font.
     const FontFile& file(const std::string& path) {
         if (auto it = files_.find(path); it != files_.end()) return *it->second;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw FontError("font file " + quoted(path) + " cannot be read: " + std::strerror(errno));
         auto f = std::make_unique<FontFile>();
-        f->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) throw FontError("font file " + quoted(path) + " cannot be read: " + std::strerror(errno));
+        f->bytes = read_font_file(path);
         // Opened once here, so that a file that is no font fails at load_font and is not kept.
         FT_Face probe = nullptr;
         if (FT_Error e = FT_New_Memory_Face(library_, f->bytes.data(), static_cast<FT_Long>(f->bytes.size()), 0, &probe))

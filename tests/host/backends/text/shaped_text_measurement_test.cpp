@@ -2,6 +2,7 @@
 // of lines, empty texts, and fonts that cannot be loaded.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +120,16 @@ TEST_F(ShapedTextMeasurementTest, AFontThatCannotBeLoadedIsAnErrorNamingTheFile)
     const std::string missing = (dir / "no-such-font.ttf").string();
     const std::string not_a_font = (dir / "not-a-font.ttf").string();
     std::ofstream(not_a_font) << "plain text, not a font";
-    for (const std::string& path : {missing, not_a_font}) {
+    // What is no font file must be refused without reading it: an endless device, a pipe nobody
+    // writes to (opening it would wait), a folder, and a (sparse) file larger than any font.
+    const std::string pipe = (dir / "font-pipe").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = (dir / "huge-font.ttf").string();
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, std::uintmax_t{257} << 20);
+    for (const std::string& path : {missing, not_a_font, std::string("/dev/zero"), pipe, dir.string(), huge}) {
+        SCOPED_TRACE(path);
         try {
             m_->measure(text("x"), TextStyle{path, 24.0f, true}, 100, 100);
             ADD_FAILURE() << path << " loaded";
@@ -128,6 +138,8 @@ TEST_F(ShapedTextMeasurementTest, AFontThatCannotBeLoadedIsAnErrorNamingTheFile)
         }
         EXPECT_THROW(m_->load_font(path), FontError);
     }
+    std::filesystem::remove(pipe);
+    std::filesystem::remove(huge);
     // A font named by its path works like the default.
     EXPECT_NO_THROW(m_->load_font(kDefaultFontPath));
     EXPECT_EQ(m_->measure(text("same"), TextStyle{kDefaultFontPath, 24.0f, true}, 100, 100).width, measure("same").width);
