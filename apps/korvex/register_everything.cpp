@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "korvex/data_web/register_data_web.h"
+#include "korvex/device/register_device.h"
 #include "korvex/effects/register_effects.h"
 #include "korvex/hierarchy/register_hierarchy.h"
 #include "korvex/host/register_host.h"
@@ -15,6 +16,7 @@ void register_everything(Registry& registry) {
     register_spatial(registry);
     register_hierarchy(registry);
     register_effects(registry);
+    register_device(registry);
 }
 
 }  // namespace korvex::cli
