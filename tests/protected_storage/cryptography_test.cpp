@@ -490,8 +490,8 @@ TEST(Rc2Provider, AMissingLegacyModuleIsAClearError) {
 
 TEST(Base64, AgreesWithOpensslAndRefusesWhatIsNotBase64) {
     for (std::size_t n = 0; n <= 7; ++n) {
-        Bytes data(n);
-        for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<unsigned char>(0xF0 + 3 * i);
+        Bytes data;
+        for (std::size_t i = 0; i < n; ++i) data.push_back(static_cast<unsigned char>(0xF0 + 3 * i));
         const std::u16string encoded = base64_encode_utf16(data);
         EXPECT_EQ(Text(encoded).to_utf8(), evp_base64(data));
         Bytes back{1, 2, 3};

@@ -284,7 +284,9 @@ TEST_F(PreferenceStoreTest, AKilledSaveKeepsBothStoresAtTheSameSave) {
             EXPECT_EQ(*plain, *checked);
             EXPECT_EQ(stores.plain->get_text("name"), Text(*plain == 1 ? u"one" : u"two"));
             EXPECT_EQ(stores.checked->get_float("speed"), static_cast<float>(*checked));
-            if (completed) EXPECT_EQ(*plain, 2);
+            if (completed) {
+                EXPECT_EQ(*plain, 2);
+            }
             outcomes.insert(*plain);
             stores.plain->set_int("next", 1);
             stores.checked->set_int("next", 1);
@@ -399,7 +401,9 @@ TEST_F(PreferenceStoreTest, FilesThatCannotBeWrittenAreRefusedAtOpenAndLeaveNoth
         fs::create_directory(folder);
         const std::string path = (folder / "prefs.db").string();
         { open_preference_stores(path, log_).plain->set_int("k", 1); }
-        if (c.wal_layout) ASSERT_TRUE(run_sql(path, "PRAGMA journal_mode=WAL"));
+        if (c.wal_layout) {
+            ASSERT_TRUE(run_sql(path, "PRAGMA journal_mode=WAL"));
+        }
         fs::permissions(folder / "prefs.db", c.plain_perms);
         fs::permissions(folder / "prefs.db.checked", c.checked_perms);
         fs::permissions(folder, c.folder_perms);
