@@ -161,7 +161,7 @@ std::vector<CatalogField> describe_fields(const Fields& fields) {
 }
 
 CatalogEntry entry_for(const ActionClass& cls, const Registry& registry) {
-    CatalogEntry e{std::string(cls.name), "action", cls.category, cls.help, {}, {}, {}};
+    CatalogEntry e{std::string(cls.name), "action", cls.category, cls.help, {}, {}, {}, {}};
     auto action = registry.create_action(cls.name);  // reset, so the fields hold their reset values
     Fields fields;
     action->describe(fields);
@@ -170,7 +170,7 @@ CatalogEntry entry_for(const ActionClass& cls, const Registry& registry) {
 }
 
 CatalogEntry entry_for(const ComponentClass& cls, const Registry& registry) {
-    CatalogEntry e{std::string(cls.name), "component", cls.category, cls.help, {}, {}, {}};
+    CatalogEntry e{std::string(cls.name), "component", cls.category, cls.help, {}, {}, {}, {}};
     auto component = registry.create_component(cls.name);  // constructor defaults
     Fields fields;
     component->describe(fields);
@@ -179,6 +179,7 @@ CatalogEntry entry_for(const ComponentClass& cls, const Registry& registry) {
     component->describe_methods(methods);
     for (const auto& m : methods.list()) e.methods.push_back(std::string(m.name) + (m.takes_text() ? "(text)" : ""));
     for (std::string_view r : component->required_components()) e.requires_classes.emplace_back(r);
+    for (std::string_view s : component->sent_events()) e.sends.emplace_back(s);
     return e;
 }
 
@@ -204,6 +205,7 @@ Json entry_json(const CatalogEntry& e) {
     j["fields"] = std::move(fields);
     if (!e.methods.empty()) j["methods"] = e.methods;
     if (!e.requires_classes.empty()) j["requires"] = e.requires_classes;
+    if (!e.sends.empty()) j["sends"] = e.sends;
     return j;
 }
 
@@ -332,6 +334,11 @@ std::string catalog_text(const CatalogEntry& e) {
         for (std::size_t i = 0; i < e.requires_classes.size(); ++i) line += (i ? ", " : " ") + e.requires_classes[i];
         out += wrap(line, 4);
     }
+    if (!e.sends.empty()) {
+        std::string line = "  sends:";
+        for (std::size_t i = 0; i < e.sends.size(); ++i) line += (i ? ", \"" : " \"") + e.sends[i] + "\"";
+        out += wrap(line, 4);
+    }
     return out;
 }
 
@@ -364,6 +371,11 @@ std::string catalog_markdown(const CatalogEntry& e) {
         out += "\nRequires on the same object (added with it when missing):";
         for (std::size_t i = 0; i < e.requires_classes.size(); ++i)
             out += (i ? ", `" : " `") + e.requires_classes[i] + "`";
+        out += ".\n";
+    }
+    if (!e.sends.empty()) {
+        out += "\nSends the events:";
+        for (std::size_t i = 0; i < e.sends.size(); ++i) out += (i ? ", \"" : " \"") + e.sends[i] + "\"";
         out += ".\n";
     }
     return out;

@@ -41,6 +41,8 @@ struct CatalogEntry {
     std::vector<std::string> methods;
     /// Components: the classes they need on the same object, which adding them adds.
     std::vector<std::string> requires_classes;
+    /// Components: the events they send by a fixed name (Component::sent_events).
+    std::vector<std::string> sends;
 };
 
 /// A registered enumeration, which enum variables may name in "enum".

@@ -56,6 +56,11 @@ public:
     /// scene file's object gets the missing ones after its listed components.
     virtual std::span<const std::string_view> required_components() const { return {}; }
 
+    /// Events this class sends by a fixed name rather than from an event field ("Hit", say), so
+    /// that a scene file's warnings count them as events that can arrive, and the catalog lists
+    /// them.
+    virtual std::span<const std::string_view> sent_events() const { return {}; }
+
     /// The passes this component takes part in (FramePass bits); all by default. Start hooks and
     /// notifications reach every live component whatever this says.
     virtual unsigned passes() const { return kAllPasses; }

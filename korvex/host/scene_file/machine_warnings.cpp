@@ -1,7 +1,8 @@
 // Warnings about state machines that load but cannot work as written: states that no run can
 // enter, declared events that nothing uses, and transitions that can never fire. Events reach a
-// machine only from event fields of the file's actions and components, and as FINISHED, so what
-// no field sends never arrives in a headless run.
+// machine only from event fields of the file's actions and components, from the events that
+// components send by a fixed name (Component::sent_events), and as FINISHED, so what none of them
+// sends never arrives in a headless run.
 
 #include <algorithm>
 #include <set>

@@ -153,6 +153,9 @@ void LoadContext::load_object(const json& v, const JsonPath& path, Transform* pa
     } catch (const std::exception& e) {
         error(key_path(path, "components"), std::string("adding the required components failed: ") + e.what());
     }
+    if (warnings_)
+        for (const auto& c : g.components())
+            for (std::string_view event : c->sent_events()) sent_anywhere_.emplace(event);
     if (const json* list = array_member(v, path, "machines", "state machines")) {
         std::vector<std::string> names;
         for (std::size_t i = 0; i < list->size(); ++i)

@@ -2,6 +2,8 @@
 // A text input field: the text a player types. The headless host types nothing; actions and
 // filters set the text, and the dump shows it.
 
+#include <utility>
+
 #include "korvex/host/core/text.h"
 #include "korvex/host/scene/component.h"
 
@@ -16,6 +18,9 @@ public:
 
     const Text& text() const { return text_; }
     void set_text(Text text) { text_ = std::move(text); }
+    /// Puts `text` in the field and hands back the text it held, buffer and all, so that a
+    /// caller that sets the text every frame can reuse the old buffer instead of allocating.
+    void exchange_text(Text& text) { std::swap(text_, text); }
 
 private:
     Text text_ = Text::empty_text();
