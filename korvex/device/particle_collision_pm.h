@@ -13,7 +13,6 @@
 // point (what the records before it did stands), which the engine logs as unhandled.
 
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
