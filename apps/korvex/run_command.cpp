@@ -16,6 +16,7 @@
 
 #include "commands.h"
 #include "run_report.h"
+#include "korvex/host/backends/jni/jni_java_bridge.h"
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/core/terminal_sink.h"
@@ -36,6 +37,9 @@ struct RunOptions {
     std::optional<std::string> seconds;
     std::optional<std::string> dt;
     std::string screen;
+    /// "android" or "desktop"; empty: the scene's, else the build's target.
+    std::string platform;
+    std::string java_classpath;
     std::string dump;
     std::string trace;
     std::string prefs;
@@ -273,6 +277,20 @@ int run(const RunOptions& o, const Registry& registry) {
         screen_height = static_cast<int>(h);
     }
 
+    if (!o.java_classpath.empty()) {
+        // Each entry must be there: a VM started with a mistyped one would only fail at the first
+        // class it cannot find.
+        std::size_t start = 0;
+        while (start <= o.java_classpath.size()) {
+            const std::size_t end = std::min(o.java_classpath.find(':', start), o.java_classpath.size());
+            const std::string entry = o.java_classpath.substr(start, end - start);
+            std::error_code ec;
+            if (entry.empty() || !std::filesystem::exists(entry, ec))
+                return bad_input("--java-classpath names no folder or jar " + quote_outside(entry));
+            start = end + 1;
+        }
+    }
+
     World world(registry);
     const LogOptions& logging = log_options();
     auto progress = std::make_shared<Progress>();
@@ -292,6 +310,10 @@ int run(const RunOptions& o, const Registry& registry) {
         }
     }
 
+    // Before loading, so that a behaviour reaching Java while the scene is created uses this class
+    // path; the VM starts when one first does.
+    if (!o.java_classpath.empty()) world.services().set(make_jni_java_bridge({.library = {}, .class_path = o.java_classpath}));
+
     const auto load_start = std::chrono::steady_clock::now();
     const LoadResult loaded = load_scene(o.file, world);
     if (!loaded.ok()) {
@@ -301,8 +323,9 @@ int run(const RunOptions& o, const Registry& registry) {
     const auto checked = timing(o, world.delta_time(), loaded.test);
     if (std::holds_alternative<std::string>(checked)) return bad_input(std::get<std::string>(checked));
     const Timing& t = std::get<Timing>(checked);
-    if (t.dt || screen_width) {
+    if (t.dt || screen_width || !o.platform.empty()) {
         WorldSettings s = world.settings();
+        if (!o.platform.empty()) s.platform = *parse_platform(o.platform);
         if (t.dt) s.delta_time = *t.dt;
         if (screen_width) {
             s.screen_width = screen_width;
@@ -389,6 +412,11 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     frames->excludes(secs);
     cmd->add_option("--dt", o->dt, "Frame time step in seconds, 0.0001 to 10 (default: the scene's, else 1/60)");
     cmd->add_option("--screen", o->screen, "Screen size in pixels as WIDTHxHEIGHT (default: the scene's, else 1920x1080)");
+    cmd->add_option("--platform", o->platform,
+                    "What the behaviours run on: android or desktop (default: the scene's, else the build's target)")
+        ->check(CLI::IsMember({"android", "desktop"}));
+    cmd->add_option("--java-classpath", o->java_classpath,
+                    "Class path (folders and jars, separated by ':') of the Java VM that the Java bridge starts");
     cmd->add_option("--dump", o->dump,
                     "Write every machine, object and component at the end as JSON to FILE, or - for stdout");
     cmd->add_option("--prefs", o->prefs,

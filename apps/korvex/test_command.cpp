@@ -47,6 +47,9 @@ struct TestOptions {
     std::string fail_on = "error";
     std::vector<std::string> with;
     double timeout = 600;
+    /// Passed on to each scene's run.
+    std::string platform;
+    std::string java_classpath;
 };
 
 /// One scene file found under the paths given; `key` is its path relative to the folder it was
@@ -151,6 +154,8 @@ bool spawn(Child& c, const std::string& exe, const std::string& scene, const Tes
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<std::string> args = {"korvex", "run", scene, "--check", "--report", "-", "--fail-on", o.fail_on};
+    if (!o.platform.empty()) args.insert(args.end(), {"--platform", o.platform});
+    if (!o.java_classpath.empty()) args.insert(args.end(), {"--java-classpath", o.java_classpath});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -514,6 +519,10 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
         ->check(CLI::IsMember({"warning", "error"}));
     cmd->add_option("--with", o->with, "Offer a fixture (such as network): run the scenes that require it");
     cmd->add_option("--timeout", o->timeout, "Stop and fail a scene after this many seconds (default 600; 0: none)");
+    cmd->add_option("--platform", o->platform, "Run every scene on this platform: android or desktop (as run --platform)")
+        ->check(CLI::IsMember({"android", "desktop"}));
+    cmd->add_option("--java-classpath", o->java_classpath,
+                    "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
     cmd->callback([o, &status] { status = test(*o); });
 }
 

@@ -1,5 +1,6 @@
 #include "korvex/device/register_device.h"
 
+#include "korvex/device/android_vibrate_advance.h"
 #include "korvex/device/application_events_bridge.h"
 #include "korvex/device/hash_table_sort_keysfrom_values.h"
 #include "korvex/device/input_validator.h"
@@ -26,6 +27,9 @@ void register_device(Registry& registry) {
         "Device", "Before its first frame writes \"Captured Log\", \"Captured Warning\" and \"Captured Error\", then "
                   "fails with a null reference that the engine logs as unhandled.");
     registry.add_component<HashTableSortKeysfromValues>("Device", "Has no fields and does nothing.");
+    registry.add_action<AndroidVibrateAdvance>(
+        "Device", "Vibrates an Android device once or along a pattern that can repeat, cancels on request, and can "
+                  "keep the screen awake; elsewhere sends notAndroidEvent and finishes.");
 }
 
 }  // namespace korvex

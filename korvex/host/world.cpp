@@ -41,6 +41,10 @@ std::string WorldSettings::problem() const {
                           static_cast<double>(RenderBuffers::kMinFactor), static_cast<double>(factor));
             return buf;
         }
+    if (sleep_timeout < kSleepSystemSetting)
+        return "sleep_timeout must be seconds (0 or more), -1 (never sleeps) or -2 (the system setting), got " +
+               std::to_string(sleep_timeout);
+    if (android_player_class.empty()) return "android_player_class must name a Java class";
     return {};
 }
 
@@ -55,7 +59,8 @@ World::World(const Registry& registry, WorldSettings settings)
     : registry_(&registry),
       settings_(checked(settings)),
       scene_(*this, *this),
-      render_buffers_(settings_.render_width_factor, settings_.render_height_factor) {
+      render_buffers_(settings_.render_width_factor, settings_.render_height_factor),
+      sleep_timeout_(settings_.sleep_timeout) {
     set_default_services(services_, *this, log_);
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
@@ -74,8 +79,16 @@ void World::set_settings(WorldSettings settings) {
     const WorldSettings& s = checked(settings);
     const bool factors_changed = s.render_width_factor != settings_.render_width_factor ||
                                  s.render_height_factor != settings_.render_height_factor;
+    const bool sleep_changed = s.sleep_timeout != settings_.sleep_timeout;
     settings_ = s;
     if (factors_changed) render_buffers_ = RenderBuffers(settings_.render_width_factor, settings_.render_height_factor);
+    if (sleep_changed) sleep_timeout_ = settings_.sleep_timeout;
+}
+
+void World::set_sleep_timeout(int timeout) {
+    if (timeout < kSleepSystemSetting)
+        throw std::invalid_argument("a sleep time-out is seconds, -1 or -2, got " + std::to_string(timeout));
+    sleep_timeout_ = timeout;
 }
 
 void World::resize_render_buffers(float width_factor, float height_factor) {

@@ -27,6 +27,7 @@
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/services/clock.h"
 #include "korvex/host/services/frame_hooks.h"
+#include "korvex/host/services/platform.h"
 #include "korvex/host/services/preference_store.h"
 #include "korvex/host/services/service_table.h"
 #include "korvex/host/services/web_service.h"
@@ -56,6 +57,15 @@ struct WorldSettings {
     /// (render/render_buffers.h); 1 is full size.
     float render_width_factor = 1.0f;
     float render_height_factor = 1.0f;
+    /// What the behaviours run on (services/platform.h): the build's target unless a host, the
+    /// runner or a scene selects the other.
+    Platform platform = kBuildPlatform;
+    /// The screen's sleep time-out the world starts at: seconds (0 or more), kSleepNever (-1) or
+    /// kSleepSystemSetting (-2).
+    int sleep_timeout = kSleepSystemSetting;
+    /// The Java class whose static `currentActivity` field gives the current activity on Android,
+    /// in JNI form ("com/korvex/player/KorvexPlayer"); not empty.
+    std::string android_player_class = std::string(kDefaultAndroidPlayerClass);
 
     /// What is wrong with the first setting outside its range ("delta_time must be ..."), or
     /// empty when every setting is in range.
@@ -97,6 +107,11 @@ public:
     /// [RenderBuffers::kMinFactor, 1] is clamped into that range and NaN is refused (the factor
     /// stays), each with a warning line.
     void resize_render_buffers(float width_factor, float height_factor);
+    /// The screen's sleep time-out now: seconds, kSleepNever or kSleepSystemSetting; starts at the
+    /// settings' value, and a new value there sets it again.
+    int sleep_timeout() const { return sleep_timeout_; }
+    /// Throws std::invalid_argument below kSleepSystemSetting.
+    void set_sleep_timeout(int timeout);
     /// Frames completed so far; the frame being run during a step.
     std::uint64_t frame() const override { return frame_; }
     /// Frame time in seconds at the start of the current frame.
@@ -217,6 +232,7 @@ private:
     DebugLines debug_lines_;
     RenderBuffers render_buffers_;
     Vector3 event_data_;
+    int sleep_timeout_;
     std::uint64_t frame_ = 0;
     double time_ = 0.0;
     double fixed_accumulator_ = 0.0;

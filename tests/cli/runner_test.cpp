@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli_support.h"
 
@@ -32,6 +33,46 @@ constexpr const char* kThrowingScene = R"({
     "states": [{"name": "Shrink", "actions": [{"class": "ResizeArray", "params": {"array": {"var": "items"},
                                                                                "newSize": {"var": "size"}}}]}]}]}]
 })";
+
+// A vibration on entry; the not-Android branch leads to "Desktop".
+constexpr const char* kVibrateScene = R"({
+  "format": "korvex-scene", "version": 1,
+  "objects": [{"name": "Phone", "machines": [{"name": "Main", "events": ["NOT_ANDROID"],
+    "variables": [{"name": "notAndroid", "type": "bool", "value": false}],
+    "states": [{"name": "Buzz", "actions": [{"class": "AndroidVibrateAdvance", "params": {"milliseconds": 500,
+                  "notAndroid": {"var": "notAndroid"}, "notAndroidEvent": "NOT_ANDROID"}}],
+                "transitions": [{"event": "NOT_ANDROID", "to": "Desktop"}]},
+               {"name": "Desktop"}]}]}]
+})";
+
+TEST_F(Runner, ThePlatformFlagSelectsTheAndroidBranchAgainstTheClassPath) {
+    write("vibrate.json", kVibrateScene);
+    const std::string classes = KORVEX_JAVA_CLASSES;
+    struct Case {
+        std::string args;
+        int status;
+        std::vector<std::string> fragments;  // of the dump, or of standard error for a failure
+    };
+    const std::vector<Case> cases = {
+        {"--platform android --java-classpath " + classes, 0,
+         {R"("name": "android",)", R"("sleep_timeout": -1)", R"("state": "Buzz")", R"("notAndroid": true)"}},
+        {"--platform desktop --java-classpath " + classes, 0,
+         {R"("name": "desktop",)", R"("sleep_timeout": -1)", R"("state": "Desktop")", R"("notAndroid": true)"}},
+        {"--platform android", 1,
+         {"unhandled exception in enter hook of [Phone.Main] state \"Buzz\", action 0 AndroidVibrateAdvance: Java "
+          "class com/korvex/player/KorvexPlayer not found (java.lang.NoClassDefFoundError: "
+          "com/korvex/player/KorvexPlayer)"}},
+        {"--platform ios", 2, {"--platform"}},
+        {"--platform android --java-classpath " + classes + ":missing.jar", 2,
+         {"--java-classpath names no folder or jar \"missing.jar\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = run("run vibrate.json --frames 2 --dump - " + c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const std::string& f : c.fragments) EXPECT_NE((c.status == 0 ? r.out : r.err).find(f), std::string::npos) << f;
+    }
+}
 
 TEST_F(Runner, ExitStatuses) {
     write("clean.json", kCleanScene);

@@ -78,6 +78,22 @@ TEST_F(TestCommand, ExitStatusesOfTestAndStrictRuns) {
     }
 }
 
+TEST_F(TestCommand, PlatformAndClassPathArePassedOnToEachRun) {
+    write("vibrate.json", R"({"format": "korvex-scene", "version": 1,
+      "objects": [{"name": "Phone", "machines": [{"name": "Main",
+        "variables": [{"name": "notAndroid", "type": "bool", "value": false}],
+        "states": [{"name": "Buzz", "actions": [{"class": "AndroidVibrateAdvance",
+                      "params": {"milliseconds": 500, "notAndroid": {"var": "notAndroid"}}}]}]}]}],
+      "expect": [{"object": "Phone", "machine": "Main", "state": "Buzz"},
+                 {"object": "Phone", "variable": "notAndroid", "equals": true}],
+      "test": {"frames": 2}})");
+    // On Android the state stays; without the class path the bridge finds no player class.
+    EXPECT_EQ(run("test vibrate.json --platform android --java-classpath " KORVEX_JAVA_CLASSES).status, 0);
+    const auto missing = run("test vibrate.json --platform android");
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_NE(missing.out.find("unhandled exception"), std::string::npos) << missing.out;
+}
+
 TEST_F(TestCommand, AFailingExpectationNamesSceneEntryLineFrameAndBothValues) {
     write("s.json", scene(R"({"object": "Hero", "variable": "score", "equals": 3},
     {"frame": 2, "object": "Hero", "variable": "speed", "near": 2.0, "tolerance": 0.1},

@@ -155,6 +155,7 @@ std::vector<CatalogField> describe_fields(const Fields& fields) {
         c.range = describe_range(f);
         c.min = f.min;
         c.max = f.max;
+        c.group = std::string(f.group);
         out.push_back(std::move(c));
     }
     return out;
@@ -200,6 +201,7 @@ Json entry_json(const CatalogEntry& e) {
         if (f.min) fj["min"] = *f.min;
         if (f.max) fj["max"] = *f.max;
         fj["help"] = f.help;
+        if (!f.group.empty()) fj["group"] = f.group;
         fields.push_back(std::move(fj));
     }
     j["fields"] = std::move(fields);
@@ -320,6 +322,7 @@ std::string catalog_text(const CatalogEntry& e) {
             line += pad(shape, ws) + "  " + pad(f.required ? "required" : "", 8) + "  reset " + pad(f.reset_text, wr);
         else  // past the columns: no padding, which wrapping would only scatter
             line += shape + (f.required ? "  required" : "") + "  reset " + f.reset_text;
+        if (!f.group.empty()) line += "  [" + f.group + "]";
         if (!f.help.empty()) line += "  " + f.help;
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out += wrap(line, 4 + wn);
@@ -360,7 +363,8 @@ std::string catalog_markdown(const CatalogEntry& e) {
         out += "| Name | Shape | Required | Reset | Description |\n|---|---|---|---|---|\n";
         for (const CatalogField& f : e.fields)
             out += "| `" + f.name + "` | " + markdown_cell(shape_with_members(f)) + " | " + (f.required ? "yes" : "") +
-                   " | `" + markdown_cell(f.reset_text) + "` | " + markdown_cell(f.help) + " |\n";
+                   " | `" + markdown_cell(f.reset_text) + "` | " +
+                   (f.group.empty() ? "" : "*" + markdown_cell(f.group) + ":* ") + markdown_cell(f.help) + " |\n";
     }
     if (!e.methods.empty()) {
         out += "\nMethods, called by name (`CallMethod`, clip events):";
@@ -391,8 +395,9 @@ std::string catalog_markdown(const std::vector<CatalogEntry>& entries, const std
         "# Actions and components\n\n"
         "Generated from the classes' parameter declarations; do not edit by hand. `korvex actions [NAME] [--json]`\n"
         "prints the same catalog. Parameters not given in a scene file take the reset value shown here; \"none\"\n"
-        "means unbound. The test `Runner.ActionCatalogPageIsCurrent` fails when this page is stale; to regenerate\n"
-        "it, run `korvex actions --markdown > docs/actions.md`.\n";
+        "means unbound. A description that starts with an italic *Group:* opens the authoring group that this\n"
+        "field and the ones after it belong to. The test `Runner.ActionCatalogPageIsCurrent` fails when this page\n"
+        "is stale; to regenerate it, run `korvex actions --markdown > docs/actions.md`.\n";
     std::string category = "\x01";
     for (const CatalogEntry* e : sorted) {
         if (e->category != category) {

@@ -28,6 +28,8 @@ struct CatalogField {
     std::string range;
     std::optional<double> min;
     std::optional<double> max;
+    /// The authoring group that starts at this field; empty when it goes on with the one before.
+    std::string group;
 };
 
 struct CatalogEntry {

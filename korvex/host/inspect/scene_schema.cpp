@@ -417,6 +417,13 @@ std::string scene_schema(const Registry& registry) {
                                     {"screen_height", int_range(1, 16384)},
                                     {"render_width_factor", factor},
                                     {"render_height_factor", factor},
+                                    {"platform", {{"enum", Json::array({"android", "desktop"})},
+                                                  {"description", "what the behaviours run on; default the build's target"}}},
+                                    {"sleep_timeout", {{"type", "integer"}, {"minimum", -2},
+                                                       {"description", "seconds, -1 (never sleeps) or -2 (the system setting)"}}},
+                                    {"android_player_class",
+                                     {{"type", "string"}, {"pattern", "^[A-Za-z0-9_$]+(/[A-Za-z0-9_$]+)*$"},
+                                      {"description", "the Java class with the static currentActivity field, in JNI form"}}},
                                     {"buttons", {{"type", "array"}, {"items", button}}}},
                                    {});
 

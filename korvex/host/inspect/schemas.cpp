@@ -12,7 +12,7 @@ std::string dump_schema() {
   "title": "Korvex dump",
   "description": "The world after the last frame, as `korvex run --dump` writes it (docs/dump.md).",
   "type": "object",
-  "required": ["frame", "time", "render_buffers", "machines", "objects", "materials", "meshes"],
+  "required": ["frame", "time", "render_buffers", "platform", "machines", "objects", "materials", "meshes"],
   "additionalProperties": false,
   "properties": {
     "frame": {"type": "integer", "minimum": 0},
@@ -26,6 +26,15 @@ std::string dump_schema() {
         "height_factor": {"type": "number", "minimum": 0.01, "maximum": 1},
         "width": {"type": "integer", "minimum": 1},
         "height": {"type": "integer", "minimum": 1}
+      }
+    },
+    "platform": {
+      "type": "object",
+      "required": ["name", "sleep_timeout"],
+      "additionalProperties": false,
+      "properties": {
+        "name": {"enum": ["android", "desktop"]},
+        "sleep_timeout": {"type": "integer", "minimum": -2}
       }
     },
     "machines": {"type": "array", "items": {"$ref": "#/$defs/machine"}},

@@ -161,6 +161,8 @@ nlohmann::ordered_json world_json(World& world) {
                               {"height_factor", float_json(buffers.height_factor())},
                               {"width", RenderBuffers::scaled(world.settings().screen_width, buffers.width_factor())},
                               {"height", RenderBuffers::scaled(world.settings().screen_height, buffers.height_factor())}};
+    root["platform"] = {{"name", std::string(platform_name(world.settings().platform))},
+                        {"sleep_timeout", world.sleep_timeout()}};
     auto machines = Json::array();
     for (const StateMachine* m : world.machines()) {
         Json jm;

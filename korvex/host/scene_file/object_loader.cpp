@@ -26,7 +26,8 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     if (!expect_object(v, path, "settings")) return;
     check_keys(v, path,
                {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height",
-                "render_width_factor", "render_height_factor", "buttons"},
+                "render_width_factor", "render_height_factor", "platform", "sleep_timeout", "android_player_class",
+                "buttons"},
                "settings");
     if (const json* b = member(v, "buttons")) {
         const JsonPath bp = key_path(path, "buttons");
@@ -95,6 +96,35 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     };
     factor("render_width_factor", s.render_width_factor);
     factor("render_height_factor", s.render_height_factor);
+    if (const json* x = member(v, "platform")) {
+        if (auto name = read_name(*x, key_path(path, "platform"), "a platform")) {
+            if (auto p = parse_platform(*name)) s.platform = *p;
+            else error(key_path(path, "platform"), "expected \"android\" or \"desktop\", got " + quote_outside(*name));
+        }
+    }
+    if (const json* x = member(v, "sleep_timeout")) {
+        if (auto n = read_int(*x, key_path(path, "sleep_timeout"))) {
+            if (*n < kSleepSystemSetting)
+                error(key_path(path, "sleep_timeout"),
+                      "expected seconds (0 or more), -1 (never sleeps) or -2 (the system setting), got " +
+                          std::to_string(*n));
+            else s.sleep_timeout = *n;
+        }
+    }
+    if (const json* x = member(v, "android_player_class")) {
+        if (auto name = read_name(*x, key_path(path, "android_player_class"), "a Java class")) {
+            // JNI form: identifiers separated by single slashes, as FindClass takes them.
+            const bool chars = std::all_of(name->begin(), name->end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                       c == '$' || c == '/';
+            });
+            if (!chars || name->front() == '/' || name->back() == '/' || name->find("//") != std::string::npos)
+                error(key_path(path, "android_player_class"),
+                      "expected a Java class in JNI form, such as \"com/korvex/player/KorvexPlayer\", got " +
+                          quote_outside(*name));
+            else s.android_player_class = *name;
+        }
+    }
     settings_ = s;
 }
 

@@ -59,6 +59,9 @@ struct FieldInfo {
     std::optional<double> max;
     /// A text naming a virtual button: a constant must be one the scene declares.
     bool button = false;
+    /// The authoring group that starts at this field ("Setup", "Output"), under which an editor
+    /// lists it and the fields after it; empty: the group of the field before.
+    std::string_view group;
 };
 
 /// Options of one declaration.
@@ -78,6 +81,8 @@ struct FieldOptions {
     std::optional<double> max = {};
     /// A text naming a virtual button, which the scene must declare in its settings.
     bool button = false;
+    /// The authoring group that starts at this field (FieldInfo::group).
+    std::string_view group = {};
 };
 
 /// Collects declarations. Names are the declared names (as scene files spell them).
@@ -87,7 +92,7 @@ public:
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
         FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help,
                        options.any_element, options.unset_warning, options.secret, options.min, options.max,
-                       options.button};
+                       options.button, options.group};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;
@@ -101,7 +106,7 @@ public:
                     [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
         fields_.push_back(
             FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning,
-                      options.secret, {}, {}, options.button});
+                      options.secret, {}, {}, options.button, options.group});
         return *this;
     }
 

@@ -117,7 +117,8 @@ constexpr std::string_view kHappyScene = R"({
   "$schema": "../docs/schemas/scene.schema.json",
   "format": "korvex-scene", "version": 1,
   "description": "every field shape",
-  "settings": {"delta_time": 0.02, "fixed_delta_time": 0.01, "buttons": ["Fire1"]},
+  "settings": {"delta_time": 0.02, "fixed_delta_time": 0.01, "buttons": ["Fire1"], "platform": "android",
+               "sleep_timeout": 30, "android_player_class": "org/example/Player$Inner"},
   "materials": [{"name": "Red", "colors": {"_Color": [1, 0, 0]}}],
   "objects": [
     {"name": "Player", "layer": 3,
@@ -162,6 +163,9 @@ TEST_F(SceneLoaderTest, LoadsEveryShapeAndRunsAFrame) {
 
     EXPECT_EQ(world.settings().delta_time, 0.02f);
     EXPECT_EQ(world.settings().fixed_delta_time, 0.01f);
+    EXPECT_EQ(world.settings().platform, Platform::Android);
+    EXPECT_EQ(world.sleep_timeout(), 30);
+    EXPECT_EQ(world.settings().android_player_class, "org/example/Player$Inner");
     GameObject* player = world.scene().find("Player");
     GameObject* hand = world.scene().find_including_inactive("Hand");
     ASSERT_TRUE(player && hand);
@@ -416,6 +420,14 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 3e+38",
           "bad.json: /settings/fixed_delta_time: expected seconds from 0.0001 to 10, got 1e-45",
           "bad.json: /settings/max_fixed_steps_per_frame: expected 1..1000, got 0"}},
+        {"platform settings that name no platform, time-out or Java class",
+         R"({"format": "korvex-scene", "version": 1, "settings": {"platform": "ios", "sleep_timeout": -3,
+            "android_player_class": "com.korvex.Player"}})",
+         {"bad.json: /settings/platform: expected \"android\" or \"desktop\", got \"ios\"",
+          "bad.json: /settings/sleep_timeout: expected seconds (0 or more), -1 (never sleeps) or -2 (the system "
+          "setting), got -3",
+          "bad.json: /settings/android_player_class: expected a Java class in JNI form, such as "
+          "\"com/korvex/player/KorvexPlayer\", got \"com.korvex.Player\""}},
         {"a schema location that is not a string", R"({"format": "korvex-scene", "version": 1, "$schema": 3})",
          {"bad.json: /$schema: expected the schema's location as a string, got an int"}},
         {"undeclared buttons in the input script, with a near name suggested",

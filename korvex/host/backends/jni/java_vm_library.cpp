@@ -1,0 +1,133 @@
+#include "korvex/host/backends/jni/java_vm_library.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "korvex/host/core/on_demand_library.h"
+
+#ifndef KORVEX_JVM_LIBRARY
+#define KORVEX_JVM_LIBRARY "/usr/lib/jvm/default-java/lib/server/libjvm.so"
+#endif
+
+namespace korvex {
+
+namespace {
+
+using GetCreatedJavaVMs = jint (*)(JavaVM**, jsize, jsize*);
+using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
+
+std::mutex vm_mutex;
+std::atomic<JavaVM*> the_vm{nullptr};
+
+/// The VM that runs in the process already, if any.
+JavaVM* created_vm(GetCreatedJavaVMs get_created) {
+    JavaVM* vm = nullptr;
+    jsize count = 0;
+    if (get_created(&vm, 1, &count) != JNI_OK || count < 1) return nullptr;
+    return vm;
+}
+
+#if defined(__ANDROID__)
+
+JavaVM* reach(const JavaVmSettings&) {
+    // The application's VM; its runtime exports the lookup to the process.
+    auto get_created = reinterpret_cast<GetCreatedJavaVMs>(::dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs"));
+    if (!get_created) {
+        if (void* helper = ::dlopen("libnativehelper.so", RTLD_NOW | RTLD_LOCAL))
+            get_created = reinterpret_cast<GetCreatedJavaVMs>(::dlsym(helper, "JNI_GetCreatedJavaVMs"));
+    }
+    if (!get_created) throw JavaError("the Java bridge finds no JNI_GetCreatedJavaVMs in this process");
+    JavaVM* vm = created_vm(get_created);
+    if (!vm) throw JavaError("the Java bridge finds no Java VM running in this process");
+    return vm;
+}
+
+#else
+
+JavaVM* reach(const JavaVmSettings& settings) {
+    const std::string path = jvm_library_path(settings);
+    if (path.empty())
+        throw JavaError("the Java bridge has no Java VM configured: set JavaVmSettings::library or JAVA_HOME");
+    // Kept loaded for the process: the VM it starts never ends.
+    static std::unique_ptr<OnDemandLibrary> library;
+    if (!library) {
+        try {
+            library = std::make_unique<OnDemandLibrary>(path, "the Java bridge");
+        } catch (const std::runtime_error& e) {
+            throw JavaError(e.what());
+        }
+    }
+    GetCreatedJavaVMs get_created;
+    CreateJavaVM create;
+    try {
+        library->resolve(get_created, "JNI_GetCreatedJavaVMs");
+        library->resolve(create, "JNI_CreateJavaVM");
+    } catch (const std::runtime_error& e) {
+        throw JavaError(e.what());
+    }
+    if (JavaVM* vm = created_vm(get_created)) return vm;
+
+    // One option string per setting, so that a class path cannot add options of its own. -Xrs
+    // leaves the host's own handling of SIGINT and SIGTERM alone.
+    std::vector<std::string> texts;
+    if (!settings.class_path.empty()) texts.push_back("-Djava.class.path=" + settings.class_path);
+    texts.push_back("-Xrs");
+    std::vector<JavaVMOption> options;
+    for (std::string& t : texts) options.push_back(JavaVMOption{t.data(), nullptr});
+    JavaVMInitArgs args{};
+    args.version = kJniVersion;
+    args.nOptions = static_cast<jint>(options.size());
+    args.options = options.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+    JavaVM* vm = nullptr;
+    void* env = nullptr;
+    const jint status = create(&vm, &env, &args);
+    if (status != JNI_OK || !vm)
+        throw JavaError("the Java bridge could not start a Java VM from " + path + " (JNI error " +
+                        std::to_string(status) + ")");
+    return vm;
+}
+
+#endif
+
+}  // namespace
+
+std::string jvm_library_path(const JavaVmSettings& settings) {
+    if (!settings.library.empty()) return settings.library;
+    if (const char* home = std::getenv("JAVA_HOME"); home && *home) return std::string(home) + "/lib/server/libjvm.so";
+    return KORVEX_JVM_LIBRARY;
+}
+
+JavaVM* process_java_vm(const JavaVmSettings& settings) {
+    if (JavaVM* vm = the_vm.load(std::memory_order_acquire)) return vm;
+    const std::lock_guard lock(vm_mutex);
+    if (JavaVM* vm = the_vm.load(std::memory_order_relaxed)) return vm;
+    JavaVM* vm = reach(settings);
+    the_vm.store(vm, std::memory_order_release);
+    return vm;
+}
+
+JavaVM* reached_java_vm() { return the_vm.load(std::memory_order_acquire); }
+
+JNIEnv* jni_env_of(JavaVM* vm) {
+    // Cached per thread: the hot path of every call.
+    thread_local JavaVM* cached_vm = nullptr;
+    thread_local JNIEnv* cached_env = nullptr;
+    if (cached_vm == vm && cached_env) return cached_env;
+    void* env = nullptr;
+    jint status = vm->GetEnv(&env, kJniVersion);
+    if (status == JNI_EDETACHED) status = vm->AttachCurrentThread(&env, nullptr);
+    if (status != JNI_OK || !env)
+        throw JavaError("the Java bridge cannot attach this thread to the Java VM (JNI error " +
+                        std::to_string(status) + ")");
+    cached_vm = vm;
+    cached_env = static_cast<JNIEnv*>(env);
+    return cached_env;
+}
+
+}  // namespace korvex
