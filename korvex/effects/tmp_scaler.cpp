@@ -49,7 +49,7 @@ void TMPScaler::describe(Fields& fields) {
 }
 
 void TMPScaler::describe_state(Fields& fields) {
-    fields.add("lastText", lastText, {.help = "the label's string at the last update"});
+    fields.add("lastText", lastText.for_fields(), {.help = "the label's string at the last update"});
     fields.add("lastSize", lastSize, {.help = "the rectangle's size after the last update"});
     fields.add("forceRefresh", forceRefresh, {.help = "the next frame updates even when nothing changed"});
 }
@@ -68,22 +68,17 @@ void TMPScaler::describe_methods(Methods& methods) {
     methods.add("Refresh", [this] { Refresh(); });
 }
 
-RectTransform* TMPScaler::rect() const {
-    if (!rect_looked_up_) {
-        rect_ = game_object().get_component<RectTransform>();
-        rect_looked_up_ = true;
-    }
+RectTransform* TMPScaler::look_up_rect() const {
+    rect_ = game_object().get_component<RectTransform>();
+    rect_looked_up_ = true;
     return rect_;
 }
 
-TextLabel* TMPScaler::label() const {
-    if (!(text == label_ref_)) {
-        label_ref_ = text;
-        GameObject* g = text.get();
-        label_ = g ? g->get_component<TextLabel>() : nullptr;
-    }
-    // A destroyed object reads as none.
-    return label_ && text.present() ? label_ : nullptr;
+void TMPScaler::look_up_label() const {
+    label_ref_ = text;
+    GameObject* g = text.get();
+    label_ = g ? g->get_component<TextLabel>() : nullptr;
+    matched_ = false;
 }
 
 float TMPScaler::MinX() const { return controls(Mode::Horizontal) ? minSize.x : rect()->width() - padding.x; }
@@ -91,12 +86,29 @@ float TMPScaler::MinY() const { return controls(Mode::Vertical) ? minSize.y : re
 float TMPScaler::MaxX() const { return controls(Mode::Horizontal) ? maxSize.x : rect()->width() - padding.x; }
 float TMPScaler::MaxY() const { return controls(Mode::Vertical) ? maxSize.y : rect()->height() - padding.y; }
 
+bool TMPScaler::text_unchanged(const TextLabel& l) {
+    if (matched_ && l.text_version() == matched_label_version_ && lastText.version() == matched_last_version_)
+        return true;
+    if (!same_text(l.text(), lastText)) return false;
+    note_text_match(l);
+    return true;
+}
+
+void TMPScaler::note_text_match(const TextLabel& l) {
+    matched_label_version_ = l.text_version();
+    matched_last_version_ = lastText.version();
+    matched_ = true;
+}
+
 void TMPScaler::on_update() {
     RectTransform* r = rect();
     const TextLabel* l = label();
     if (!r || !l) return;
-    if (same_text(l->text(), lastText) && same_size(lastSize, r->size()) && !forceRefresh) return;
+    if (text_unchanged(*l) && same_size(lastSize, r->size()) && !forceRefresh) return;
     lastText = l->text();
+    // Noted here, not at the end: a limit a subclass computes may write lastText, which the next
+    // frame must then compare.
+    note_text_match(*l);
     const Vector2 preferred = l->preferred_values(MaxX(), MaxY());
     const float min_x = MinX(), max_x = MaxX(), min_y = MinY(), max_y = MaxY();
     const float w = clamp_to(preferred.x, min_x, max_x) + padding.x;

@@ -40,26 +40,18 @@ void RectTransform::check_fields(std::vector<FieldProblem>& problems) const {
         problems.push_back({"anchorMax", "expected anchors at or above anchorMin on both axes"});
 }
 
-const RectTransform* RectTransform::parent_rect() const {
+const RectTransform* RectTransform::look_up_parent_rect() const {
     if (!cached_scene_) cached_scene_ = &game_object().scene();
-    const Scene& scene = *cached_scene_;
-    if (scene.structure_version() != cached_version_ || scene.hierarchy_version() != cached_hierarchy_) {
-        cached_version_ = scene.structure_version();
-        cached_hierarchy_ = scene.hierarchy_version();
-        const Transform* parent = game_object().transform().parent();
-        cached_parent_rect_ = parent ? parent->game_object().get_component<RectTransform>() : nullptr;
-    }
+    cached_version_ = layout_version(*cached_scene_);
+    const Transform* parent = game_object().transform().parent();
+    cached_parent_rect_ = parent ? parent->game_object().get_component<RectTransform>() : nullptr;
     return cached_parent_rect_;
 }
 
+// Out of line, so that size() inlines one level, not the whole chain of parents.
 Vector2 RectTransform::parent_size() const {
     const RectTransform* r = parent_rect();
     return r ? r->size() : Vector2{};
-}
-
-Vector2 RectTransform::size() const {
-    const Vector2 parent = parent_size();
-    return {parent.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, parent.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
 }
 
 void RectTransform::set_size_with_current_anchors(Axis axis, float size) {

@@ -19,10 +19,9 @@
 
 #include "korvex/host/math/vector2.h"
 #include "korvex/host/scene/component.h"
+#include "korvex/host/scene/scene.h"
 
 namespace korvex {
-
-class Scene;
 
 class RectTransform final : public Component {
 public:
@@ -37,7 +36,10 @@ public:
     void check_fields(std::vector<FieldProblem>& problems) const override;
 
     /// The rectangle's current width and height.
-    Vector2 size() const;
+    Vector2 size() const {
+        const Vector2 parent = parent_size();
+        return {parent.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, parent.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    }
     float width() const { return size().x; }
     float height() const { return size().y; }
     /// The size of the parent's rectangle: (0, 0) without a RectTransform on the parent object.
@@ -46,13 +48,21 @@ public:
     /// (and the pivot and offset) as they are.
     void set_size_with_current_anchors(Axis axis, float size);
 
-    /// Fractions of the parent's rectangle, each component in [0, 1], min at most max.
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
+    // The members are laid out by use, not in the authored order (describe() gives that): size()
+    // reads the anchors, the size delta and the parent cache, which lie together after the rest.
+
     /// The point the rectangle turns and scales about, as a fraction of its own size.
     Vector2 pivot{0.5f, 0.5f};
     /// The pivot's offset from the anchors' reference point, in the parent's units.
     Vector2 anchoredPosition{0.0f, 0.0f};
+
+private:
+    Vector2 shown_size_;  // for describe_state
+
+public:
+    /// Fractions of the parent's rectangle, each component in [0, 1], min at most max.
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
     /// What the size adds to the span of the anchors.
     Vector2 sizeDelta{100.0f, 100.0f};
 
@@ -61,13 +71,20 @@ private:
     /// (an object created, destroyed, re-parented or renamed) or structure (a component attached)
     /// changes, so that a pointer into a destroyed object is never used; checking the cache reads
     /// the scene's counters only, not the objects above.
-    const RectTransform* parent_rect() const;
+    const RectTransform* parent_rect() const {
+        if (cached_scene_ && layout_version(*cached_scene_) == cached_version_) return cached_parent_rect_;
+        return look_up_parent_rect();
+    }
+    const RectTransform* look_up_parent_rect() const;
+    /// The sum of the scene's structure and hierarchy versions: both only grow, so the sum stays
+    /// the same exactly while neither changes.
+    static std::uint64_t layout_version(const Scene& scene) {
+        return scene.structure_version() + scene.hierarchy_version();
+    }
 
-    Vector2 shown_size_;  // for describe_state
     mutable const Scene* cached_scene_ = nullptr;
     mutable const RectTransform* cached_parent_rect_ = nullptr;
-    mutable std::uint64_t cached_version_ = ~std::uint64_t{0};
-    mutable std::uint64_t cached_hierarchy_ = ~std::uint64_t{0};
+    mutable std::uint64_t cached_version_ = 0;
 };
 
 }  // namespace korvex

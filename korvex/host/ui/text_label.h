@@ -7,10 +7,12 @@
 //     label.set_text(Text::from_utf8("Ready?"));
 //     Vector2 size = label.preferred_values(300, TextMeasurement::kUnlimited);
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "korvex/host/core/text.h"
+#include "korvex/host/core/versioned_text.h"
 #include "korvex/host/math/vector2.h"
 #include "korvex/host/scene/component.h"
 #include "korvex/host/services/text_measurement.h"
@@ -27,8 +29,12 @@ public:
     /// one that is no font is a load error.
     void check_fields(std::vector<FieldProblem>& problems) const override;
 
-    const Text& text() const { return text_; }
+    const Text& text() const { return text_.value(); }
     void set_text(Text text) { text_ = std::move(text); }
+    /// Goes up at every change of text(): set_text, and describe(), which hands the text to a field
+    /// list to write. While it stays the same, so does the text, which spares a reader that keeps
+    /// a copy (TMPScaler) reading the string every frame.
+    std::uint64_t text_version() const { return text_.version(); }
 
     /// The style the label is measured in: its font (empty: the default font), size and wrapping.
     TextStyle style() const;
@@ -46,7 +52,7 @@ public:
     bool wordWrapping = true;
 
 private:
-    Text text_ = Text::empty_text();
+    VersionedText text_{Text::empty_text()};
 };
 
 }  // namespace korvex
