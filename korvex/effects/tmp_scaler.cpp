@@ -106,8 +106,7 @@ void TMPScaler::on_update() {
     if (!r || !l) return;
     if (text_unchanged(*l) && same_size(lastSize, r->size()) && !forceRefresh) return;
     lastText = l->text();
-    // Noted here, not at the end: a limit a subclass computes may write lastText, which the next
-    // frame must then compare.
+    // A write to either string from here on moves its version, so the next frame compares them.
     note_text_match(*l);
     const Vector2 preferred = l->preferred_values(MaxX(), MaxY());
     const float min_x = MinX(), max_x = MaxX(), min_y = MinY(), max_y = MaxY();

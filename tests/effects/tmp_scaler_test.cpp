@@ -1,10 +1,13 @@
-// TMPScaler on real labels and the real font: each mode, padding, limits, the change test, a size
-// it has just set, Refresh, and its scene-file checks.
+// TMPScaler on real labels and the real font: each mode, padding, limits, the change test (every
+// way the label's string and lastText can come apart, a subclass's writes included), a size it has
+// just set, Refresh, and its scene-file checks.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
+#include <variant>
 
 #include "effects_support.h"
 #include "korvex/effects/tmp_scaler.h"
@@ -14,6 +17,7 @@
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/ui/rect_transform.h"
 #include "korvex/host/ui/text_label.h"
+#include "korvex/host/values/fields.h"
 #include "korvex/host/world.h"
 
 namespace korvex::test {
@@ -26,6 +30,7 @@ const char* kSentence = "A label whose box follows the text that it shows";
 class Scaler : public TMPScaler {
 public:
     using TMPScaler::lastSize;
+    using TMPScaler::label;
     using TMPScaler::lastText;
     using TMPScaler::on_update;
 };
@@ -145,6 +150,53 @@ TEST_F(TMPScalerTest, OnlyAChangedTextOrSizeOrARefreshMeasuresAgain) {
     EXPECT_TRUE(call_method(label_->game_object(), "Refresh").ok());
     world_.step();
     EXPECT_EQ(measurement_->count, 5);
+}
+
+TEST_F(TMPScalerTest, EveryWayTheStringsCanComeApartIsNoticedAndOnlyThat) {
+    // Same length as kSentence, so that a string written in place of it keeps its buffer.
+    const char* kOther = "B label whose box follows the text that it shows";
+    GameObject& twin = world_.scene().create("Twin");
+    twin.add_component<TextLabel>().set_text(Text::from_utf8(kSentence));
+    GameObject& stranger = world_.scene().create("Stranger");
+    stranger.add_component<TextLabel>().set_text(Text::from_utf8(kOther));
+    auto write_label_field = [](TextLabel& label, const char* text) {
+        Fields fields;
+        label.describe(fields);
+        for (const FieldInfo& f : fields.list())
+            if (f.name == "text") *std::get<Text*>(f.target) = Text::from_utf8(text);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TMPScalerTest&)> change;
+        bool measures;
+    };
+    const Case cases[] = {
+        {"the label set to another string", [&](TMPScalerTest& t) { t.label_->set_text(Text::from_utf8(kOther)); }, true},
+        {"the label's text written through its field list", [&](TMPScalerTest& t) { write_label_field(*t.label_, kOther); }, true},
+        {"the same string set again", [](TMPScalerTest& t) { t.label_->set_text(Text::from_utf8(kSentence)); }, false},
+        {"lastText assigned another string", [&](TMPScalerTest& t) { t.scaler_->lastText = Text::from_utf8(kOther); }, true},
+        {"lastText set to none", [](TMPScalerTest& t) { t.scaler_->lastText.set_none(); }, true},
+        {"lastText assigned the label's string", [](TMPScalerTest& t) { t.scaler_->lastText = t.label_->text(); }, false},
+        {"text retargeted to a label with the same string", [&](TMPScalerTest& t) { t.scaler_->text = &twin; }, false},
+        {"text retargeted to a label with another string", [&](TMPScalerTest& t) { t.scaler_->text = &stranger; }, true},
+        {"the state read by the dump", [](TMPScalerTest& t) { dump_world(t.world_); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Settled on the caption's own label, unchanged for a frame.
+        label_->set_text(Text::from_utf8(kSentence));
+        scaler_->text = &label_->game_object();
+        world_.step();
+        world_.step();
+        const int before = measurement_->count;
+        c.change(*this);
+        world_.step();
+        EXPECT_EQ(measurement_->count - before, c.measures ? 1 : 0);
+        // Whatever the frame did, it leaves lastText equal to the label's string and settles.
+        EXPECT_EQ(scaler_->lastText, scaler_->label()->text());
+        world_.step();
+        EXPECT_EQ(measurement_->count - before, c.measures ? 1 : 0);
+    }
 }
 
 TEST_F(TMPScalerTest, NoLabelDoesNothingAndANoneTextOnAZeroRectangleCountsAsUnchanged) {
