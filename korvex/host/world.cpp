@@ -171,6 +171,11 @@ void World::rebuild_pass_list() {
     pass_list_version_ = scene_.structure_version();
 }
 
+namespace {
+/// How many entries ahead a pass asks for a component's memory.
+constexpr std::size_t kPrefetchAhead = 8;
+}  // namespace
+
 template <bool Started, class F>
 void World::for_each_live_component(PassList which, F&& f) {
     // The passes walk flat lists in scene order instead of every object's component list, so
@@ -190,6 +195,10 @@ void World::for_each_live_component(PassList which, F&& f) {
     const std::vector<PassEntry>& list = pass_lists_[which];
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // The components lie apart on the heap and most hooks are short, so the visit would wait
+        // on each component's first cache line in turn; asking for it a few entries ahead overlaps
+        // those waits. A prefetch never faults, even for an entry that is gone by then.
+        if (i + kPrefetchAhead < count) __builtin_prefetch(list[i + kPrefetchAhead].component);
         const PassEntry e = list[i];
         // Entries are checked against the slot table only once the scene changed under the list.
         if (scene_.structure_version() != pass_list_version_ && !scene_.resolve(e.slot, e.generation)) continue;
