@@ -86,9 +86,7 @@ float TMPScaler::MinY() const { return controls(Mode::Vertical) ? minSize.y : re
 float TMPScaler::MaxX() const { return controls(Mode::Horizontal) ? maxSize.x : rect()->width() - padding.x; }
 float TMPScaler::MaxY() const { return controls(Mode::Vertical) ? maxSize.y : rect()->height() - padding.y; }
 
-bool TMPScaler::text_unchanged(const TextLabel& l) {
-    if (matched_ && l.text_version() == matched_label_version_ && lastText.version() == matched_last_version_)
-        return true;
+bool TMPScaler::strings_match(const TextLabel& l) {
     if (!same_text(l.text(), lastText)) return false;
     note_text_match(l);
     return true;
@@ -104,7 +102,12 @@ void TMPScaler::on_update() {
     RectTransform* r = rect();
     const TextLabel* l = label();
     if (!r || !l) return;
-    if (text_unchanged(*l) && same_size(lastSize, r->size()) && !forceRefresh) return;
+    // The strings were equal when last compared (or lastText was copied); while neither version
+    // has moved since, they still are.
+    const bool same_string =
+        (matched_ && l->text_version() == matched_label_version_ && lastText.version() == matched_last_version_) ||
+        strings_match(*l);
+    if (same_string && same_size(lastSize, r->size()) && !forceRefresh) return;
     lastText = l->text();
     // A write to either string from here on moves its version, so the next frame compares them.
     note_text_match(*l);

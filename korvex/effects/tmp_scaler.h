@@ -79,8 +79,8 @@ protected:
 private:
     RectTransform* look_up_rect() const;
     void look_up_label() const;
-    /// The change test's string half: the label's string equals lastText.
-    bool text_unchanged(const TextLabel& label);
+    /// Compares the label's string with lastText exactly, and notes a match.
+    bool strings_match(const TextLabel& label);
     /// Notes that the label's string and lastText are equal as they stand.
     void note_text_match(const TextLabel& label);
 
