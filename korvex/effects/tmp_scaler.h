@@ -86,7 +86,8 @@ private:
 
     // The members are laid out by use, not in the authored order (describe() gives that): what the
     // change test reads in every frame comes first, right after the base's flags that the frame
-    // loop reads, so that an unchanged label touches two cache lines of this object, not four.
+    // loop reads, so that an unchanged label reads the object's first 128 bytes (two or three cache
+    // lines) and not all four.
 
 public:
     /// The object carrying the label whose text is measured; none: nothing happens.
