@@ -21,8 +21,9 @@ set(allowed_render "runtime;scene;services;values;core;math")
 set(allowed_ui "render;runtime;scene;services;values;core;math")
 set(allowed_animation "runtime;scene;services;values;core;math")
 set(allowed_particles "runtime;scene;services;values;core;math")
+set(allowed_raster "render;ui;runtime;scene;services;values;core;math")
 set(allowed_backends "backends;services;values;core;math")
-set(engine "physics;render;ui;animation;particles")
+set(engine "physics;render;ui;animation;particles;raster")
 set(allowed_world "backends;${engine};runtime;scene;services;values;core;math")
 set(allowed_scene_file "world;${engine};runtime;scene;services;values;core;math")
 set(allowed_inspect "world;${engine};runtime;scene;services;values;core;math")
@@ -35,7 +36,7 @@ set(known_exceptions
     "host/render/camera.cpp -> korvex/host/world.h")
 
 # Outside libraries that only backends/ may include: the service libraries.
-set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|jni\\.h|unicode/(ucal|udat|ulocdata|ubrk|brkiter)\\.h)")
+set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|png\\.h|libpng16/|jni\\.h|unicode/(ucal|udat|ulocdata|ubrk|brkiter)\\.h)")
 
 function(module_of rel out)
   if(rel MATCHES "^host/([a-z_]+)/")

@@ -41,6 +41,8 @@ void add_keygen_command(CLI::App& app, const Registry& registry, int& status);
 void add_cipher_commands(CLI::App& app, const Registry& registry, int& status);
 /// `diagram FILE`: the scene's state machines as Mermaid, DOT, SVG or PNG.
 void add_diagram_command(CLI::App& app, const Registry& registry, int& status);
+/// `snapshot FILE --frame N -o shot.png`: the scene rendered in software through a camera.
+void add_snapshot_command(CLI::App& app, const Registry& registry, int& status);
 /// `schema scene|dump|trace`: the JSON Schemas of the runner's formats.
 void add_schema_command(CLI::App& app, const Registry& registry, int& status);
 /// `lzf compress` and `lzf decompress` on raw LZF files.

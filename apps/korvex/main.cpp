@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     add_completion_command(app, registry, status);
     add_schema_command(app, registry, status);
     add_diagram_command(app, registry, status);
+    add_snapshot_command(app, registry, status);
 
     if (argc > 1 && argv[1][0] != '-' && !chosen_subcommand(app, argc, argv)) return unknown_command(app, argv[1]);
     try {

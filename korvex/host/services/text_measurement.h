@@ -10,9 +10,11 @@
 // Units are pixels at the font size given (a size of 36 means 36 pixels per em). Single-threaded,
 // main thread only.
 
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "korvex/host/core/text.h"
 
@@ -35,6 +37,18 @@ struct TextLayoutSize {
     float width = 0.0f;
     float height = 0.0f;
     int lines = 0;
+};
+
+/// A laid-out text drawn as coverage, one byte per pixel (0: none, 255: full), rows from the top.
+/// `left` and `top` place the bitmap's top-left corner relative to the top-left corner of the
+/// layout box (the first line's top, ascent above its baseline), in whole pixels, y downwards: a
+/// glyph may reach left of the box or below its last line.
+struct TextBitmap {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> coverage;
 };
 
 /// A font file that cannot be read or is no font: its message names the file.
@@ -65,6 +79,11 @@ public:
     /// Loads the font file now (it is loaded once per service and kept), so that a missing or
     /// broken file shows before the first measurement. Throws FontError.
     virtual void load_font(const std::string& font) = 0;
+
+    /// Draws `text` in `style` laid out into the same lines as measure() gives at `width_limit`,
+    /// left-aligned, each glyph at the whole pixel nearest its pen position. The default draws
+    /// nothing (an empty bitmap), for services that only measure. Throws as measure() does.
+    virtual TextBitmap render(const Text& text, const TextStyle& style, float width_limit);
 };
 
 }  // namespace korvex

@@ -107,33 +107,100 @@ public:
     void load_font(const std::string& font) override { file(font.empty() ? std::string(kDefaultFontPath) : font); }
 
     TextLayoutSize measure(const Text& text, const TextStyle& style, float width_limit, float /*height_limit*/) override {
-        if (!(style.size > 0.0f && style.size <= kMaxFontSize))
-            throw std::invalid_argument("text measurement: a font size must be above 0 and at most 16384, got " +
-                                        std::to_string(style.size));
-        SizedFont& font = sized(style.font.empty() ? std::string_view(kDefaultFontPath) : std::string_view(style.font),
-                                style.size);
+        SizedFont& font = sized_for(style);
         const std::u16string_view units = text.view();
         if (units.empty()) return {};
         if (!(width_limit >= 0.0f)) width_limit = 0.0f;
-        const Shaped* shaped = nullptr;
-        if (limit_ > 0) {
-            auto it = font.shaped.find(units);
-            if (it == font.shaped.end()) {
-                if (cached_ >= limit_) clear_cache();
-                Shaped s;
-                shape(font, units, s);
-                it = font.shaped.emplace(std::u16string(units), std::move(s)).first;
-                ++cached_;
+        return fit(shaped_text(font, units), units, style.wrap, width_limit, font, nullptr);
+    }
+
+    TextBitmap render(const Text& text, const TextStyle& style, float width_limit) override {
+        SizedFont& font = sized_for(style);
+        const std::u16string_view units = text.view();
+        if (units.empty()) return {};
+        if (!(width_limit >= 0.0f)) width_limit = 0.0f;
+        std::vector<LineSpan> lines;
+        fit(shaped_text(font, units), units, style.wrap, width_limit, font, &lines);
+
+        // The glyphs again, with their ids and offsets this time; each goes on the line that holds
+        // its cluster, its pen starting at the line's left edge.
+        const auto n = static_cast<int>(units.size());
+        hb_buffer_clear_contents(buffer_);
+        hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_add_utf16(buffer_, reinterpret_cast<const std::uint16_t*>(units.data()), n, 0, n);
+        hb_buffer_guess_segment_properties(buffer_);
+        hb_shape(font.font, buffer_, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &count);
+
+        struct Placed {
+            int x, y, width, rows;
+            std::size_t offset;
+        };
+        std::vector<Placed> placed;
+        std::vector<std::uint8_t> pixels;
+        std::vector<float> pen(lines.size(), 0.0f);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        std::size_t line = 0;
+        for (unsigned g = 0; g < count; ++g) {
+            const std::uint32_t cluster = info[g].cluster;
+            while (line + 1 < lines.size() && cluster >= lines[line + 1].begin) ++line;
+            if (lines.empty() || cluster < lines[line].begin || cluster >= lines[line].end ||
+                is_line_separator(units[cluster]))
+                continue;
+            const float x = pen[line] + static_cast<float>(pos[g].x_offset) / 64.0f;
+            const float baseline = font.ascent + static_cast<float>(line) * font.line_height -
+                                   static_cast<float>(pos[g].y_offset) / 64.0f;
+            pen[line] += static_cast<float>(pos[g].x_advance) / 64.0f;
+            if (FT_Load_Glyph(font.face, info[g].codepoint, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+            const FT_GlyphSlot slot = font.face->glyph;
+            const FT_Bitmap& b = slot->bitmap;
+            if (b.width == 0 || b.rows == 0) continue;
+            Placed p{static_cast<int>(std::lround(x)) + slot->bitmap_left,
+                     static_cast<int>(std::lround(baseline)) - slot->bitmap_top, static_cast<int>(b.width),
+                     static_cast<int>(b.rows), pixels.size()};
+            pixels.resize(pixels.size() + static_cast<std::size_t>(b.width) * b.rows);
+            for (unsigned r = 0; r < b.rows; ++r) {
+                const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(r) * b.pitch;
+                std::uint8_t* out = pixels.data() + p.offset + static_cast<std::size_t>(r) * b.width;
+                for (unsigned c = 0; c < b.width; ++c)
+                    out[c] = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[c >> 3] >> (7 - (c & 7))) & 1u ? 255 : 0)
+                                                                : row[c];
             }
-            shaped = &it->second;
-        } else {
-            shape(font, units, scratch_);
-            shaped = &scratch_;
+            if (placed.empty()) {
+                x0 = p.x, y0 = p.y, x1 = p.x + p.width, y1 = p.y + p.rows;
+            } else {
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x + p.width), y1 = std::max(y1, p.y + p.rows);
+            }
+            placed.push_back(p);
         }
-        return fit(*shaped, units, style.wrap, width_limit, font);
+        TextBitmap out;
+        if (placed.empty()) return out;
+        out.left = x0;
+        out.top = y0;
+        out.width = x1 - x0;
+        out.height = y1 - y0;
+        out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+        for (const Placed& p : placed)
+            for (int r = 0; r < p.rows; ++r) {
+                const std::uint8_t* in = pixels.data() + p.offset + static_cast<std::size_t>(r) * static_cast<std::size_t>(p.width);
+                std::uint8_t* dst = out.coverage.data() +
+                                    static_cast<std::size_t>(p.y - y0 + r) * static_cast<std::size_t>(out.width) +
+                                    static_cast<std::size_t>(p.x - x0);
+                for (int c = 0; c < p.width; ++c) dst[c] = std::max(dst[c], in[c]);
+            }
+        return out;
     }
 
 private:
+    /// The code units [begin, end) that a line holds.
+    struct LineSpan {
+        std::uint32_t begin;
+        std::uint32_t end;
+    };
+
     struct FontFile {
         std::vector<unsigned char> bytes;
     };
@@ -149,6 +216,30 @@ private:
             if (face) FT_Done_Face(face);
         }
     };
+
+    SizedFont& sized_for(const TextStyle& style) {
+        if (!(style.size > 0.0f && style.size <= kMaxFontSize))
+            throw std::invalid_argument("text measurement: a font size must be above 0 and at most 16384, got " +
+                                        std::to_string(style.size));
+        return sized(style.font.empty() ? std::string_view(kDefaultFontPath) : std::string_view(style.font), style.size);
+    }
+
+    /// The text's shaping at the font, from the cache when it is there.
+    const Shaped& shaped_text(SizedFont& font, std::u16string_view units) {
+        if (limit_ == 0) {
+            shape(font, units, scratch_);
+            return scratch_;
+        }
+        auto it = font.shaped.find(units);
+        if (it == font.shaped.end()) {
+            if (cached_ >= limit_) clear_cache();
+            Shaped s;
+            shape(font, units, s);
+            it = font.shaped.emplace(std::u16string(units), std::move(s)).first;
+            ++cached_;
+        }
+        return it->second;
+    }
 
     void release() {
         sizes_.clear();  // faces before the library
@@ -238,11 +329,16 @@ private:
 
     /// Greedy line filling: each piece between two break opportunities goes on the current line
     /// unless, with wrapping on, the line already holds something and the piece (without its
-    /// trailing spaces) would take it past the limit.
+    /// trailing spaces) would take it past the limit. `lines`, when given, gets each line's units.
     static TextLayoutSize fit(const Shaped& s, std::u16string_view units, bool wrap, float limit,
-                              const SizedFont& font) {
+                              const SizedFont& font, std::vector<LineSpan>* lines) {
+        std::uint32_t line_begin = 0;
+        const auto close_line = [&](std::uint32_t end) {
+            if (lines) lines->push_back({line_begin, end});
+            line_begin = end;
+        };
         float widest = 0.0f;
-        int lines = 0;
+        int count = 0;
         float line = 0.0f;       // the line so far, trailing spaces included
         float line_trim = 0.0f;  // the line so far without its trailing spaces
         bool line_open = false;
@@ -258,7 +354,8 @@ private:
             }
             if (wrap && line_open && last > start && line + piece_trim > limit) {
                 widest = std::max(widest, line_trim);
-                ++lines;
+                close_line(start);
+                ++count;
                 line = line_trim = 0.0f;
             }
             if (last > start) line_trim = line + piece_trim;
@@ -267,7 +364,8 @@ private:
             ends_with_break = end > 0 && is_line_separator(units[end - 1]);
             if (ends_with_break) {
                 widest = std::max(widest, line_trim);
-                ++lines;
+                close_line(end);
+                ++count;
                 line = line_trim = 0.0f;
                 line_open = false;
             }
@@ -275,14 +373,16 @@ private:
         }
         if (line_open) {
             widest = std::max(widest, line_trim);
-            ++lines;
+            close_line(static_cast<std::uint32_t>(units.size()));
+            ++count;
         } else if (ends_with_break) {
-            ++lines;  // a text that ends in a line break has an empty last line
+            close_line(static_cast<std::uint32_t>(units.size()));
+            ++count;  // a text that ends in a line break has an empty last line
         }
         TextLayoutSize out;
         out.width = widest;
-        out.lines = lines;
-        out.height = lines > 0 ? font.ascent + font.descent + static_cast<float>(lines - 1) * font.line_height : 0.0f;
+        out.lines = count;
+        out.height = count > 0 ? font.ascent + font.descent + static_cast<float>(count - 1) * font.line_height : 0.0f;
         return out;
     }
 

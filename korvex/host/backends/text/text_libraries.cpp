@@ -22,6 +22,7 @@ namespace {
 #undef FT_New_Memory_Face
 #undef FT_Done_Face
 #undef FT_Set_Char_Size
+#undef FT_Load_Glyph
 #undef hb_version
 #undef hb_buffer_create
 #undef hb_buffer_destroy

@@ -21,7 +21,8 @@
     X(FT_Done_FreeType) \
     X(FT_New_Memory_Face) \
     X(FT_Done_Face) \
-    X(FT_Set_Char_Size)
+    X(FT_Set_Char_Size) \
+    X(FT_Load_Glyph)
 
 #define KORVEX_HARFBUZZ_FUNCTIONS(X) \
     X(hb_version) \
@@ -68,6 +69,7 @@ struct HarfBuzzLibrary {
 #define FT_New_Memory_Face(...) ::korvex::FreeTypeLibrary::get().FT_New_Memory_Face(__VA_ARGS__)
 #define FT_Done_Face(...) ::korvex::FreeTypeLibrary::get().FT_Done_Face(__VA_ARGS__)
 #define FT_Set_Char_Size(...) ::korvex::FreeTypeLibrary::get().FT_Set_Char_Size(__VA_ARGS__)
+#define FT_Load_Glyph(...) ::korvex::FreeTypeLibrary::get().FT_Load_Glyph(__VA_ARGS__)
 #define hb_version(...) ::korvex::HarfBuzzLibrary::get().hb_version(__VA_ARGS__)
 #define hb_buffer_create(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_create(__VA_ARGS__)
 #define hb_buffer_destroy(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_destroy(__VA_ARGS__)
