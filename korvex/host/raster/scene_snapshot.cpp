@@ -90,17 +90,18 @@ public:
 
 private:
     void gather_lights() {
+        bool any = false;  // a scene with lights, even all off, is not given the default one
         for (const GameObject* object : scene_.objects()) {
-            if (!object->active_in_hierarchy()) continue;
             for (const Light* l : object->get_components<Light>()) {
-                if (!l->enabled()) continue;
+                any = true;
+                if (!l->enabled() || !object->active_in_hierarchy()) continue;
                 const Transform& t = object->transform();
                 const float half = std::clamp(l->spot_angle, 0.0f, 179.0f) * 0.5f * std::numbers::pi_v<float> / 180.0f;
                 lights_.push_back({l->type, t.position(), (t.rotation() * Vector3::forward()).normalized(),
                                    l->color * l->intensity, l->range, std::cos(half)});
             }
         }
-        if (!lights_.empty()) return;
+        if (any) return;
         const Vector3 down = -(rotation_ * Vector3::up());
         const Vector3 right = rotation_ * Vector3::right();
         const Vector3 along = (forward_ + down * 0.7f + right * 0.5f).normalized();

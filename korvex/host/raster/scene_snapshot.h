@@ -16,8 +16,8 @@
 //   4. The interface (interface_painter.h).
 // Light: kAmbientLight, plus every live light: directional ones along their forward axis, point
 // and spot ones out to their range with a falloff of (1 - d / range)², spot ones inside their
-// cone only, each times max(0, n · l). A scene without a live light gets kDefaultLight, a
-// directional light from above the camera's left shoulder.
+// cone only, each times max(0, n · l). A scene without any light (not even one switched off)
+// gets kDefaultLight, a directional light from above the camera's left shoulder.
 
 #include "korvex/host/math/color.h"
 #include "korvex/host/raster/image.h"
