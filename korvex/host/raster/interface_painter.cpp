@@ -14,6 +14,10 @@ namespace korvex {
 
 namespace {
 
+/// Text larger than this (pixels per em in the picture) is not drawn: its glyphs would outgrow any
+/// picture.
+constexpr float kLargestDrawnText = 4096.0f;
+
 /// Where a rectangle's children are laid out: its pivot on the screen (pixels, y up), the scale
 /// from its own units to screen pixels, its size and pivot, and the alpha down to it.
 struct Frame {
@@ -93,7 +97,7 @@ private:
         // The text at the picture's scale: its size and wrapping width scale with the rectangle.
         const float scale = std::fabs(f.scale.y) * to_y_;
         style.size *= scale;
-        if (!(style.size >= 0.5f && style.size <= 16384.0f)) return;
+        if (!(style.size >= 0.5f && style.size <= kLargestDrawnText)) return;
         const TextBitmap bitmap = text_.render(label->text(), style, w);
         // The laid-out block sits in the middle of the rectangle, so that padding shows evenly.
         const TextLayoutSize block = text_.measure(label->text(), style, w, TextMeasurement::kUnlimited);

@@ -81,7 +81,8 @@ public:
     virtual void load_font(const std::string& font) = 0;
 
     /// Draws `text` in `style` laid out into the same lines as measure() gives at `width_limit`,
-    /// left-aligned, each glyph at the whole pixel nearest its pen position. The default draws
+    /// left-aligned, each glyph at the whole pixel nearest its pen position. Glyphs whose pen lies
+    /// more than 8192 pixels right of or below the box's corner are left out. The default draws
     /// nothing (an empty bitmap), for services that only measure. Throws as measure() does.
     virtual TextBitmap render(const Text& text, const TextStyle& style, float width_limit);
 };

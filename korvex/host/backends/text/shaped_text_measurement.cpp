@@ -29,6 +29,8 @@ namespace {
 
 /// The largest size in pixels per em a text may be set at.
 constexpr float kMaxFontSize = 16384.0f;
+/// How far right of and below the layout box's corner glyphs are drawn, in pixels.
+constexpr float kMaxDrawnExtent = 8192.0f;
 
 /// Characters after which a line must break.
 bool is_line_separator(char16_t c) {
@@ -153,6 +155,8 @@ public:
             const float baseline = font.ascent + static_cast<float>(line) * font.line_height -
                                    static_cast<float>(pos[g].y_offset) / 64.0f;
             pen[line] += static_cast<float>(pos[g].x_advance) / 64.0f;
+            // Past the drawn area nothing is rasterized, so that a long text costs no more.
+            if (!(x < kMaxDrawnExtent && baseline < kMaxDrawnExtent + font.ascent)) continue;
             if (FT_Load_Glyph(font.face, info[g].codepoint, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
             const FT_GlyphSlot slot = font.face->glyph;
             const FT_Bitmap& b = slot->bitmap;

@@ -145,5 +145,39 @@ TEST_F(ShapedTextMeasurementTest, AFontThatCannotBeLoadedIsAnErrorNamingTheFile)
     EXPECT_EQ(m_->measure(text("same"), TextStyle{kDefaultFontPath, 24.0f, true}, 100, 100).width, measure("same").width);
 }
 
+TEST_F(ShapedTextMeasurementTest, RenderingDrawsTheGlyphsIntoTheLinesThatMeasuringGives) {
+    const TextStyle style{"", 24.0f, true};
+    // No i or j: their dots would make bands of their own.
+    const char* sentence = "Hello wonderful world, a sort of shaped text";
+    const TextLayoutSize size = measure(sentence, 150.0f);
+    ASSERT_GT(size.lines, 2);
+    const TextBitmap b = m_->render(text(sentence), style, 150.0f);
+    ASSERT_GT(b.width, 0);
+    ASSERT_EQ(b.coverage.size(), static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+    // Ink stays within the box that measuring gives, give or take a pixel of rounding and the
+    // descenders' reach below the last line's descent.
+    EXPECT_GE(b.left, -1);
+    EXPECT_GE(b.top, 0);
+    EXPECT_LE(b.left + b.width, static_cast<int>(std::ceil(size.width)) + 2);
+    EXPECT_LE(b.top + b.height, static_cast<int>(std::ceil(size.height)) + 1);
+    // One band of ink per line, separated by empty rows.
+    int bands = 0;
+    bool inked = false;
+    for (int y = 0; y < b.height; ++y) {
+        const auto row = b.coverage.begin() + static_cast<std::ptrdiff_t>(y) * b.width;
+        const bool any = std::any_of(row, row + b.width, [](std::uint8_t c) { return c > 0; });
+        bands += any && !inked;
+        inked = any;
+    }
+    EXPECT_EQ(bands, size.lines);
+    EXPECT_EQ(*std::max_element(b.coverage.begin(), b.coverage.end()), 255);
+    // The same text draws the same pixels again, and nothing draws nothing.
+    const TextBitmap again = m_->render(text(sentence), style, 150.0f);
+    EXPECT_EQ(again.coverage, b.coverage);
+    EXPECT_TRUE(m_->render(Text::empty_text(), style, 100).coverage.empty());
+    EXPECT_TRUE(m_->render(text("   "), style, 100).coverage.empty());
+    EXPECT_THROW(m_->render(text("x"), TextStyle{"", 0.0f, true}, 100), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace korvex::test
