@@ -5,6 +5,7 @@
 
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/scene.h"
+#include "korvex/host/services/service_table.h"
 #include "korvex/host/services/text_measurement.h"
 #include "korvex/host/ui/canvas_group.h"
 #include "korvex/host/ui/rect_transform.h"
@@ -30,9 +31,9 @@ struct Frame {
 
 class Painter {
 public:
-    Painter(Rasterizer& raster, const SnapshotOptions& o, TextMeasurement& text)
+    Painter(Rasterizer& raster, const SnapshotOptions& o, ServiceTable& services)
         : raster_(raster),
-          text_(text),
+          services_(services),
           to_x_(static_cast<float>(o.width) / static_cast<float>(o.screen_width)),
           to_y_(static_cast<float>(o.height) / static_cast<float>(o.screen_height)),
           height_(static_cast<float>(o.height)) {}
@@ -98,9 +99,10 @@ private:
         const float scale = std::fabs(f.scale.y) * to_y_;
         style.size *= scale;
         if (!(style.size >= 0.5f && style.size <= kLargestDrawnText)) return;
-        const TextBitmap bitmap = text_.render(label->text(), style, w);
+        TextMeasurement& text = services_.get<TextMeasurement>();
+        const TextBitmap bitmap = text.render(label->text(), style, w);
         // The laid-out block sits in the middle of the rectangle, so that padding shows evenly.
-        const TextLayoutSize block = text_.measure(label->text(), style, w, TextMeasurement::kUnlimited);
+        const TextLayoutSize block = text.measure(label->text(), style, w, TextMeasurement::kUnlimited);
         const float x = left + (w - block.width) * 0.5f, y = top + (h - block.height) * 0.5f;
         raster_.blend_coverage(bitmap, static_cast<int>(std::lround(x)) + bitmap.left,
                                static_cast<int>(std::lround(y)) + bitmap.top, faded(kInterfaceText, f.alpha));
@@ -109,14 +111,14 @@ private:
     static Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
     Rasterizer& raster_;
-    TextMeasurement& text_;
+    ServiceTable& services_;
     float to_x_, to_y_, height_;
 };
 
 }  // namespace
 
-void paint_interface(Scene& scene, Rasterizer& raster, const SnapshotOptions& options, TextMeasurement& text) {
-    Painter painter(raster, options, text);
+void paint_interface(Scene& scene, Rasterizer& raster, const SnapshotOptions& options, ServiceTable& services) {
+    Painter painter(raster, options, services);
     const Vector2 centre{static_cast<float>(options.screen_width) * 0.5f, static_cast<float>(options.screen_height) * 0.5f};
     for (const GameObject* object : scene.objects()) {
         if (!object->active_in_hierarchy()) continue;

@@ -13,14 +13,15 @@
 namespace korvex {
 
 class Scene;
-class TextMeasurement;
+class ServiceTable;
 
 /// Colours of the drawn interface, before the canvas groups' alpha.
 inline constexpr Color kInterfacePanel{1.0f, 1.0f, 1.0f, 0.08f};
 inline constexpr Color kInterfaceOutline{1.0f, 1.0f, 1.0f, 0.45f};
 inline constexpr Color kInterfaceText{1.0f, 1.0f, 1.0f, 1.0f};
 
-/// Throws FontError when a label's font cannot be loaded.
-void paint_interface(Scene& scene, Rasterizer& raster, const SnapshotOptions& options, TextMeasurement& text);
+/// Labels are drawn with the table's TextMeasurement, made at the first label (so a scene without
+/// text does not load the text libraries). Throws FontError when a label's font cannot be loaded.
+void paint_interface(Scene& scene, Rasterizer& raster, const SnapshotOptions& options, ServiceTable& services);
 
 }  // namespace korvex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -33,7 +34,7 @@ Rasterizer::Rasterizer(int width, int height, Color background) : width_(width),
     if (width < 1 || height < 1) throw std::invalid_argument("a picture needs a width and a height of at least 1 pixel");
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     image_ = Image(width, height);
-    for (std::size_t i = 0; i < n; ++i) store(i, background);
+    fill_row(0, n, background);
     depth_.assign(n, kFarAway);
     set_view({.viewport = {0, 0, static_cast<float>(width), static_cast<float>(height)}});
 }
@@ -55,11 +56,11 @@ void Rasterizer::set_view(const RasterView& view) {
 }
 
 void Rasterizer::clear_viewport(Color color) {
-    for (int y = clip_y0_; y < clip_y1_; ++y)
-        for (int x = clip_x0_; x < clip_x1_; ++x) {
-            store(index(x, y), color);
-            depth_[index(x, y)] = kFarAway;
-        }
+    if (clip_x0_ >= clip_x1_) return;
+    for (int y = clip_y0_; y < clip_y1_; ++y) {
+        fill_row(index(clip_x0_, y), static_cast<std::size_t>(clip_x1_ - clip_x0_), color);
+        std::fill_n(depth_.begin() + static_cast<std::ptrdiff_t>(index(clip_x0_, y)), clip_x1_ - clip_x0_, kFarAway);
+    }
 }
 
 void Rasterizer::draw_triangle(const std::array<RasterVertex, 3>& triangle, Mode mode) {
@@ -140,6 +141,9 @@ void Rasterizer::fill(const ClipVertex& a, const ClipVertex& b, const ClipVertex
     const int y0 = std::max(clip_y0_, static_cast<int>(std::max(0.0, std::floor(min_y))));
     const int y1 = std::min(clip_y1_, static_cast<int>(std::min(static_cast<double>(height_), std::ceil(max_y) + 1.0)));
     const double inv_area = 1.0 / area;
+    // A flat colour (a shaded face) is converted once instead of at every pixel.
+    const bool flat = a.color == b.color && b.color == c.color;
+    const std::uint8_t flat_pixel[4] = {to_byte(a.color.r), to_byte(a.color.g), to_byte(a.color.b), 255};
     for (int y = y0; y < y1; ++y) {
         const double py = y + 0.5;
         for (int x = x0; x < x1; ++x) {
@@ -154,6 +158,15 @@ void Rasterizer::fill(const ClipVertex& a, const ClipVertex& b, const ClipVertex
             const float depth = w0 * s[0].depth + w1 * s[1].depth + w2 * s[2].depth;
             const std::size_t i = index(x, y);
             if (!(depth < depth_[i])) continue;
+            if (flat && mode == kOpaque) {
+                std::memcpy(image_.rgba.data() + i * 4, flat_pixel, 4);
+                depth_[i] = depth;
+                continue;
+            }
+            if (flat) {
+                blend(i, a.color);
+                continue;
+            }
             const float inv_w = w0 * s[0].inv_w + w1 * s[1].inv_w + w2 * s[2].inv_w;
             const Color col = (s[0].color * w0 + s[1].color * w1 + s[2].color * w2) * (1.0f / inv_w);
             if (mode == kOpaque) {
@@ -172,6 +185,12 @@ void Rasterizer::store(std::size_t i, Color c) {
     p[1] = to_byte(c.g);
     p[2] = to_byte(c.b);
     p[3] = 255;
+}
+
+void Rasterizer::fill_row(std::size_t first, std::size_t count, Color c) {
+    const std::uint8_t pixel[4] = {to_byte(c.r), to_byte(c.g), to_byte(c.b), 255};
+    std::uint8_t* p = image_.rgba.data() + first * 4;
+    for (std::size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, pixel, 4);
 }
 
 void Rasterizer::blend(std::size_t i, Color c) {

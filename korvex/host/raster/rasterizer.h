@@ -101,6 +101,8 @@ private:
     void fill(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, Mode mode);
     void blend(std::size_t i, Color c);
     void store(std::size_t i, Color c);
+    /// Stores `c` in `count` pixels from pixel index `first` on.
+    void fill_row(std::size_t first, std::size_t count, Color c);
 
     int width_;
     int height_;

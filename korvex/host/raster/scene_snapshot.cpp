@@ -17,7 +17,6 @@
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/scene/scene_host.h"
 #include "korvex/host/services/service_table.h"
-#include "korvex/host/services/text_measurement.h"
 
 namespace korvex {
 
@@ -44,26 +43,25 @@ Color material_color(const Material* m, const char* property, Color fallback) {
 class SceneSnapshot {
 public:
     SceneSnapshot(Scene& scene, const Camera& camera, const SnapshotOptions& o)
-        : scene_(scene), options_(o), raster_(o.width, o.height, {0, 0, 0, 1}) {
+        : scene_(scene),
+          options_(o),
+          viewport_(viewport_of(camera, o)),
+          raster_(o.width, o.height, covers(viewport_, o) ? kSnapshotBackground : Color{0, 0, 0, 1}) {
         const Transform& t = camera.transform();
         eye_ = t.position();
         rotation_ = t.rotation();
         to_camera_ = rotation_.inverse();
         forward_ = rotation_ * Vector3::forward();
         orthographic_ = camera.orthographic;
-        // The camera's viewport in screen pixels (y up) to the picture's (y down).
-        const Rect r = camera.pixel_rect();
-        const float sx = static_cast<float>(o.width) / static_cast<float>(o.screen_width);
-        const float sy = static_cast<float>(o.height) / static_cast<float>(o.screen_height);
         RasterView view;
         view.orthographic = camera.orthographic;
         view.field_of_view = camera.field_of_view;
         view.orthographic_size = camera.orthographic_size;
         view.near_plane = camera.near_plane;
         view.far_plane = camera.far_plane;
-        view.viewport = {r.x * sx, static_cast<float>(o.height) - (r.y + r.height) * sy, r.width * sx, r.height * sy};
+        view.viewport = viewport_;
         raster_.set_view(view);
-        raster_.clear_viewport(kSnapshotBackground);
+        if (!covers(viewport_, o)) raster_.clear_viewport(kSnapshotBackground);
         gather_lights();
     }
 
@@ -84,11 +82,23 @@ public:
                     }
                 }
             }
-        paint_interface(scene_, raster_, options_, scene_.host().services().get<TextMeasurement>());
+        paint_interface(scene_, raster_, options_, scene_.host().services());
         return raster_.take();
     }
 
 private:
+    /// The camera's viewport in screen pixels (y up) as the picture's (y down).
+    static PixelRect viewport_of(const Camera& camera, const SnapshotOptions& o) {
+        const Rect r = camera.pixel_rect();
+        const float sx = static_cast<float>(o.width) / static_cast<float>(o.screen_width);
+        const float sy = static_cast<float>(o.height) / static_cast<float>(o.screen_height);
+        return {r.x * sx, static_cast<float>(o.height) - (r.y + r.height) * sy, r.width * sx, r.height * sy};
+    }
+    static bool covers(const PixelRect& v, const SnapshotOptions& o) {
+        return v.x <= 0.0f && v.y <= 0.0f && v.x + v.width >= static_cast<float>(o.width) &&
+               v.y + v.height >= static_cast<float>(o.height);
+    }
+
     void gather_lights() {
         bool any = false;  // a scene with lights, even all off, is not given the default one
         for (const GameObject* object : scene_.objects()) {
@@ -205,6 +215,7 @@ private:
 
     Scene& scene_;
     SnapshotOptions options_;
+    PixelRect viewport_;
     Rasterizer raster_;
     Vector3 eye_;
     Quaternion rotation_;
