@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@
 namespace korvex::cli {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct SnapshotCommandOptions {
     std::string file;
@@ -186,15 +189,27 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
                              ", at most " + std::to_string(kMaxPixels) + " pixels); give a smaller --size or fewer frames");
     }
 
-    // Opened before the scene plays, so that a path that cannot be written fails at once.
+    // Checked before the scene plays, so that a path that cannot be written fails at once; opened
+    // for appending, so that a file already there stays as it was should the run fail.
     const bool to_stdout = o.output == "-";
-    std::FILE* out = to_stdout ? stdout : std::fopen(o.output.c_str(), "wb");
-    if (!out) return bad_input("cannot write the picture to " + quote_outside(o.output));
+    bool created = false;
+    if (!to_stdout) {
+        std::error_code ec;
+        const bool existed = fs::exists(fs::symlink_status(o.output, ec));
+        std::FILE* probe = std::fopen(o.output.c_str(), "ab");
+        if (!probe) return bad_input("cannot write the picture to " + quote_outside(o.output));
+        std::fclose(probe);
+        created = !existed;
+    }
+    // Removes what is left at the output path: with `partial`, a regular file that holds part of a
+    // picture; otherwise only the empty file this run made. Never a device or a link's target.
+    const auto discard = [&](bool partial) {
+        std::error_code ec;
+        if (!to_stdout && (partial || created) && fs::is_regular_file(fs::symlink_status(o.output, ec)))
+            fs::remove(o.output, ec);
+    };
     const auto fail = [&](int status, const std::string& message) {
-        if (!to_stdout) {
-            std::fclose(out);
-            std::remove(o.output.c_str());  // no half-written or empty picture is left behind
-        }
+        discard(false);
         std::fprintf(stderr, "korvex snapshot: %s\n", escape_controls(message, false).c_str());
         return status;
     };
@@ -219,13 +234,22 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
             else picture = std::move(shot);
         }
         if (sheet) picture = sheet->take();
-        write_png(out, picture.rgba.data(), picture.width, picture.height);
     } catch (const std::exception& e) {
         return fail(kExitUnhandled, e.what());
     }
-    const bool ok = to_stdout ? std::fflush(out) == 0 && !std::ferror(out) : std::fclose(out) == 0;
+
+    std::FILE* out = to_stdout ? stdout : std::fopen(o.output.c_str(), "wb");
+    if (!out) return fail(kExitUnhandled, "cannot write the picture to " + quote_outside(o.output));
+    bool ok = true;
+    try {
+        write_png(out, picture.rgba.data(), picture.width, picture.height);
+    } catch (const PngError& e) {
+        std::fprintf(stderr, "korvex snapshot: %s\n", escape_controls(e.what(), false).c_str());
+        ok = false;
+    }
+    ok = (to_stdout ? std::fflush(out) == 0 && !std::ferror(out) : std::fclose(out) == 0) && ok;
     if (!ok) {
-        if (!to_stdout) std::remove(o.output.c_str());
+        discard(true);
         std::fprintf(stderr, "korvex snapshot: the picture was not written in full to %s\n",
                      to_stdout ? "standard output" : quote_outside(o.output).c_str());
         return kExitUnhandled;

@@ -129,9 +129,26 @@ TEST_F(SnapshotCommand, BadInputIsRefusedWithAMessageAndExit2LeavingNoPicture) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_FALSE(fs::exists(dir_ / "shot.png")) << c.args;
     }
+    // A run that fails leaves what was at the output path as it was: a file, a link and its target.
+    write("old.png", "an older picture");
+    write("target.txt", "not a picture");
+    fs::create_symlink(dir_ / "target.txt", dir_ / "link.png");
+    for (const char* output : {"old.png", "link.png"}) {
+        EXPECT_EQ(run("snapshot " + spatial + " --frame 1 --camera Crate -o " + output).status, 2) << output;
+        EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+        EXPECT_EQ(korvex::test::read_file(dir_ / "old.png"), "an older picture");
+        EXPECT_EQ(korvex::test::read_file(dir_ / "target.txt"), "not a picture");
+    }
     const korvex::test::CliResult r = run("snapshot " + spatial + " --frame 1 -o no/such/folder/shot.png");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot write the picture to \"no/such/folder/shot.png\""), std::string::npos) << r.err;
+}
+
+TEST_F(SnapshotCommand, APictureThatCannotBeWrittenInFullIsExit1AndADeviceIsLeftAlone) {
+    const korvex::test::CliResult r = run("snapshot " + example("spatial.json") + " --frame 1 --size 64x36 -o /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the picture was not written in full to \"/dev/full\""), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 }  // namespace
