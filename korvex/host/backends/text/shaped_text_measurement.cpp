@@ -144,13 +144,15 @@ public:
         std::vector<std::uint8_t> pixels;
         std::vector<float> pen(lines.size(), 0.0f);
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        std::size_t line = 0;
         for (unsigned g = 0; g < count; ++g) {
+            // Glyphs come in visual order, which runs against the text in right-to-left runs: each
+            // finds its line by its cluster.
             const std::uint32_t cluster = info[g].cluster;
-            while (line + 1 < lines.size() && cluster >= lines[line + 1].begin) ++line;
-            if (lines.empty() || cluster < lines[line].begin || cluster >= lines[line].end ||
-                is_line_separator(units[cluster]))
-                continue;
+            const auto after = std::upper_bound(lines.begin(), lines.end(), cluster,
+                                                [](std::uint32_t c, const LineSpan& l) { return c < l.begin; });
+            if (after == lines.begin()) continue;
+            const std::size_t line = static_cast<std::size_t>(after - lines.begin()) - 1;
+            if (cluster >= lines[line].end || is_line_separator(units[cluster])) continue;
             const float x = pen[line] + static_cast<float>(pos[g].x_offset) / 64.0f;
             const float baseline = font.ascent + static_cast<float>(line) * font.line_height -
                                    static_cast<float>(pos[g].y_offset) / 64.0f;

@@ -161,15 +161,24 @@ TEST_F(ShapedTextMeasurementTest, RenderingDrawsTheGlyphsIntoTheLinesThatMeasuri
     EXPECT_LE(b.left + b.width, static_cast<int>(std::ceil(size.width)) + 2);
     EXPECT_LE(b.top + b.height, static_cast<int>(std::ceil(size.height)) + 1);
     // One band of ink per line, separated by empty rows.
-    int bands = 0;
-    bool inked = false;
-    for (int y = 0; y < b.height; ++y) {
-        const auto row = b.coverage.begin() + static_cast<std::ptrdiff_t>(y) * b.width;
-        const bool any = std::any_of(row, row + b.width, [](std::uint8_t c) { return c > 0; });
-        bands += any && !inked;
-        inked = any;
-    }
-    EXPECT_EQ(bands, size.lines);
+    const auto bands = [](const TextBitmap& bitmap) {
+        int n = 0;
+        bool inked = false;
+        for (int y = 0; y < bitmap.height; ++y) {
+            const auto row = bitmap.coverage.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width;
+            const bool any = std::any_of(row, row + bitmap.width, [](std::uint8_t c) { return c > 0; });
+            n += any && !inked;
+            inked = any;
+        }
+        return n;
+    };
+    EXPECT_EQ(bands(b), size.lines);
+    // Right-to-left text comes out of shaping last line first; every line still gets its glyphs.
+    const char* hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD "
+                         "\u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD";
+    const TextLayoutSize rtl = measure(hebrew, 80.0f);
+    ASSERT_GT(rtl.lines, 2);
+    EXPECT_EQ(bands(m_->render(text(hebrew), style, 80.0f)), rtl.lines);
     EXPECT_EQ(*std::max_element(b.coverage.begin(), b.coverage.end()), 255);
     // The same text draws the same pixels again, and nothing draws nothing.
     const TextBitmap again = m_->render(text(sentence), style, 150.0f);
