@@ -36,7 +36,7 @@ set(known_exceptions
     "host/render/camera.cpp -> korvex/host/world.h")
 
 # Outside libraries that only backends/ may include: the service libraries.
-set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|png\\.h|libpng16/|jni\\.h|unicode/(ucal|udat|ulocdata|ubrk|brkiter)\\.h)")
+set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|png\\.h|libpng16/|jni\\.h|unicode/(ucal|udat|ulocdata|ubrk|brkiter)\\.h|malloc\\.h)")
 
 function(module_of rel out)
   if(rel MATCHES "^host/([a-z_]+)/")

@@ -24,6 +24,8 @@
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/scene_file/expectation_check.h"
 #include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/services/calendar_system.h"
+#include "korvex/host/services/time_settings.h"
 #include "korvex/host/world.h"
 
 namespace korvex::cli {
@@ -49,6 +51,12 @@ struct RunOptions {
     bool check = false;
     std::string report;
     bool log_frames = false;
+    // The clock and the locale, pinned over the scene's settings.
+    std::optional<std::string> now;
+    std::optional<std::string> tz;
+    std::optional<std::string> locale;
+    std::optional<std::string> first_day;
+    std::optional<std::string> week_rule;
 };
 
 /// A file given on the command line, or standard output for "-".
@@ -174,6 +182,40 @@ std::variant<Timing, std::string> timing(const RunOptions& o, float scene_dt, co
     return t;
 }
 
+/// The clock and locale flags as settings, or the message for the first that cannot be read. Zones
+/// and locales are checked when they are pinned, against ICU's data.
+std::variant<TimeSettings, std::string> time_flags(const RunOptions& o) {
+    TimeSettings t;
+    if (o.now) {
+        auto parsed = parse_wall_time(*o.now);
+        if (auto* message = std::get_if<std::string>(&parsed)) return "--now: " + *message;
+        t.now = std::get<WallTime>(parsed);
+    }
+    t.time_zone = o.tz;
+    t.locale = o.locale;
+    if (o.first_day) {
+        t.first_day = parse_day_name(*o.first_day);
+        if (!t.first_day)
+            return "--first-day must be an English day name, one of " + day_names_list() + ", got " +
+                   quote_outside(*o.first_day);
+    }
+    if (o.week_rule) {
+        t.week_rule = parse_week_rule(*o.week_rule);
+        if (!t.week_rule)
+            return "--week-rule must be one of " + week_rule_names_list() + ", got " + quote_outside(*o.week_rule);
+    }
+    return t;
+}
+
+/// The flag that sets a setting of TimeSettings, by the setting's key.
+std::string time_flag(const std::string& key) {
+    if (key == "now") return "--now";
+    if (key == "time_zone") return "--tz";
+    if (key == "locale") return "--locale";
+    if (key == "first_day") return "--first-day";
+    return "--week-rule";
+}
+
 /// Two outputs on standard output would interleave.
 std::optional<std::string> stdout_clash(const RunOptions& o) {
     const int on_stdout = (o.dump == "-") + (o.trace == "-") + (o.report == "-");
@@ -260,6 +302,9 @@ int run(const RunOptions& o, const Registry& registry) {
         return bad_input(std::get<std::string>(checked));
     if (const auto clash = stdout_clash(o)) return bad_input(*clash);
     if (const auto clash = same_file(o)) return bad_input(*clash);
+    const auto time_checked = time_flags(o);
+    if (const auto* message = std::get_if<std::string>(&time_checked)) return bad_input(*message);
+    const TimeSettings& time_pins = std::get<TimeSettings>(time_checked);
 
     int screen_width = 0, screen_height = 0;
     if (!o.screen.empty()) {
@@ -332,6 +377,12 @@ int run(const RunOptions& o, const Registry& registry) {
             s.screen_height = screen_height;
         }
         world.set_settings(s);
+    }
+    if (!time_pins.empty()) {
+        // Over the scene's pins: --tz alone moves the scene's wall time into another zone.
+        CalendarSystem& calendar = world.services().get<CalendarSystem>();
+        const auto problems = calendar.pin(calendar.pinned().overridden_by(time_pins), world.services());
+        if (!problems.empty()) return bad_input(time_flag(problems.front().key) + ": " + problems.front().message);
     }
 
     Output dump, trace;
@@ -432,6 +483,15 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     cmd->add_flag("--check", o->check, "Check the scene's expectations (its \"expect\" array); exit 1 when one fails");
     cmd->add_option("--report", o->report, "Write the run's outcome as JSON to FILE, or - for stdout (docs/testing.md)");
     cmd->add_flag("--log-frames", o->log_frames, "Start each log line on standard error with its frame number");
+    cmd->add_option("--now", o->now,
+                    "Pin the clock to this wall time, local in the time zone (YYYY-MM-DDTHH:MM:SS); with a trailing Z "
+                    "or an offset such as +01:00, that instant");
+    cmd->add_option("--tz", o->tz, "The clock's IANA time zone, such as Europe/Berlin (default: the scene's, else TZ or the system's)");
+    cmd->add_option("--locale", o->locale,
+                    "The device locale, such as de_DE or fa-IR (default: the scene's, else LC_ALL, LC_TIME or LANG)");
+    cmd->add_option("--first-day", o->first_day, "The first day of the week, an English day name (default: the locale's)");
+    cmd->add_option("--week-rule", o->week_rule,
+                    "The week rule: FirstDay, FirstFullWeek or FirstFourDayWeek (default: the locale's)");
     cmd->callback([o, &registry, &status] { status = run(*o, registry); });
 }
 

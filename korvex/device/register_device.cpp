@@ -2,10 +2,14 @@
 
 #include "korvex/device/android_vibrate_advance.h"
 #include "korvex/device/application_events_bridge.h"
+#include "korvex/device/get_current_day_info.h"
+#include "korvex/device/get_current_week_of_year_auto_locale.h"
 #include "korvex/device/hash_table_sort_keysfrom_values.h"
 #include "korvex/device/input_validator.h"
 #include "korvex/device/particle_collision_pm.h"
 #include "korvex/device/player_log.h"
+#include "korvex/device/ram_usage.h"
+#include "korvex/device/ram_use.h"
 #include "korvex/device/test_component.h"
 #include "korvex/host/runtime/registry.h"
 
@@ -30,6 +34,15 @@ void register_device(Registry& registry) {
     registry.add_action<AndroidVibrateAdvance>(
         "Device", "Vibrates an Android device once or along a pattern that can repeat, cancels on request, and can "
                   "keep the screen awake; elsewhere sends notAndroidEvent and finishes.");
+    registry.add_component<RAMUsage>(
+        "Device", "Stores the memory in use, in mebibytes, in currentRAMUsage at every frame update.");
+    registry.add_action<RamUse>(
+        "ScriptControl", "Copies a RAMUsage component's memory figure of its last frame update into a float variable.");
+    registry.add_action<GetCurrentDayInfo>(
+        "System", "Stores the English name of the local day of the week and the day of the Gregorian year.");
+    registry.add_action<GetCurrentWeekOfYearAutoLocale>(
+        "System", "Stores the week of the year of the local date under the device locale's calendar, week rule and "
+                  "first day of the week.");
 }
 
 }  // namespace korvex

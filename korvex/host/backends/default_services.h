@@ -9,9 +9,11 @@ class Log;
 class ServiceTable;
 
 /// Gives each slot its default factory: libcurl for the web (polled through `hooks`), in-memory
-/// SQLite for both preference stores (the checked store's warnings go to `log`), the system clock,
-/// Bullet for the physics world, HarfBuzz, FreeType and ICU for text measurement, JNI for the Java
-/// bridge (the process's VM on Android, else libjvm as java_vm_library.h says).
+/// SQLite for both preference stores (the checked store's warnings go to `log`), ICU's time zones
+/// and locales (the calendar system, and the clock and device locale it makes from the environment
+/// or from pinned settings), the C library allocator's statistics for memory, Bullet for the
+/// physics world, HarfBuzz, FreeType and ICU for text measurement, JNI for the Java bridge (the
+/// process's VM on Android, else libjvm as java_vm_library.h says).
 /// Nothing is made until first use.
 void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log);
 

@@ -5,6 +5,7 @@
 
 #include "korvex/host/input.h"
 #include "korvex/host/inspect/schemas.h"
+#include "korvex/host/services/device_locale.h"
 #include "korvex/host/runtime/action.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/component.h"
@@ -410,6 +411,14 @@ std::string scene_schema(const Registry& registry) {
                                                                             {"mouse_buttons", {{"type", "array"},
                                                                                                {"items", int_range(0, Input::kMouseButtons - 1)}}}},
                                                                            {"name"})})}};
+    // The pins of the clock and the locale (services/time_settings.h); names and zones are checked by the loader.
+    const Json wall_time = {
+        {"type", "string"},
+        {"pattern", "^[0-9]{4}-[0-9]{2}-[0-9]{2}(T[0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]{1,7})?)?)?(Z|[+-][0-9]{2}:[0-9]{2})?$"},
+        {"description", "the wall time the clock is pinned to, local in the time zone unless it ends in Z or an offset"}};
+    auto days = Json::array(), rules = Json::array();
+    for (int d = 0; d < 7; ++d) days.push_back(std::string(day_name(static_cast<DayOfWeek>(d))));
+    for (int r = 0; r < 3; ++r) rules.push_back(std::string(week_rule_name(static_cast<WeekRule>(r))));
     defs["settings"] = object_with({{"delta_time", seconds()},
                                     {"fixed_delta_time", seconds()},
                                     {"max_fixed_steps_per_frame", int_range(1, 1000)},
@@ -424,7 +433,14 @@ std::string scene_schema(const Registry& registry) {
                                     {"android_player_class",
                                      {{"type", "string"}, {"pattern", "^[A-Za-z0-9_$]+(/[A-Za-z0-9_$]+)*$"},
                                       {"description", "the Java class with the static currentActivity field, in JNI form"}}},
-                                    {"buttons", {{"type", "array"}, {"items", button}}}},
+                                    {"buttons", {{"type", "array"}, {"items", button}}},
+                                    {"now", wall_time},
+                                    {"time_zone", {{"type", "string"}, {"minLength", 1},
+                                                   {"description", "the IANA time zone the clock's local time is in, such as \"Europe/Berlin\""}}},
+                                    {"locale", {{"type", "string"}, {"minLength", 1},
+                                                {"description", "the device locale, such as \"de_DE\" or \"fa-IR\""}}},
+                                    {"first_day", {{"enum", days}, {"description", "the first day of the week, instead of the locale's"}}},
+                                    {"week_rule", {{"enum", rules}, {"description", "the week rule, instead of the locale's"}}}},
                                    {});
 
     Json root = object_with({{"$schema", {{"type", "string"}, {"description", "the schema an editor checks the file with; ignored by the loader"}}},

@@ -37,6 +37,46 @@ std::string dump_schema() {
         "sleep_timeout": {"type": "integer", "minimum": -2}
       }
     },
+    "clock": {
+      "type": "object",
+      "description": "present once the run read or pinned the clock (docs/device.md)",
+      "required": ["now", "utc", "time_zone", "pinned", "pinned_now", "pinned_time_zone"],
+      "additionalProperties": false,
+      "properties": {
+        "now": {"type": "string", "description": "the local wall time the clock reads when the dump is written"},
+        "utc": {"type": "string"},
+        "time_zone": {"type": ["string", "null"]},
+        "pinned": {"type": "boolean"},
+        "pinned_now": {"type": ["string", "null"]},
+        "pinned_time_zone": {"type": ["string", "null"]}
+      }
+    },
+    "locale": {
+      "type": "object",
+      "description": "present once the run read or pinned the device locale (docs/device.md)",
+      "required": ["id", "calendar", "first_day", "week_rule", "minimal_days", "pinned_locale", "first_day_pinned", "week_rule_pinned"],
+      "additionalProperties": false,
+      "properties": {
+        "id": {"type": "string"},
+        "calendar": {"type": "string"},
+        "first_day": {"enum": ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]},
+        "week_rule": {"enum": ["FirstDay", "FirstFullWeek", "FirstFourDayWeek"]},
+        "minimal_days": {"type": "integer", "minimum": 1, "maximum": 7},
+        "pinned_locale": {"type": ["string", "null"]},
+        "first_day_pinned": {"type": "boolean"},
+        "week_rule_pinned": {"type": "boolean"}
+      }
+    },
+    "memory": {
+      "type": "object",
+      "description": "present once the run read the memory statistics",
+      "required": ["allocated_bytes", "measure"],
+      "additionalProperties": false,
+      "properties": {
+        "allocated_bytes": {"type": "integer", "minimum": 0},
+        "measure": {"type": "string"}
+      }
+    },
     "machines": {"type": "array", "items": {"$ref": "#/$defs/machine"}},
     "objects": {"type": "array", "items": {"$ref": "#/$defs/object"}},
     "materials": {"type": "array", "items": {"$ref": "#/$defs/material"}},
@@ -57,6 +97,21 @@ std::string dump_schema() {
         "machine": {"type": "string"},
         "state": {"type": ["string", "null"]},
         "variables": {"type": "object"},
+        "actions": {
+          "type": "array",
+          "description": "the actions of every state that declare run state",
+          "items": {
+            "type": "object",
+            "required": ["in_state", "index", "class", "state"],
+            "additionalProperties": false,
+            "properties": {
+              "in_state": {"type": "string"},
+              "index": {"type": "integer", "minimum": 0},
+              "class": {"type": "string"},
+              "state": {"type": "object"}
+            }
+          }
+        },
         "raycast_hit": {
           "type": "object",
           "required": ["object", "path", "point", "normal", "distance"],

@@ -6,6 +6,11 @@
 #include "korvex/host/inspect/value_json.h"
 #include "korvex/host/render/mesh.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/services/calendar_system.h"
+#include "korvex/host/services/clock.h"
+#include "korvex/host/services/device_locale.h"
+#include "korvex/host/services/memory_statistics.h"
+#include "korvex/host/services/time_settings.h"
 #include "korvex/host/world.h"
 
 namespace korvex {
@@ -147,6 +152,39 @@ void write_pretty(const Json& j, std::string& out, int indent) {
     }
 }
 
+/// The clock, the device locale and the memory statistics, each once the run made or pinned it.
+void add_device_json(const World& world, Json& root) {
+    const ServiceTable& services = world.services();
+    const CalendarSystem* calendar = services.find<CalendarSystem>();
+    const TimeSettings pins = calendar ? calendar->pinned() : TimeSettings{};
+    if (const Clock* clock = services.find<Clock>()) {
+        const Ticks utc = clock->utc_ticks();
+        const std::string zone = clock->time_zone();
+        Json j;
+        j["now"] = format_wall_time(clock->local_ticks());
+        j["utc"] = format_wall_time(utc, 0);
+        j["time_zone"] = zone.empty() ? Json(nullptr) : Json(zone);
+        j["pinned"] = clock->pinned();
+        j["pinned_now"] = pins.now ? Json(format_wall_time(pins.now->ticks, pins.now->utc_offset_seconds)) : Json(nullptr);
+        j["pinned_time_zone"] = pins.time_zone ? Json(*pins.time_zone) : Json(nullptr);
+        root["clock"] = std::move(j);
+    }
+    if (const DeviceLocale* locale = services.find<DeviceLocale>()) {
+        Json j;
+        j["id"] = locale->id();
+        j["calendar"] = locale->calendar();
+        j["first_day"] = std::string(day_name(locale->first_day()));
+        j["week_rule"] = std::string(week_rule_name(locale->week_rule()));
+        j["minimal_days"] = locale->minimal_days();
+        j["pinned_locale"] = pins.locale ? Json(*pins.locale) : Json(nullptr);
+        j["first_day_pinned"] = locale->first_day_overridden();
+        j["week_rule_pinned"] = locale->week_rule_overridden();
+        root["locale"] = std::move(j);
+    }
+    if (const MemoryStatistics* memory = services.find<MemoryStatistics>())
+        root["memory"] = {{"allocated_bytes", memory->allocated_bytes()}, {"measure", memory->measure()}};
+}
+
 }  // namespace
 
 nlohmann::ordered_json world_json(World& world) {
@@ -163,6 +201,7 @@ nlohmann::ordered_json world_json(World& world) {
                               {"height", RenderBuffers::scaled(world.settings().screen_height, buffers.height_factor())}};
     root["platform"] = {{"name", std::string(platform_name(world.settings().platform))},
                         {"sleep_timeout", world.sleep_timeout()}};
+    add_device_json(world, root);
     auto machines = Json::array();
     for (const StateMachine* m : world.machines()) {
         Json jm;
@@ -173,6 +212,22 @@ nlohmann::ordered_json world_json(World& world) {
         auto vars = Json::object();
         for (const Variable& v : m->variables()) vars[v.name()] = variable_json(v);
         jm["variables"] = std::move(vars);
+        // Actions with run state, in every state of the machine.
+        auto actions = Json::array();
+        Fields action_state;
+        for (const auto& state : m->states())
+            for (const auto& a : state->actions()) {
+                action_state.clear();
+                a->describe_state(action_state);
+                if (action_state.list().empty()) continue;
+                Json ja;
+                ja["in_state"] = state->name();
+                ja["index"] = a->index();
+                ja["class"] = std::string(a->class_name());
+                ja["state"] = fields_json(action_state, namer);
+                actions.push_back(std::move(ja));
+            }
+        if (!actions.empty()) jm["actions"] = std::move(actions);
         // The last ray-cast hit, once a ray-cast action has stored one that is not the zeroed record.
         const RaycastHit& hit = m->last_raycast_hit();
         if (hit.collider.object_ref() != ObjectRef() || hit.point != Vector3::zero() || hit.normal != Vector3::zero() ||

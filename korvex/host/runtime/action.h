@@ -24,6 +24,9 @@ public:
 
     /// Declares the parameters in declaration order.
     virtual void describe(Fields&) {}
+    /// Declares run state beyond the parameters (a cached reference, say) for inspection: the dump
+    /// shows it under its machine; nothing loads, resets or copies it.
+    virtual void describe_state(Fields&) {}
 
     // Hooks, in the order of the runtime's slots.
     /// Restores every parameter to its default; run when the action is added.

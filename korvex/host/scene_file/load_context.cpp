@@ -3,6 +3,8 @@
 
 #include "korvex/host/scene_file/load_context.h"
 
+#include "korvex/host/services/calendar_system.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -81,6 +83,7 @@ LoadContext::LoadContext(std::string_view file, World& world, Diagnostics& error
 
 void LoadContext::commit() {
     if (settings_) world_.set_settings(*settings_);
+    if (time_settings_) world_.services().get<CalendarSystem>().pin(*time_settings_, world_.services());
     for (const auto& b : buttons_) world_.input().declare_button(b);
     buttons_.clear();
     for (auto& [name, mapping] : mappings_) world_.input().set_mapping(name, std::move(mapping));

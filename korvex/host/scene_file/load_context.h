@@ -23,6 +23,7 @@
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/services/time_settings.h"
 #include "korvex/host/values/fields.h"
 #include "korvex/host/world.h"
 
@@ -156,6 +157,8 @@ private:
 
     // Settings, materials, objects and the names that refer to them (object_loader.cpp).
     void load_settings(const json& v, const JsonPath& path);
+    /// The settings that pin the clock and the locale: now, time_zone, locale, first_day, week_rule.
+    void load_time_settings(const json& v, const JsonPath& path);
     void load_material(const json& v, const JsonPath& path);
 
     // Meshes and their data (mesh_loader.cpp).
@@ -231,6 +234,8 @@ private:
     /// How many objects the scene held before this load; those after it are this load's.
     std::size_t first_object_;
     std::optional<WorldSettings> settings_;
+    /// The clock and locale pins of the file, over those the world had; pinned at commit().
+    std::optional<TimeSettings> time_settings_;
     std::vector<FrameCue> cues_;
     /// Buttons this load declares, declared in the world only when it succeeds.
     std::vector<std::string> buttons_;

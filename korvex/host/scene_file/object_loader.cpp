@@ -18,6 +18,7 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/services/calendar_system.h"
 #include "korvex/host/world.h"
 
 namespace korvex::scene_file {
@@ -27,8 +28,9 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     check_keys(v, path,
                {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height",
                 "render_width_factor", "render_height_factor", "platform", "sleep_timeout", "android_player_class",
-                "buttons"},
+                "buttons", "now", "time_zone", "locale", "first_day", "week_rule"},
                "settings");
+    load_time_settings(v, path);
     if (const json* b = member(v, "buttons")) {
         const JsonPath bp = key_path(path, "buttons");
         if (!b->is_array()) {
@@ -126,6 +128,59 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
         }
     }
     settings_ = s;
+}
+
+void LoadContext::load_time_settings(const json& v, const JsonPath& path) {
+    TimeSettings file;
+    bool any = false, good = true;
+    auto text = [&](std::string_view key, std::string_view what) -> std::optional<std::string> {
+        const json* x = member(v, key);
+        if (!x) return std::nullopt;
+        any = true;
+        auto s = read_name(*x, key_path(path, key), what);
+        good = good && s;
+        return s;
+    };
+    if (auto now = text("now", "a wall time")) {
+        auto parsed = parse_wall_time(*now);
+        if (auto* wall = std::get_if<WallTime>(&parsed)) file.now = *wall;
+        else error(key_path(path, "now"), std::get<std::string>(parsed)), good = false;
+    }
+    file.time_zone = text("time_zone", "an IANA time zone");
+    file.locale = text("locale", "a locale identifier");
+    auto choice = [&](std::string_view key, std::string_view what, auto parse, std::string_view names_list,
+                      const std::vector<std::string_view>& names, auto& out) {
+        auto name = text(key, what);
+        if (!name) return;
+        if (auto value = parse(*name)) {
+            out = *value;
+            return;
+        }
+        error(key_path(path, key), "unknown " + std::string(what) + " " + quote_outside(*name) +
+                                       did_you_mean(*name, names) + "; expected one of " + std::string(names_list));
+        good = false;
+    };
+    const std::string days = day_names_list(), rules = week_rule_names_list();
+    std::vector<std::string_view> day_list, rule_list;
+    for (int d = 0; d < 7; ++d) day_list.push_back(day_name(static_cast<DayOfWeek>(d)));
+    for (int r = 0; r < 3; ++r) rule_list.push_back(week_rule_name(static_cast<WeekRule>(r)));
+    choice("first_day", "day", parse_day_name, days, day_list, file.first_day);
+    choice("week_rule", "week rule", parse_week_rule, rules, rule_list, file.week_rule);
+    if (!any || !good) return;
+    // Checked as the world will pin them: over what an earlier scene of the same world pinned.
+    CalendarSystem& calendar = world_.services().get<CalendarSystem>();
+    const TimeSettings merged = (time_settings_ ? *time_settings_ : calendar.pinned()).overridden_by(file);
+    try {
+        auto made = calendar.make(merged);
+        if (auto* problems = std::get_if<std::vector<TimeSettingProblem>>(&made)) {
+            for (const TimeSettingProblem& p : *problems) error(key_path(path, p.key), p.message);
+            return;
+        }
+    } catch (const std::runtime_error& e) {
+        error(path, e.what());
+        return;
+    }
+    time_settings_ = merged;
 }
 
 void LoadContext::load_material(const json& v, const JsonPath& path) {

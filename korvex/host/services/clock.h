@@ -2,6 +2,7 @@
 // The clock service: wall-clock time in UTC and local time. Frame time is separate (see World).
 
 #include <cstdint>
+#include <string>
 
 namespace korvex {
 
@@ -35,6 +36,11 @@ public:
     virtual Ticks utc_ticks() const = 0;
     /// The device's wall time in its own time zone, as ticks.
     virtual Ticks local_ticks() const = 0;
+    /// The IANA zone local time is in ("Europe/Berlin"); empty when the clock has a fixed offset
+    /// or leaves the zone to the operating system.
+    virtual std::string time_zone() const { return {}; }
+    /// True when the clock reads one instant set for the run instead of the system's time.
+    virtual bool pinned() const { return false; }
 
     CivilTime utc() const { return to_civil(utc_ticks()); }
     CivilTime local() const { return to_civil(local_ticks()); }
@@ -53,6 +59,7 @@ public:
     explicit FixedClock(Ticks utc, std::int64_t utc_offset_seconds = 0) : utc_(utc), offset_(utc_offset_seconds) {}
     Ticks utc_ticks() const override { return utc_; }
     Ticks local_ticks() const override { return utc_ + offset_ * kTicksPerSecond; }
+    bool pinned() const override { return true; }
     void set(Ticks utc) { utc_ = utc; }
     void advance(Ticks by) { utc_ += by; }
 
