@@ -144,7 +144,8 @@ public:
 
     /// The world's services, one per interface type. Each has a default made at first use
     /// (backends/default_services.h): libcurl for the web, in-memory SQLite for the preference
-    /// stores, the system clock. A host replaces them before the scene runs.
+    /// stores, the clock and the device locale of the environment through ICU (or of the settings
+    /// a run pinned), the allocator's memory statistics. A host replaces them before the scene runs.
     ServiceTable& services() override { return services_; }
     const ServiceTable& services() const { return services_; }
     // Shorthands for the services that the host's own actions use.
