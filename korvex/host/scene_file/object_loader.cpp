@@ -143,8 +143,12 @@ void LoadContext::load_time_settings(const json& v, const JsonPath& path) {
     };
     if (auto now = text("now", "a wall time")) {
         auto parsed = parse_wall_time(*now);
-        if (auto* wall = std::get_if<WallTime>(&parsed)) file.now = *wall;
-        else error(key_path(path, "now"), std::get<std::string>(parsed)), good = false;
+        if (auto* wall = std::get_if<WallTime>(&parsed)) {
+            file.now = *wall;
+        } else {
+            error(key_path(path, "now"), std::get<std::string>(parsed));
+            good = false;
+        }
     }
     file.time_zone = text("time_zone", "an IANA time zone");
     file.locale = text("locale", "a locale identifier");
