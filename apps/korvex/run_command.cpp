@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "korvex/host/scene_file/expectation_check.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/services/calendar_system.h"
+#include "korvex/host/services/memory_statistics.h"
 #include "korvex/host/services/time_settings.h"
 #include "korvex/host/world.h"
 
@@ -57,6 +59,8 @@ struct RunOptions {
     std::optional<std::string> locale;
     std::optional<std::string> first_day;
     std::optional<std::string> week_rule;
+    /// The memory statistics pinned to this many bytes; unset: the allocator's own figure.
+    std::optional<std::string> memory;
 };
 
 /// A file given on the command line, or standard output for "-".
@@ -336,7 +340,20 @@ int run(const RunOptions& o, const Registry& registry) {
         }
     }
 
+    std::optional<std::int64_t> memory_bytes;
+    if (o.memory) {
+        std::int64_t bytes = -1;
+        const char* first = o.memory->data();
+        const char* last = first + o.memory->size();
+        const auto [end, ec] = std::from_chars(first, last, bytes);
+        if (ec != std::errc() || end != last || bytes < 0)
+            return bad_input("--memory must be a count of bytes, 0 or more, got " + quote_outside(*o.memory));
+        memory_bytes = bytes;
+    }
+
     World world(registry);
+    // Before loading, so that every reading of the run, the first frame's too, is the pinned one.
+    if (memory_bytes) world.services().set<MemoryStatistics>(std::make_unique<FixedMemoryStatistics>(*memory_bytes));
     const LogOptions& logging = log_options();
     auto progress = std::make_shared<Progress>();
     world.log().add_sink(progress);
@@ -492,6 +509,9 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     cmd->add_option("--first-day", o->first_day, "The first day of the week, an English day name (default: the locale's)");
     cmd->add_option("--week-rule", o->week_rule,
                     "The week rule: FirstDay, FirstFullWeek or FirstFourDayWeek (default: the locale's)");
+    cmd->add_option("--memory", o->memory,
+                    "Pin the memory statistics to BYTES allocated bytes, so that RAMUsage reads the same figure on every "
+                    "machine (default: the C library allocator's bytes in use)");
     cmd->callback([o, &registry, &status] { status = run(*o, registry); });
 }
 

@@ -82,8 +82,10 @@ protected:
     };
     /// Runs examples/NAME.json for `frames` frames twice, with `options` added, and expects both runs
     /// to succeed with the same log, dump and trace, and the dump to equal its golden file,
-    /// tests/cli/golden/NAME_dump.json.
-    ExampleRun run_example_to_golden(const std::string& name, int frames, const std::string& options = {}) {
+    /// tests/cli/golden/GOLDEN_dump.json (GOLDEN is NAME unless given).
+    ExampleRun run_example_to_golden(const std::string& name, int frames, const std::string& options = {},
+                                     const std::string& golden_name = {}) {
+        const std::string golden = golden_name.empty() ? name : golden_name;
         const std::string source = KORVEX_SOURCE_DIR;
         const std::string args = "run '" + source + "/examples/" + name + ".json' --frames " + std::to_string(frames) +
                                  " --dump dump.json --trace trace.jsonl" + (options.empty() ? "" : " " + options);
@@ -96,9 +98,10 @@ protected:
         EXPECT_EQ(first.dump, read_file(dir_ / "dump.json"));
         EXPECT_EQ(first.trace, read_file(dir_ / "trace.jsonl"));
         EXPECT_EQ(first.result.err, second.err);
-        EXPECT_EQ(first.dump, read_file(source + "/tests/cli/golden/" + name + "_dump.json"))
+        EXPECT_EQ(first.dump, read_file(source + "/tests/cli/golden/" + golden + "_dump.json"))
             << "the example's dump changed; if that is intended, regenerate with:\n  korvex run examples/" << name
-            << ".json --frames " << frames << " --dump tests/cli/golden/" << name << "_dump.json";
+            << ".json --frames " << frames << (options.empty() ? "" : " " + options) << " --dump tests/cli/golden/"
+            << golden << "_dump.json";
         return first;
     }
 

@@ -7,7 +7,9 @@ import java.util.List;
 /**
  * Stand-in for the vibrator service. Records every call as text ("cancel", "vibrate(500)",
  * "vibrate([0, 100, 50], -1)") in one list for the process, which takeCalls() hands over and clears.
- * With recording off (benchmarks) only the count of calls and the last duration are kept.
+ * Each recorded call is also written to standard error ("stand-in vibrator: cancel"), so that a
+ * runner's log shows what a scene asked of the device. With recording off (benchmarks) only the
+ * count of calls and the last duration are kept, and nothing is written.
  */
 public final class RecordingVibrator {
     private static final List<String> calls = new ArrayList<>();
@@ -31,7 +33,10 @@ public final class RecordingVibrator {
 
     private static synchronized void record(String call) {
         ++count;
-        if (recording) calls.add(call);
+        if (recording) {
+            calls.add(call);
+            System.err.println("stand-in vibrator: " + call);
+        }
     }
 
     public static synchronized String[] takeCalls() {
