@@ -56,18 +56,24 @@ const EnumType* Registry::find_enum(std::string_view name) const {
 
 std::unique_ptr<Action> Registry::create_action(std::string_view name) const {
     const ActionClass* cls = find_action(name);
-    if (!cls) return nullptr;
-    auto a = cls->make();
-    a->class_name_ = cls->name;
+    return cls ? create_action(*cls) : nullptr;
+}
+
+std::unique_ptr<Action> Registry::create_action(const ActionClass& cls) const {
+    auto a = cls.make();
+    a->class_name_ = cls.name;
     a->on_reset();
     return a;
 }
 
 std::unique_ptr<Component> Registry::create_component(std::string_view name) const {
     const ComponentClass* cls = find_component(name);
-    if (!cls) return nullptr;
-    auto c = cls->make();
-    SceneAccess::set_class_name(*c, cls->name);
+    return cls ? create_component(*cls) : nullptr;
+}
+
+std::unique_ptr<Component> Registry::create_component(const ComponentClass& cls) const {
+    auto c = cls.make();
+    SceneAccess::set_class_name(*c, cls.name);
     return c;
 }
 

@@ -57,8 +57,12 @@ public:
 
     /// A new action of the class, already reset; nullptr for unknown names.
     std::unique_ptr<Action> create_action(std::string_view name) const;
+    /// Same, for a class already found (with find_action), without looking it up again.
+    std::unique_ptr<Action> create_action(const ActionClass& cls) const;
     /// A new component of the class with its constructor's defaults; nullptr for unknown names.
     std::unique_ptr<Component> create_component(std::string_view name) const;
+    /// Same, for a class already found (with find_component).
+    std::unique_ptr<Component> create_component(const ComponentClass& cls) const;
 
     /// Sorted by name.
     std::vector<const ActionClass*> actions() const;

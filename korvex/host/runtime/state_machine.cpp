@@ -324,7 +324,7 @@ Component& StateMachine::clone_onto(GameObject& target) const {
             if (!cls)
                 throw std::logic_error("action class \"" + std::string(a->class_name()) +
                                        "\" is not registered and cannot be cloned");
-            auto na = reg.create_action(a->class_name());
+            auto na = reg.create_action(*cls);
             Fields from, to;
             a->describe(from);
             na->describe(to);

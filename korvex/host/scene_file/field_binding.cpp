@@ -153,7 +153,7 @@ bool LoadContext::load_event(const json& v, const JsonPath& path, EventParam& e,
     e.set(*name);
     if (warnings_) {
         sent_anywhere_.insert(*name);
-        if (MachineRecord* r = record_of(owner.machine)) r->sent.insert(*name);
+        if (record_of(owner.machine)) machine_sent_.push_back(*name);
     }
     return true;
 }

@@ -1,16 +1,20 @@
 #include "korvex/host/scene_file/json_document.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include "korvex/host/core/outside_text.h"
+#include "korvex/host/core/page_advice.h"
 
 namespace korvex::scene_file {
 
@@ -147,40 +151,81 @@ const std::size_t JsonDocument::kParsePadding = simdjson::SIMDJSON_PADDING;
 struct JsonDocument::Storage {
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
     std::vector<std::unique_ptr<std::byte[]>> blocks;
-    std::byte* next = nullptr;
-    std::size_t left = 0;
+    /// One run of blocks that is filled from the front.
+    struct Run {
+        std::byte* next = nullptr;
+        std::size_t left = 0;
+    };
+    Run values;
     // Text goes into blocks of its own, unaligned, so that short strings take no padding.
-    char* next_text = nullptr;
-    std::size_t text_left = 0;
+    Run texts;
     /// Each distinct key once: slots of an open-addressed table, empty or a key's text.
     std::vector<const char*> keys = std::vector<const char*>(256, nullptr);
     std::size_t key_count = 0;
 
+    /// Memory that parsing has touched already and no longer needs (the text, the parser's
+    /// indexes): values are taken from the low end of each and strings from the high end before
+    /// any block is made, and the unused middle is handed back once the document is built. Fresh
+    /// memory is costly to touch; this lets a large document reuse what its parse has paid for.
+    struct Spare {
+        std::byte* low;
+        std::byte* high;
+    };
+    std::vector<Spare> spares;
+    std::string spare_text;
+    std::unique_ptr<std::uint32_t[]> spare_indexes;
+
+    void add_spare(std::byte* data, std::size_t bytes) {
+        std::byte* high = data + bytes;
+        // Values stay aligned from the low end.
+        const auto misaligned = reinterpret_cast<std::uintptr_t>(data) % alignof(std::max_align_t);
+        if (misaligned) data = std::min(high, data + (alignof(std::max_align_t) - misaligned));
+        spares.push_back(Spare{data, high});
+    }
+    void take_spare(std::string&& text) {
+        spare_text = std::exchange(text, std::string());
+        spare_text.resize(spare_text.capacity());  // all of it the string's own to write
+        add_spare(reinterpret_cast<std::byte*>(spare_text.data()), spare_text.size());
+    }
+    void take_spare(std::unique_ptr<std::uint32_t[]> indexes, std::size_t count) {
+        spare_indexes = std::move(indexes);
+        add_spare(reinterpret_cast<std::byte*>(spare_indexes.get()), count * sizeof(std::uint32_t));
+    }
+    void release_spares() {
+        for (const Spare& s : spares) release_pages(s.low, static_cast<std::size_t>(s.high - s.low));
+        spares.clear();
+    }
+
+    std::byte* new_block(std::size_t bytes) {
+        return blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(bytes)).get();
+    }
+    std::byte* take(Run& run, std::size_t bytes, bool high) {
+        if (bytes <= run.left) {
+            std::byte* p = run.next;
+            run.next += bytes;
+            run.left -= bytes;
+            return p;
+        }
+        for (Spare& spare : spares) {
+            if (static_cast<std::size_t>(spare.high - spare.low) < bytes) continue;
+            if (high) return spare.high -= bytes;
+            std::byte* p = spare.low;
+            spare.low += bytes;
+            return p;
+        }
+        // A large array or text gets a block of its own; the current block goes on being filled.
+        if (bytes > kBlock / 4) return new_block(bytes);
+        run.next = new_block(kBlock);
+        run.left = kBlock;
+        std::byte* p = run.next;
+        run.next += bytes;
+        run.left -= bytes;
+        return p;
+    }
     void* allocate(std::size_t bytes) {
-        bytes = (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-        // A large array gets a block of its own; the current block goes on being filled.
-        if (bytes > kBlock / 4) return blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(bytes)).get();
-        if (bytes > left) {
-            next = blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(kBlock)).get();
-            left = kBlock;
-        }
-        void* p = next;
-        next += bytes;
-        left -= bytes;
-        return p;
+        return take(values, (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1), false);
     }
-    char* allocate_text(std::size_t bytes) {
-        if (bytes > kBlock / 4)
-            return reinterpret_cast<char*>(blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(bytes)).get());
-        if (bytes > text_left) {
-            next_text = reinterpret_cast<char*>(blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(kBlock)).get());
-            text_left = kBlock;
-        }
-        char* p = next_text;
-        next_text += bytes;
-        text_left -= bytes;
-        return p;
-    }
+    char* allocate_text(std::size_t bytes) { return reinterpret_cast<char*>(take(texts, bytes, true)); }
     template <class T>
     T* make(std::size_t n) {
         T* p = static_cast<T*>(allocate(std::max<std::size_t>(n, 1) * sizeof(T)));
@@ -196,8 +241,7 @@ struct JsonDocument::Storage {
 
     /// The stored text of `key`, after its 4-byte size.
     const char* intern(std::string_view key) {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        const std::size_t hash = std::hash<std::string_view>{}(key);
         std::size_t mask = keys.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const char* k = keys[i];
@@ -226,9 +270,7 @@ struct JsonDocument::Storage {
             if (!k) continue;
             std::uint32_t size;
             std::memcpy(&size, k - sizeof size, sizeof size);
-            std::uint64_t hash = 14695981039346656037ull;
-            for (std::size_t j = 0; j < size; ++j) hash = (hash ^ static_cast<unsigned char>(k[j])) * 1099511628211ull;
-            std::size_t i = hash & mask;
+            std::size_t i = std::hash<std::string_view>{}(std::string_view(k, size)) & mask;
             while (keys[i]) i = (i + 1) & mask;
             keys[i] = k;
         }
@@ -415,11 +457,19 @@ bool JsonDocument::parse_text(std::string_view text, const std::string& label, D
                                                      text.size(), !padded);
             if (!parsed.error()) {
                 // The parsed values and strings live in their document now: neither the text nor
-                // the parser's indexes are needed any more, and the document goes once the values
-                // are built (with their strings copied and each key stored once).
+                // the parser's indexes are needed any more (the text's memory, already touched,
+                // holds the values built), and the document goes once the values are built (with
+                // their strings copied and each key stored once).
+                if (text.size() >= Storage::kBlock && parser.implementation) {
+                    // The text first, all of it touched; then the indexes, which hold at least one
+                    // entry per byte of the text and are touched as far as the text had tokens.
+                    if (release.capacity() >= Storage::kBlock) storage_->take_spare(std::move(release));
+                    storage_->take_spare(std::move(parser.implementation->structural_indexes), text.size());
+                }
                 parser = simdjson::dom::parser();
                 std::string().swap(release);
                 JsonBuilder(*storage_).from(parsed.value_unsafe(), root_);
+                storage_->release_spares();
                 return true;
             }
         }

@@ -150,16 +150,18 @@ public:
     /// A path given whole: "" (the document) or a pointer such as "/settings".
     JsonPath(const char* pointer) : text_(pointer) {}
     JsonPath(const std::string& pointer) : text_(pointer) {}
+    explicit JsonPath(std::string_view pointer) : text_(pointer) {}
     JsonPath(const JsonPath& parent, std::string_view key) : parent_(&parent), text_(key), kind_(Kind::key) {}
     JsonPath(const JsonPath& parent, std::size_t index) : parent_(&parent), index_(index), kind_(Kind::index) {}
 
     /// The JSON pointer; a long key is shortened, so that paths stay small however long the keys
     /// of a hostile file are.
     std::string str() const;
+    /// Appends the JSON pointer to `out`.
+    void append_to(std::string& out) const;
 
 private:
     enum class Kind : std::uint8_t { whole, key, index };
-    void append_to(std::string& out) const;
     const JsonPath* parent_ = nullptr;
     std::string_view text_;
     std::size_t index_ = 0;

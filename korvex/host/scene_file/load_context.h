@@ -212,22 +212,27 @@ private:
     /// What the machine warnings need: where each machine's parts are in the file, and which
     /// events its actions send. Kept only when warnings are asked for.
     /// Parts are kept by their index in the machine's arrays, and their paths spelled out only
-    /// for a warning.
+    /// for a warning. A machine is loaded whole before the next one, so each record's parts are a
+    /// run of the shared lists below, from the record's first entries to the next record's; one
+    /// set of lists for every machine spares a file of many machines an allocation per part.
     struct MachineRecord {
         const StateMachine* machine = nullptr;
-        std::string path;
-        std::vector<std::pair<const State*, std::size_t>> states;  ///< state, index in "states"
-        std::vector<std::pair<std::string, std::size_t>> events;  ///< declared: name, index in "events"
-        struct Edge {
-            const State* from;  ///< null for a global transition
-            std::string event;
-            std::size_t state_index;  ///< of `from` in "states"
-            std::size_t index;  ///< in the state's "transitions", or in "global_transitions"
-        };
-        std::vector<Edge> transitions;
-        std::set<std::string> sent;
+        std::size_t path_begin, path_end;  ///< in machine_paths_
+        std::size_t states, events, transitions, sent;  ///< first entries in the lists below
+    };
+    struct MachineEdge {
+        const State* from;  ///< null for a global transition
+        std::string event;
+        std::size_t state_index;  ///< of `from` in "states"
+        std::size_t index;  ///< in the state's "transitions", or in "global_transitions"
     };
     std::vector<MachineRecord> machine_records_;
+    std::string machine_paths_;
+    std::vector<std::pair<const State*, std::size_t>> machine_states_;  ///< state, index in "states"
+    std::vector<std::pair<std::string, std::size_t>> machine_events_;  ///< declared: name, index in "events"
+    std::vector<MachineEdge> machine_edges_;
+    std::vector<std::string> machine_sent_;  ///< events that the machine's actions send, with repeats
+    /// The record of `m`, which is the machine being loaded; null when warnings are not kept.
     MachineRecord* record_of(const StateMachine* m);
     /// Every event that some action or component field of the file sends.
     std::set<std::string> sent_anywhere_;

@@ -119,7 +119,7 @@ void LoadContext::load_transition(const json& v, const JsonPath& path, StateMach
     }
     if (from) m.add_transition(*from, *event, *target);
     else m.add_global_transition(*event, *target);
-    if (MachineRecord* r = record_of(&m)) r->transitions.push_back({from, *event, state_index, index});
+    if (record_of(&m)) machine_edges_.push_back({from, *event, state_index, index});
 }
 
 void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine& m, State& state) {
@@ -128,7 +128,8 @@ void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine&
     auto name = required_name(v, path, "class", "an action class name");
     if (!name) return;
     const JsonPath class_path = key_path(path, "class");
-    if (!registry_.find_action(*name)) {
+    const ActionClass* cls = registry_.find_action(*name);
+    if (!cls) {
         if (registry_.find_component(*name))
             error(class_path, quote_outside(*name) + " is a component, not an action; components go in an object's "
                                              "\"components\"");
@@ -141,7 +142,7 @@ void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine&
     Fields& fields = fields_;
     fields.clear();
     try {
-        a = registry_.create_action(*name);
+        a = registry_.create_action(*cls);
         a->describe(fields);
     } catch (const std::exception& e) {
         error(class_path, "creating action " + quote_outside(*name) + " failed: " + e.what());
@@ -166,7 +167,12 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
     }
     StateMachine& m = g.add_component<StateMachine>();
     m.set_name(name ? *name : std::string("StateMachine"));
-    if (warnings_) machine_records_.push_back(MachineRecord{&m, path.str(), {}, {}, {}, {}});
+    if (warnings_) {
+        const std::size_t path_begin = machine_paths_.size();
+        path.append_to(machine_paths_);
+        machine_records_.push_back(MachineRecord{&m, path_begin, machine_paths_.size(), machine_states_.size(),
+                                                 machine_events_.size(), machine_edges_.size(), machine_sent_.size()});
+    }
 
     if (const json* list = array_member(v, path, "variables", "variables"))
         for (std::size_t i = 0; i < list->size(); ++i)
@@ -180,7 +186,7 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
             if (m.has_event(*event)) error(p, "event " + quote_outside(*event) + " is declared twice");
             else {
                 m.declare_event(*event);
-                if (MachineRecord* r = record_of(&m)) r->events.emplace_back(*event, i);
+                if (record_of(&m)) machine_events_.emplace_back(*event, i);
             }
         }
     }
@@ -203,7 +209,7 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
                 continue;
             }
             states.push_back(StateEntry{&s, i, &m.add_state(*state_name)});
-            if (MachineRecord* r = record_of(&m)) r->states.emplace_back(states.back().state, i);
+            if (record_of(&m)) machine_states_.emplace_back(states.back().state, i);
         }
     }
     if (const json* start = member(v, "start")) {

@@ -272,7 +272,8 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
     auto name = required_name(v, path, "class", "a component class name");
     if (!name) return;
     const JsonPath class_path = key_path(path, "class");
-    if (!registry_.find_component(*name)) {
+    const ComponentClass* cls = registry_.find_component(*name);
+    if (!cls) {
         if (*name == StateMachine::kClassName)
             error(class_path, "state machines go in the object's \"machines\", not in \"components\"");
         else if (registry_.find_action(*name))
@@ -286,7 +287,7 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
     Fields& fields = fields_;
     fields.clear();
     try {
-        c = registry_.create_component(*name);
+        c = registry_.create_component(*cls);
         c->describe(fields);
     } catch (const std::exception& e) {
         error(class_path, "creating component " + quote_outside(*name) + " failed: " + e.what());

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvex/host/scene_file/json_document.h"
@@ -48,6 +50,43 @@ TEST(JsonDocument, KeepsTheLastOfEachKeyInByteOrderFromEitherParser) {
         EXPECT_EQ(many.find("r"), nullptr);
         EXPECT_EQ(root.find("c"), nullptr);
         EXPECT_EQ(root["s"].string(), extra == "\"plain\"" ? "plain" : "\xF0\x9F\x98\x80");
+    }
+}
+
+TEST(JsonDocument, ALargeDocumentKeepsEveryValueWhetherItsTextIsKeptOrLetGo) {
+    // Large enough that the document is built in the memory its parse leaves behind: values and
+    // strings must not overlap there, nor depend on the text once it is let go.
+    std::string text = "{\"items\": [";
+    constexpr int kItems = 40000;
+    const auto long_text = [](int i) { return "text " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x'); };
+    for (int i = 0; i < kItems; ++i) {
+        if (i) text += ',';
+        text += "{\"name\": \"item" + std::to_string(i) + "\", \"text\": \"" + long_text(i) + "\", \"n\": " +
+                std::to_string(i) + ", \"v\": [" + std::to_string(i) + ".5, null, true]}";
+    }
+    text += "]}";
+    ASSERT_GT(text.size(), std::size_t{4} << 20);
+    for (const bool let_go : {false, true}) {
+        SCOPED_TRACE(let_go ? "text let go" : "text kept");
+        JsonDocument doc;
+        Diagnostics errors;
+        std::string copy = text;
+        const bool parsed = let_go ? doc.parse(std::move(copy), "big.json", errors) : doc.parse(std::string_view(copy), "big.json", errors);
+        ASSERT_TRUE(parsed) << (errors.empty() ? "" : errors[0].to_string());
+        if (let_go) EXPECT_TRUE(copy.empty());
+        else std::fill(copy.begin(), copy.end(), ' ');  // the caller's text may change once parsed
+        const JsonValue& items = doc.root()["items"];
+        ASSERT_EQ(items.size(), static_cast<std::size_t>(kItems));
+        int wrong = 0;
+        for (int i = 0; i < kItems; ++i) {
+            const JsonValue& item = items[static_cast<std::size_t>(i)];
+            const bool same = keys_of(item) == std::vector<std::string>{"n", "name", "text", "v"} &&
+                              item["name"].string() == "item" + std::to_string(i) && item["text"].string() == long_text(i) &&
+                              item["n"].get<std::int64_t>() == i && item["v"].size() == 3 &&
+                              item["v"][0].get<double>() == i + 0.5 && item["v"][1].is_null() && item["v"][2].get<bool>();
+            if (!same && wrong++ < 3) ADD_FAILURE() << "item " << i << " differs";
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
