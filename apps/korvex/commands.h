@@ -31,6 +31,10 @@ void add_log_options(CLI::App& app);
 /// Every subsystem's classes, as the runner offers them.
 void register_everything(Registry& registry);
 
+/// Ends the process with `status` where the normal exit cannot run (address sanitizer builds
+/// after a Java VM ran); otherwise returns `status` for main to return.
+int end_process(int status);
+
 void add_run_command(CLI::App& app, const Registry& registry, int& status);
 /// `test`: scene files as tests, in parallel processes, with JUnit and JSON reports.
 void add_test_command(CLI::App& app, const Registry& registry, int& status);

@@ -1,7 +1,31 @@
-// Leak checking in address sanitizer builds of the runner, which may run a Java VM (run --platform
-// android). LeakSanitizer cannot walk the thread-local storage of the VM's threads (its tracer
-// faults there), so it does not use TLS as a root; and what the VM keeps until the process ends is
-// the VM's, not a leak. Unused in other builds.
+// How the runner ends in address sanitizer builds after it ran a Java VM (run --platform android).
+// LeakSanitizer's exit-time check faults on the VM's threads, so such a process ends right after
+// its output is flushed, without that check; every other run keeps the full leak check.
 
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands.h"
+#include "korvex/host/backends/jni/java_vm_state.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace korvex::cli {
+
+int end_process(int status) {
+#if defined(KORVEX_ADDRESS_SANITIZER)
+    if (java_vm_reached()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+#endif
+    return status;
+}
+
+}  // namespace korvex::cli

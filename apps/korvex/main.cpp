@@ -62,9 +62,7 @@ bool suggest_flags(const CLI::App& app, const CLI::App* sub, const std::vector<s
     return any;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_korvex(int argc, char** argv) {
     korvex::Registry registry;
     register_everything(registry);
 
@@ -113,3 +111,7 @@ int main(int argc, char** argv) {
     }
     return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return end_process(run_korvex(argc, argv)); }

@@ -3,11 +3,21 @@
 // pause, focus and quit. Run on desktop and on Android against the stand-in Java classes, each to
 // its golden dump, with the memory figure pinned so that the dump is the same on every machine.
 
+#include <sstream>
 #include <string>
 
 #include "cli_support.h"
 
 namespace {
+
+// The stand-in vibrator's lines on standard error, without whatever else the VM may print there.
+std::string vibrator_lines(const std::string& err) {
+    std::istringstream in(err);
+    std::string line, kept;
+    while (std::getline(in, line))
+        if (line.rfind("stand-in vibrator: ", 0) == 0) kept += line + "\n";
+    return kept;
+}
 
 // 100 MiB exactly: RAMUsage reports 100.
 const std::string kMemory = "--memory 104857600";
@@ -35,11 +45,12 @@ TEST_F(DeviceExample, OnAndroidTheStandInVibratorGetsThePatternAndTheCancels) {
     EXPECT_EQ(example.trace.find(R"("event":"NOT ANDROID")"), std::string::npos);
     // The pattern, the cancel after half a second, then one cancel for each of the pause and the resume.
     // A cancelling entry goes on to play its own pattern, which the example leaves empty.
-    EXPECT_EQ(example.result.err,
+    EXPECT_EQ(vibrator_lines(example.result.err),
               "stand-in vibrator: vibrate([0, 200, 100, 200], -1)\n"
               "stand-in vibrator: cancel\nstand-in vibrator: vibrate([], -1)\n"
               "stand-in vibrator: cancel\nstand-in vibrator: vibrate([], -1)\n"
-              "stand-in vibrator: cancel\nstand-in vibrator: vibrate([], -1)\n");
+              "stand-in vibrator: cancel\nstand-in vibrator: vibrate([], -1)\n")
+        << example.result.err;
 }
 
 TEST_F(DeviceExample, PassesItsExpectationsOnBothPlatforms) {

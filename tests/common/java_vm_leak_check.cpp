@@ -1,7 +1,38 @@
-// Leak checking in test programs that run a Java VM (address sanitizer builds). LeakSanitizer cannot
-// walk the thread-local storage of the VM's threads (its tracer faults there), so it does not use
-// TLS as a root; and what the VM keeps until the process ends is the VM's, not a leak. Unused in
-// other builds.
+// How test programs that may run a Java VM end in address sanitizer builds. LeakSanitizer's
+// exit-time check faults on the VM's threads, so a test process that started a VM ends right after
+// its tests with their result, without that check; every other process keeps the full leak check.
+// Nothing happens in other builds.
 
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "korvex/host/backends/jni/java_vm_state.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(KORVEX_ADDRESS_SANITIZER)
+namespace {
+
+class EndWithoutLeakCheckAfterJavaVm : public testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const testing::UnitTest& unit) override {
+        if (!korvex::java_vm_reached()) return;
+        std::fflush(nullptr);
+        std::_Exit(unit.Passed() ? 0 : 1);
+    }
+};
+
+const bool kRegistered = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new EndWithoutLeakCheckAfterJavaVm);
+    return true;
+}();
+
+}  // namespace
+#endif

@@ -1,4 +1,5 @@
 #include "korvex/host/backends/jni/java_vm_library.h"
+#include "korvex/host/backends/jni/java_vm_state.h"
 
 #include <dlfcn.h>
 
@@ -113,6 +114,8 @@ JavaVM* process_java_vm(const JavaVmSettings& settings) {
 }
 
 JavaVM* reached_java_vm() { return the_vm.load(std::memory_order_acquire); }
+
+bool java_vm_reached() { return reached_java_vm() != nullptr; }
 
 JNIEnv* jni_env_of(JavaVM* vm) {
     // Cached per thread: the hot path of every call.
