@@ -126,15 +126,9 @@ public:
 
         // The glyphs again, with their ids and offsets this time; each goes on the line that holds
         // its cluster, its pen starting at the line's left edge.
-        const auto n = static_cast<int>(units.size());
-        hb_buffer_clear_contents(buffer_);
-        hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-        hb_buffer_add_utf16(buffer_, reinterpret_cast<const std::uint16_t*>(units.data()), n, 0, n);
-        hb_buffer_guess_segment_properties(buffer_);
-        hb_shape(font.font, buffer_, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &count);
+        const hb_glyph_info_t* info = nullptr;
+        const hb_glyph_position_t* pos = nullptr;
+        const unsigned count = shape_into_buffer(font, units, info, pos);
 
         struct Placed {
             int x, y, width, rows;
@@ -305,7 +299,10 @@ private:
         return *last_;
     }
 
-    void shape(SizedFont& font, std::u16string_view units, Shaped& out) {
+    /// Shapes `units` in the reused buffer, clusters counted in UTF-16 units; the glyphs and their
+    /// positions stay valid until the buffer is shaped again.
+    unsigned shape_into_buffer(SizedFont& font, std::u16string_view units, const hb_glyph_info_t*& info,
+                               const hb_glyph_position_t*& pos) {
         const auto n = static_cast<int>(units.size());
         hb_buffer_clear_contents(buffer_);
         hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
@@ -313,8 +310,15 @@ private:
         hb_buffer_guess_segment_properties(buffer_);
         hb_shape(font.font, buffer_, nullptr, 0);
         unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &count);
+        info = hb_buffer_get_glyph_infos(buffer_, &count);
+        pos = hb_buffer_get_glyph_positions(buffer_, &count);
+        return count;
+    }
+
+    void shape(SizedFont& font, std::u16string_view units, Shaped& out) {
+        const hb_glyph_info_t* info = nullptr;
+        const hb_glyph_position_t* pos = nullptr;
+        const unsigned count = shape_into_buffer(font, units, info, pos);
         out.advance.assign(units.size(), 0.0f);
         for (unsigned g = 0; g < count; ++g) out.advance[info[g].cluster] += static_cast<float>(pos[g].x_advance) / 64.0f;
         // Line separators take no room: the line ends before them.
@@ -323,7 +327,7 @@ private:
 
         out.breaks.clear();
         UErrorCode status = U_ZERO_ERROR;
-        ubrk_setText(breaker_, reinterpret_cast<const UChar*>(units.data()), n, &status);
+        ubrk_setText(breaker_, reinterpret_cast<const UChar*>(units.data()), static_cast<std::int32_t>(units.size()), &status);
         if (U_FAILURE(status))
             throw std::runtime_error(std::string("text measurement: line breaking failed: ") + u_errorName(status));
         ubrk_first(breaker_);
