@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "effects_support.h"
 #include "korvex/effects/fire_bolt_collision.h"
-#include "korvex/effects/register_effects.h"
-#include "korvex/host/register_host.h"
 #include "korvex/host/scene/methods.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
@@ -34,17 +33,8 @@ class FireBoltCollisionTest : public testing::Test {
 protected:
     FireBoltCollisionTest() { FireBoltCollision::reset_class_state(); }
     ~FireBoltCollisionTest() override { FireBoltCollision::reset_class_state(); }
-    static const Registry& registry() {
-        static const Registry r = [] {
-            Registry reg;
-            register_host(reg);
-            register_effects(reg);
-            return reg;
-        }();
-        return r;
-    }
     FireBoltCollision& load(const std::string& fields) {
-        world_ = std::make_unique<World>(registry());
+        world_ = std::make_unique<World>(test::effects_registry());
         world_->log().add_sink(log_);
         const LoadResult loaded = load_scene_text(bolt_scene(fields), "bolt.json", *world_);
         EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors.front().to_string());
@@ -98,7 +88,7 @@ TEST_F(FireBoltCollisionTest, PsComesFromOnEnableCalledByNameOrFailsTheHookWhenU
     stray.onEnable();
     EXPECT_FALSE(stray.ps.present());
 
-    World w(registry());
+    World w(test::effects_registry());
     const LoadResult bad = load_scene_text(bolt_scene(R"("ps": "Target")"), "bolt.json", w);
     ASSERT_FALSE(bad.ok());
     EXPECT_NE(bad.errors.front().to_string().find("/objects/0/components/1/fields/ps: \"Target\" has no ParticleSystem"),

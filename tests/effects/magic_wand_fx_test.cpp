@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "host/runtime_support.h"
+#include "effects_support.h"
 #include "korvex/effects/fire_bolt_collision.h"
 #include "korvex/effects/magic_wand_fx.h"
-#include "korvex/effects/register_effects.h"
 #include "korvex/host/animation/animation_player.h"
-#include "korvex/host/register_host.h"
 #include "korvex/host/render/light.h"
 #include "korvex/host/scene_file/scene_loader.h"
 #include "korvex/host/world.h"
@@ -46,17 +45,8 @@ protected:
     MagicWandTest() { FireBoltCollision::reset_class_state(); }
     ~MagicWandTest() override { FireBoltCollision::reset_class_state(); }
 
-    static const Registry& registry() {
-        static const Registry r = [] {
-            Registry reg;
-            register_host(reg);
-            register_effects(reg);
-            return reg;
-        }();
-        return r;
-    }
     void load(const std::string& input, float dt = 1.0f / 60.0f) {
-        world_ = std::make_unique<World>(registry());
+        world_ = std::make_unique<World>(test::effects_registry());
         world_->log().add_sink(log_);
         world_->set_trace(&trace_);
         WorldSettings s = world_->settings();
@@ -225,7 +215,7 @@ TEST_F(MagicWandTest, TheLoaderChecksWhatTheFieldsName) {
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
-        World w(registry());
+        World w(test::effects_registry());
         const LoadResult loaded = load_scene_text(text, "wand.json", w);
         ASSERT_FALSE(loaded.ok());
         EXPECT_NE(loaded.errors.front().to_string().find(c.error), std::string::npos) << loaded.errors.front().to_string();
