@@ -14,14 +14,17 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "commands.h"
+#include "report_snapshot.h"
 #include "run_report.h"
 #include "korvex/host/backends/jni/jni_java_bridge.h"
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/inspect/json_lines_trace.h"
+#include "korvex/host/inspect/run_recorder.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/scene_file/expectation_check.h"
 #include "korvex/host/scene_file/scene_loader.h"
@@ -52,6 +55,10 @@ struct RunOptions {
     std::string fail_on;
     bool check = false;
     std::string report;
+    /// What a report page shows of the run (RunRecorder), and the pictures it takes.
+    std::string report_data;
+    std::optional<std::string> snapshots;
+    std::string snapshot_size = "480x270";
     bool log_frames = false;
     // The clock and the locale, pinned over the scene's settings.
     std::optional<std::string> now;
@@ -108,7 +115,8 @@ int bad_input(const std::string& message) {
 /// device such as /dev/null takes them all. Standard output is stdout_clash's.
 std::optional<std::string> same_file(const RunOptions& o) {
     namespace fs = std::filesystem;
-    const std::pair<const char*, const std::string*> outputs[] = {{"--dump", &o.dump}, {"--trace", &o.trace}, {"--report", &o.report}};
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--dump", &o.dump}, {"--trace", &o.trace}, {"--report", &o.report}, {"--report-data", &o.report_data}};
     const auto where = [](const std::string& p) {
         std::error_code ec;
         return fs::weakly_canonical(fs::absolute(p, ec), ec);
@@ -222,8 +230,9 @@ std::string time_flag(const std::string& key) {
 
 /// Two outputs on standard output would interleave.
 std::optional<std::string> stdout_clash(const RunOptions& o) {
-    const int on_stdout = (o.dump == "-") + (o.trace == "-") + (o.report == "-");
-    if (on_stdout > 1) return std::string("only one of --dump, --trace and --report can write to standard output (-)");
+    const int on_stdout = (o.dump == "-") + (o.trace == "-") + (o.report == "-") + (o.report_data == "-");
+    if (on_stdout > 1)
+        return std::string("only one of --dump, --trace, --report and --report-data can write to standard output (-)");
     return std::nullopt;
 }
 
@@ -309,6 +318,24 @@ int run(const RunOptions& o, const Registry& registry) {
     const auto time_checked = time_flags(o);
     if (const auto* message = std::get_if<std::string>(&time_checked)) return bad_input(*message);
     const TimeSettings& time_pins = std::get<TimeSettings>(time_checked);
+
+    std::vector<std::uint64_t> shots;
+    bool shot_at_end = false;
+    if (o.snapshots)
+        if (auto e = parse_snapshot_frames(*o.snapshots, shots, shot_at_end)) return bad_input(*e);
+    int shot_width = 0, shot_height = 0;
+    {
+        unsigned long long w = 0, h = 0;
+        char x = 0;
+        int used = 0;
+        const std::string& t = o.snapshot_size;
+        if (t.find_first_not_of("0123456789x") != std::string::npos ||
+            std::sscanf(t.c_str(), "%llu%c%llu%n", &w, &x, &h, &used) != 3 || x != 'x' || used != static_cast<int>(t.size()) ||
+            w < 1 || h < 1 || w > 4096 || h > 4096)
+            return bad_input("--snapshot-size must be WIDTHxHEIGHT in pixels, each from 1 to 4096, got " + quote_outside(t));
+        shot_width = static_cast<int>(w);
+        shot_height = static_cast<int>(h);
+    }
 
     int screen_width = 0, screen_height = 0;
     if (!o.screen.empty()) {
@@ -419,6 +446,31 @@ int run(const RunOptions& o, const Registry& registry) {
         expectations->forward_to(trace_sink.get());
         world.set_trace(expectations.get());
     }
+    Output report_data;
+    if (!o.report_data.empty() && !report_data.open(o.report_data))
+        return bad_input("cannot write the report data to " + quote_outside(o.report_data));
+    std::unique_ptr<RunRecorder> recorder;
+    if (report_data.get()) {
+        recorder = std::make_unique<RunRecorder>(world);
+        recorder->forward_to(world.trace());
+        world.set_trace(recorder.get());
+        // The scene's own frames unless the command line names others; else the last frame.
+        if (!o.snapshots) {
+            shots = loaded.test.snapshots;
+            std::sort(shots.begin(), shots.end());
+            shots.erase(std::unique(shots.begin(), shots.end()), shots.end());
+            shot_at_end = shots.empty();
+        }
+    }
+    std::size_t next_shot = 0;
+    const auto take_due_snapshots = [&] {
+        while (recorder && next_shot < shots.size() && shots[next_shot] <= world.frame()) {
+            if (shots[next_shot] == world.frame())
+                take_report_snapshot(world, *recorder, world.frame(), shot_width, shot_height);
+            ++next_shot;
+        }
+    };
+    take_due_snapshots();
     const auto run_start = std::chrono::steady_clock::now();
     if (logging.verbose)
         std::fprintf(stderr, "korvex run: loaded %s in %.1f ms: %zu objects, %zu machines; playing %llu frames of %g s\n",
@@ -430,8 +482,14 @@ int run(const RunOptions& o, const Registry& registry) {
     for (std::uint64_t i = 0; i < t.frames && !world.quit_requested(); ++i) {
         world.step();
         if (expectations) expectations->frame_done();
+        if (recorder) {
+            recorder->frame_done();
+            take_due_snapshots();
+        }
         progress->update(world);
     }
+    if (recorder && shot_at_end && !(next_shot > 0 && shots[next_shot - 1] == world.frame()))
+        take_report_snapshot(world, *recorder, world.frame(), shot_width, shot_height);
     progress->finish();  // clears the line before anything else is written
     if (expectations) expectations->run_done();
     if (logging.verbose) {
@@ -461,6 +519,16 @@ int run(const RunOptions& o, const Registry& registry) {
         if (!dump.finish() || !written) {
             std::fprintf(stderr, "korvex run: the dump was not written in full to %s\n",
                          quote_outside(o.dump).c_str());
+            saved = false;
+        }
+    }
+    if (recorder) {
+        const std::string text =
+            recorder->to_json().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        const bool written = std::fwrite(text.data(), 1, text.size(), report_data.get()) == text.size();
+        if (!report_data.finish() || !written) {
+            std::fprintf(stderr, "korvex run: the report data was not written in full to %s\n",
+                         quote_outside(o.report_data).c_str());
             saved = false;
         }
     }
@@ -499,6 +567,15 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
         ->check(CLI::IsMember({"warning", "error"}));
     cmd->add_flag("--check", o->check, "Check the scene's expectations (its \"expect\" array); exit 1 when one fails");
     cmd->add_option("--report", o->report, "Write the run's outcome as JSON to FILE, or - for stdout (docs/testing.md)");
+    auto* data = cmd->add_option("--report-data", o->report_data,
+                                 "Write what a report page shows of the run (machines, timeline, log, variables, "
+                                 "pictures) as JSON to FILE, or - (docs/report.md)");
+    cmd->add_option("--snapshots", o->snapshots,
+                    "With --report-data: pictures after these frames, as 60,120,end (default: the scene's \"test\" "
+                    "snapshots, else end), or none")
+        ->needs(data);
+    cmd->add_option("--snapshot-size", o->snapshot_size, "With --report-data: the pictures' size, WIDTHxHEIGHT (default 480x270)")
+        ->needs(data);
     cmd->add_flag("--log-frames", o->log_frames, "Start each log line on standard error with its frame number");
     cmd->add_option("--now", o->now,
                     "Pin the clock to this wall time, local in the time zone (YYYY-MM-DDTHH:MM:SS); with a trailing Z "

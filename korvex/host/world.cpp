@@ -10,7 +10,10 @@
 #include "korvex/host/particles/particle_scene.h"
 #include "korvex/host/physics/physics_scene.h"
 #include "korvex/host/render/camera.h"
+#include "korvex/host/runtime/action.h"
 #include "korvex/host/runtime/event_routing.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_access.h"
 
 namespace korvex {
@@ -122,6 +125,36 @@ void World::set_trace(TraceSink* sink) {
         log_.remove_sink(trace_log_.get());
         trace_log_.reset();
     }
+}
+
+void World::emit_with_sender(TraceRecord& record) const {
+    if (!record.sender.empty()) {
+        trace_->record(record);
+        return;
+    }
+    std::string sender;
+    const bool object_only = record.type == TraceRecord::Type::Log;
+    if (const Component* c = running_component()) {
+        const std::string path = object_path(c->game_object());
+        if (object_only) {
+            sender = path;
+        } else if (const auto* machine = dynamic_cast<const StateMachine*>(c)) {
+            sender = "[" + path + "." + machine->name() + "]";
+            if (const Action* a = machine->running_action()) {
+                sender += ' ';
+                sender += a->state().name();
+                sender += " / ";
+                sender += a->class_name();
+            }
+        } else {
+            sender = "[" + path + "] ";
+            sender += c->class_name();
+        }
+    } else if (const std::string* routine = routines_.running_context(); routine && !object_only) {
+        sender = *routine;
+    }
+    record.sender = sender;
+    trace_->record(record);
 }
 
 PhysicsQueries& World::physics() { return services_.get<PhysicsScene>(); }

@@ -182,7 +182,8 @@ public:
         if (!trace_) return;
         record.frame = frame_;
         record.time = time_;
-        trace_->record(record);
+        if (record.type == TraceRecord::Type::Event || record.type == TraceRecord::Type::Log) emit_with_sender(record);
+        else trace_->record(record);
     }
 
     /// Logs a failure caught at a hook boundary as an unhandled exception line.
@@ -190,6 +191,8 @@ public:
     // call_hook() and component_context() come from SceneHost.
 
 private:
+    /// Names what runs now (TraceRecord::sender) on the record and hands it on.
+    void emit_with_sender(TraceRecord& record) const;
     std::unique_ptr<Component> create_component(std::string_view class_name) const override;
     void component_went_live() override { start_due_ = true; }
     /// A component and its object, as the frame passes visit them.

@@ -102,7 +102,7 @@ TEST_F(Runner, ExitStatuses) {
         {"run clean.json --screen 1280x16385", 2, "from 1 to 16384"},
         {"run clean.json --screen 1280*720", 2, "--screen"},
         {"run clean.json --screen 99999999999999999999x1", 2, "--screen"},
-        {"run clean.json --dump - --trace -", 2, "only one of --dump, --trace and --report can write to standard output"},
+        {"run clean.json --dump - --trace -", 2, "only one of --dump, --trace, --report and --report-data can write to standard output"},
         {"run clean.json --dump out.json --trace ./out.json", 2, "--dump and --trace name the same file \"out.json\""},
         {"run clean.json --trace t.json --report sub/../t.json", 2, "--trace and --report name the same file"},
         {"run clean.json --frames 1 --dump /dev/null --trace /dev/null", 0, ""},
@@ -140,7 +140,7 @@ TEST_F(Runner, TraceRecordsInputAsItAppliesAndLogLinesCarryFrames) {
         R"({"frame":2,"time":0.033333,"type":"input","release":"Fire1"})",
         R"({"frame":2,"time":0.033333,"type":"input","pause":true})",
         R"({"frame":3,"time":0.05,"type":"input","focus":false})",
-        R"({"frame":3,"time":0.05,"type":"log","level":"error","text":"[Pad/Stick.Main] Say / WriteLog: <b>go</b>"})",
+        R"({"frame":3,"time":0.05,"type":"log","level":"error","text":"[Pad/Stick.Main] Say / WriteLog: <b>go</b>","sender":"Pad/Stick"})",
         R"({"frame":4,"time":0.066667,"type":"input","quit":true})",
     };
     EXPECT_EQ(inputs, want);

@@ -70,7 +70,9 @@ void RoutineScheduler::run(double now) {
         if (!ready) continue;
         // step() may append to entries_ and invalidate `e`: move the routine out while it runs.
         Entry running{e.id, std::move(e.routine), e.owner, std::move(e.context)};
+        running_context_ = &running.context;
         const bool alive = step(running, now);
+        running_context_ = nullptr;
         Entry& slot = entries_[i];
         if (alive && !slot.stopped) {
             slot.routine = std::move(running.routine);

@@ -28,6 +28,8 @@ public:
     void run(double now);
 
     std::size_t size() const;
+    /// The context of the routine whose step runs now within run(), nullptr otherwise.
+    const std::string* running_context() const { return running_context_; }
 
 private:
     struct Entry {
@@ -44,6 +46,7 @@ private:
     std::vector<Entry> entries_;
     RoutineId next_id_ = 1;
     bool running_ = false;
+    const std::string* running_context_ = nullptr;
     FailureHandler on_failure_;
 };
 

@@ -19,6 +19,9 @@ struct TraceRecord {
     std::string_view object;
     std::string_view path;
     std::string_view machine;
+    /// Enter, Event, Transition: the machine itself, for sinks that follow machines across renames
+    /// and moves (the JSON trace does not write it).
+    const void* machine_component = nullptr;
     /// Enter: the state entered. Event: the active state. Transition: the state left.
     std::string_view state;
     /// Event and Transition: the event's name.
@@ -42,6 +45,11 @@ struct TraceRecord {
     std::string_view level;
     /// Input: the value of "pause" and "focus". Active: the object's new own active flag.
     bool flag = false;
+    /// Event: who sent it, "[Root/Kid.Main] Say / SendEvent" for an action, "[Root/Kid.Main]" for
+    /// the machine itself (FINISHED), "[Root/Bridge] ClassName" for a component, a routine's
+    /// context, or empty for the runner. Log: the path of the object whose hook was running, or
+    /// empty. Filled in by the world when it hands the record on.
+    std::string_view sender;
     /// Input: the screen position of "mouse", in pixels.
     float position[3] = {0, 0, 0};
 };

@@ -37,6 +37,7 @@ void JsonLinesTrace::record(const TraceRecord& r) {
         case Type::Log:
             j["level"] = r.level;
             j["text"] = r.text;
+            j["sender"] = r.sender;
             break;
         case Type::Active:
             j["object"] = r.object;
@@ -57,6 +58,7 @@ void JsonLinesTrace::record(const TraceRecord& r) {
             if (r.type == Type::Event) {
                 j["event"] = r.event;
                 j["outcome"] = r.outcome;
+                j["sender"] = r.sender;
             } else if (r.type == Type::Transition) {
                 j["event"] = r.event;
                 j["to"] = r.to;

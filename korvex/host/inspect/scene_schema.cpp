@@ -300,7 +300,9 @@ void add_expectation_schemas(Json& defs, const Json& frame) {
                              {"seconds", {{"type", "number"}, {"minimum", 0}, {"maximum", 1e7},
                                           {"description", "seconds of frame time"}}},
                              {"requires", {{"type", "array"}, {"items", name_schema()},
-                                           {"description", "fixtures the scene needs; `korvex test` skips it unless each is offered with --with"}}}},
+                                           {"description", "fixtures the scene needs; `korvex test` skips it unless each is offered with --with"}}},
+                             {"snapshots", {{"type", "array"}, {"items", int_range(0, 100'000'000)}, {"maxItems", 64},
+                                            {"description", "frames after which a report (korvex report, korvex test --html) takes a picture"}}}},
                             {});
     test["description"] = "how `korvex test` runs the scene (docs/testing.md): \"frames\" or \"seconds\", not both";
     test["not"] = {{"required", {"frames", "seconds"}}};

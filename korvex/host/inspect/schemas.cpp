@@ -244,10 +244,10 @@ std::string trace_schema() {
       "additionalProperties": false
     },
     "event": {
-      "required": ["object", "path", "machine", "state", "event", "outcome"],
+      "required": ["object", "path", "machine", "state", "event", "outcome", "sender"],
       "properties": {"frame": true, "time": true, "type": true, "object": {"type": "string"}, "path": {"$ref": "#/$defs/path"},
                      "machine": {"type": "string"}, "state": {"type": "string"}, "event": {"type": "string"},
-                     "outcome": {"enum": ["taken", "ignored", "superseded"]}},
+                     "outcome": {"enum": ["taken", "ignored", "superseded"]}, "sender": {"type": "string"}},
       "additionalProperties": false
     },
     "transition": {
@@ -276,9 +276,10 @@ std::string trace_schema() {
       "additionalProperties": false
     },
     "log": {
-      "required": ["level", "text"],
+      "required": ["level", "text", "sender"],
       "properties": {"frame": true, "time": true, "type": true,
-                     "level": {"enum": ["info", "warning", "error", "exception"]}, "text": {"type": "string"}},
+                     "level": {"enum": ["info", "warning", "error", "exception"]}, "text": {"type": "string"},
+                     "sender": {"type": "string"}},
       "additionalProperties": false
     },
     "active": {

@@ -112,35 +112,39 @@ const Transition* StateMachine::transition_for(std::string_view event) const {
     return nullptr;
 }
 
-void StateMachine::trace_event(std::string_view event, std::string_view outcome) const {
+void StateMachine::trace_event(std::string_view event, std::string_view outcome, bool own) const {
     if (!runtime().trace()) return;
     const std::string path = object_path(game_object());
+    // The machine's own FINISHED names the machine, whoever's hook it is handled in.
+    const std::string sender = own ? "[" + path + "." + name_ + "]" : std::string();
     TraceRecord r;
     r.type = TraceRecord::Type::Event;
     r.object = game_object().name();
     r.path = path;
     r.machine = name_;
+    r.machine_component = static_cast<const Component*>(this);
     r.state = active_ ? std::string_view(active_->name()) : std::string_view();
     r.event = event;
     r.outcome = outcome;
+    r.sender = sender;
     runtime().emit(r);
 }
 
-bool StateMachine::queue_event(std::string_view event) {
+bool StateMachine::queue_event(std::string_view event, bool own) {
     if (!running_) {
-        trace_event(event, "ignored");
+        trace_event(event, "ignored", own);
         return false;
     }
     if (pending_) {
-        trace_event(event, "superseded");
+        trace_event(event, "superseded", own);
         return false;
     }
     const Transition* t = transition_for(event);
     if (!t) {
-        trace_event(event, "ignored");
+        trace_event(event, "ignored", own);
         return false;
     }
-    trace_event(event, "taken");
+    trace_event(event, "taken", own);
     event_data_ = runtime().event_data();
     pending_ = t;
     pending_event_.assign(event);
@@ -154,6 +158,9 @@ void StateMachine::send_event(std::string_view event) {
 
 void StateMachine::invoke(Action& a, Hook hook) {
     ++hook_depth_;
+    const SceneHost::RunningScope running(runtime(), *this);
+    const Action* outer = running_action_;
+    running_action_ = &a;
     try {
         switch (hook) {
             case Hook::Preprocess: a.on_preprocess(); break;
@@ -166,6 +173,7 @@ void StateMachine::invoke(Action& a, Hook hook) {
     } catch (...) {
         report_failure(a, hook, std::current_exception());
     }
+    running_action_ = outer;
     --hook_depth_;
 }
 
@@ -193,6 +201,7 @@ void StateMachine::enter_state(State& s) {
         r.object = game_object().name();
         r.path = path;
         r.machine = name_;
+        r.machine_component = static_cast<const Component*>(this);
         r.state = s.name();
         runtime().emit(r);
     }
@@ -241,6 +250,7 @@ void StateMachine::settle() {
                 r.object = game_object().name();
                 r.path = path;
                 r.machine = name_;
+                r.machine_component = static_cast<const Component*>(this);
                 r.state = active_ ? std::string_view(active_->name()) : std::string_view();
                 r.event = event;
                 r.to = t->target->name();
@@ -255,7 +265,7 @@ void StateMachine::settle() {
             if (std::all_of(active_->actions_.begin(), active_->actions_.end(),
                             [](const auto& a) { return a->entered_ && a->finished_; })) {
                 finished_sent_ = true;
-                if (queue_event(kFinishedEvent)) continue;
+                if (queue_event(kFinishedEvent, true)) continue;
             }
         }
         return;

@@ -82,6 +82,8 @@ public:
 
     /// Object path and machine name, e.g. "Player.Main" or "Level/Door[1].Main", for log lines.
     std::string label() const;
+    /// The action whose hook runs now, nullptr between the actions' hooks.
+    const Action* running_action() const { return running_action_; }
 
     // Component hooks.
     /// The per-frame pass, and the fixed-step and late passes once an action asked for them.
@@ -105,7 +107,8 @@ private:
     void action_requested_pass(const Action& action);
     const Transition* transition_for(std::string_view event) const;
     /// Makes the event's transition pending unless one already is; false when nothing changes.
-    bool queue_event(std::string_view event);
+    /// `own`: the runtime's FINISHED for this machine.
+    bool queue_event(std::string_view event, bool own = false);
     /// Runs one hook of one action inside the machine's hook scope, catching host failures.
     void invoke(Action& action, Hook hook);
     /// Out of line and cold, so that invoke() stays small on the frame path.
@@ -117,7 +120,7 @@ private:
     void settle();
     /// False when settle() would find nothing to do: no transition pending and no FINISHED due.
     bool settle_due() const { return pending_ || (check_finished_ && !finished_sent_); }
-    void trace_event(std::string_view event, std::string_view outcome) const;
+    void trace_event(std::string_view event, std::string_view outcome, bool own) const;
 
     // Read by every pass of every frame: kept in the component's first cache line, smallest first
     // so that the flags fill the base's tail padding.
@@ -134,6 +137,7 @@ private:
     int hook_depth_ = 0;
     State* active_ = nullptr;
     const Transition* pending_ = nullptr;
+    const Action* running_action_ = nullptr;
 
     std::string name_;
     std::deque<Variable> variables_;  // deque: parameters hold pointers into it

@@ -40,17 +40,41 @@ public:
     /// Runs a component hook, catching and reporting what it throws.
     template <class F>
     void call_hook(Component& c, std::string_view hook, F&& f) {
+        const Component* outer = running_component_;
+        running_component_ = &c;
         try {
             f();
         } catch (...) {
             report_unhandled(component_context(c, hook), std::current_exception());
         }
+        running_component_ = outer;
     }
+    /// The component whose hook runs now (the innermost one), nullptr between hooks: the trace
+    /// names it as the sender of events and log lines.
+    const Component* running_component() const { return running_component_; }
+    /// Marks `c` as running for the scope: for work done on behalf of a component outside its own
+    /// hooks, such as a machine handling at once an event that another one sent.
+    class RunningScope {
+    public:
+        RunningScope(SceneHost& host, const Component& c) : host_(host), outer_(host.running_component_) {
+            host.running_component_ = &c;
+        }
+        ~RunningScope() { host_.running_component_ = outer_; }
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+
+    private:
+        SceneHost& host_;
+        const Component* outer_;
+    };
     /// `hook` " hook of " the class " on \"" the object's path "\"", for unhandled-exception lines.
     static std::string component_context(const Component& c, std::string_view hook);
 
 protected:
     ~SceneHost() = default;
+
+private:
+    const Component* running_component_ = nullptr;
 };
 
 }  // namespace korvex

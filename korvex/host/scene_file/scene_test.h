@@ -62,6 +62,9 @@ struct SceneTest {
     std::optional<double> seconds;
     /// Fixtures the scene needs ("network"); `korvex test` skips it unless each is offered.
     std::vector<std::string> requires_fixtures;
+    /// Frames after which a report takes a picture of the scene (korvex report, korvex test --html).
+    std::vector<std::uint64_t> snapshots;
+    static constexpr std::size_t kMaxSnapshots = 64;
 };
 
 }  // namespace korvex

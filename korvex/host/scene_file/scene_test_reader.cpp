@@ -284,7 +284,7 @@ private:
             error("/test", "expected an object with the scene's test settings, got " + got(v));
             return;
         }
-        check_keys(v, "/test", {"frames", "seconds", "requires"}, "the test settings");
+        check_keys(v, "/test", {"frames", "seconds", "requires", "snapshots"}, "the test settings");
         if (auto it = v.find("frames"); it != v.end()) out.frames = read_count(*it, "/test/frames", 100'000'000, "a frame count");
         if (auto it = v.find("seconds"); it != v.end()) {
             if (v.contains("frames")) error("/test/seconds", "give \"frames\" or \"seconds\", not both");
@@ -299,6 +299,16 @@ private:
             for (std::size_t i = 0; i < it->size(); ++i)
                 if (auto n = read_name((*it)[i], "/test/requires/" + std::to_string(i), "a fixture name"))
                     out.requires_fixtures.push_back(*n);
+        }
+        if (auto it = v.find("snapshots"); it != v.end()) {
+            if (!it->is_array() || it->size() > SceneTest::kMaxSnapshots) {
+                error("/test/snapshots", "expected an array of at most " + std::to_string(SceneTest::kMaxSnapshots) +
+                                             " frame numbers, got " + got(*it));
+                return;
+            }
+            for (std::size_t i = 0; i < it->size(); ++i)
+                if (auto n = read_count((*it)[i], "/test/snapshots/" + std::to_string(i), 100'000'000, "a frame number"))
+                    out.snapshots.push_back(*n);
         }
     }
 

@@ -1,0 +1,96 @@
+#include "report_snapshot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "korvex/host/backends/png/png_file.h"
+#include "korvex/host/core/outside_text.h"
+#include "korvex/host/inspect/run_recorder.h"
+#include "korvex/host/raster/scene_snapshot.h"
+#include "korvex/host/render/camera.h"
+#include "korvex/host/scene/object_path.h"
+#include "korvex/host/world.h"
+
+namespace korvex::cli {
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) out += kAlphabet[(v >> shift) & 63];
+    }
+    if (const std::size_t rest = bytes.size() - i) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+void take_report_snapshot(World& world, RunRecorder& recorder, std::uint64_t frame, int width, int height) {
+    const CameraList* live = world.services().find<CameraList>();
+    Camera* camera = live ? live->main() : nullptr;
+    if (!camera && live && !live->cameras().empty()) camera = live->cameras().front();
+    if (!camera) return;
+    const std::string name = object_path(camera->game_object());
+    try {
+        const SnapshotOptions view{width, height, world.settings().screen_width, world.settings().screen_height};
+        const Image shot = render_snapshot(world.scene(), *camera, view);
+        char* data = nullptr;
+        std::size_t size = 0;
+        std::FILE* memory = ::open_memstream(&data, &size);
+        if (!memory) throw std::bad_alloc();
+        try {
+            write_png(memory, shot.rgba.data(), shot.width, shot.height);
+        } catch (...) {
+            std::fclose(memory);
+            std::free(data);
+            throw;
+        }
+        const bool closed = std::fclose(memory) == 0;
+        const std::unique_ptr<char, decltype(&std::free)> png(data, &std::free);
+        if (!closed) throw std::bad_alloc();
+        recorder.add_snapshot(frame, name, width, height, base64(std::string_view(png.get(), size)));
+    } catch (const std::exception& e) {
+        recorder.add_snapshot(frame, name, width, height, {}, e.what());
+    }
+}
+
+std::optional<std::string> parse_snapshot_frames(const std::string& text, std::vector<std::uint64_t>& frames, bool& end) {
+    frames.clear();
+    end = false;
+    if (text == "none") return std::nullopt;
+    const std::string usage = "--snapshots must be frame numbers from 0 to 100000000 and \"end\", separated by commas, or "
+                              "\"none\"; got " + quote_outside(text);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t stop = std::min(text.find(',', start), text.size());
+        const std::string_view item = std::string_view(text).substr(start, stop - start);
+        if (item == "end") {
+            end = true;
+        } else {
+            std::uint64_t n = 0;
+            const auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), n);
+            if (item.empty() || ec != std::errc() || p != item.data() + item.size() || n > 100'000'000) return usage;
+            frames.push_back(n);
+        }
+        start = stop + 1;
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    if (frames.size() + end > 64) return "--snapshots names more than 64 frames";
+    return std::nullopt;
+}
+
+}  // namespace korvex::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Pictures for a report page: the scene drawn through its camera as a small PNG, kept as Base64
+// so that the page can hold it as a data URI.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvex {
+class RunRecorder;
+class World;
+}  // namespace korvex
+
+namespace korvex::cli {
+
+/// Draws the world through its main camera (else the first live one) at `width` x `height` and
+/// adds the picture to the recorder as taken after `frame` frames; a failure to draw is added as
+/// its message. Nothing when the scene has no live camera.
+void take_report_snapshot(World& world, RunRecorder& recorder, std::uint64_t frame, int width, int height);
+
+/// Standard Base64 with padding.
+std::string base64(std::string_view bytes);
+
+/// The frames of a --snapshots list ("60,120", "end" for the last frame, "none"), sorted and
+/// without repeats; the message for a bad list. `end` is set for "end".
+std::optional<std::string> parse_snapshot_frames(const std::string& text, std::vector<std::uint64_t>& frames, bool& end);
+
+}  // namespace korvex::cli
