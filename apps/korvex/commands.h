@@ -38,6 +38,8 @@ int end_process(int status);
 void add_run_command(CLI::App& app, const Registry& registry, int& status);
 /// `test`: scene files as tests, in parallel processes, with JUnit and JSON reports.
 void add_test_command(CLI::App& app, const Registry& registry, int& status);
+/// `report PATH... -o report.html`: the scenes run as by `test`, shown on one HTML page.
+void add_report_command(CLI::App& app, const Registry& registry, int& status);
 void add_validate_command(CLI::App& app, const Registry& registry, int& status);
 void add_actions_command(CLI::App& app, const Registry& registry, int& status);
 void add_keygen_command(CLI::App& app, const Registry& registry, int& status);

@@ -93,4 +93,17 @@ std::optional<std::string> parse_snapshot_frames(const std::string& text, std::v
     return std::nullopt;
 }
 
+std::optional<std::string> parse_snapshot_size(const std::string& text, int& width, int& height) {
+    unsigned long long w = 0, h = 0;
+    char x = 0;
+    int used = 0;
+    if (text.find_first_not_of("0123456789x") != std::string::npos ||
+        std::sscanf(text.c_str(), "%llu%c%llu%n", &w, &x, &h, &used) != 3 || x != 'x' ||
+        used != static_cast<int>(text.size()) || w < 1 || h < 1 || w > 4096 || h > 4096)
+        return "--snapshot-size must be WIDTHxHEIGHT in pixels, each from 1 to 4096, got " + quote_outside(text);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return std::nullopt;
+}
+
 }  // namespace korvex::cli

@@ -27,4 +27,7 @@ std::string base64(std::string_view bytes);
 /// without repeats; the message for a bad list. `end` is set for "end".
 std::optional<std::string> parse_snapshot_frames(const std::string& text, std::vector<std::uint64_t>& frames, bool& end);
 
+/// The pictures' size from "WIDTHxHEIGHT", each 1..4096; the message for a bad one.
+std::optional<std::string> parse_snapshot_size(const std::string& text, int& width, int& height);
+
 }  // namespace korvex::cli

@@ -324,18 +324,7 @@ int run(const RunOptions& o, const Registry& registry) {
     if (o.snapshots)
         if (auto e = parse_snapshot_frames(*o.snapshots, shots, shot_at_end)) return bad_input(*e);
     int shot_width = 0, shot_height = 0;
-    {
-        unsigned long long w = 0, h = 0;
-        char x = 0;
-        int used = 0;
-        const std::string& t = o.snapshot_size;
-        if (t.find_first_not_of("0123456789x") != std::string::npos ||
-            std::sscanf(t.c_str(), "%llu%c%llu%n", &w, &x, &h, &used) != 3 || x != 'x' || used != static_cast<int>(t.size()) ||
-            w < 1 || h < 1 || w > 4096 || h > 4096)
-            return bad_input("--snapshot-size must be WIDTHxHEIGHT in pixels, each from 1 to 4096, got " + quote_outside(t));
-        shot_width = static_cast<int>(w);
-        shot_height = static_cast<int>(h);
-    }
+    if (auto e = parse_snapshot_size(o.snapshot_size, shot_width, shot_height)) return bad_input(*e);
 
     int screen_width = 0, screen_height = 0;
     if (!o.screen.empty()) {

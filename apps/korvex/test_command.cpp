@@ -26,6 +26,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "report_page.h"
+#include "report_snapshot.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/scene_file/scene_loader.h"
 
@@ -50,6 +52,12 @@ struct TestOptions {
     /// Passed on to each scene's run.
     std::string platform;
     std::string java_classpath;
+    /// The report page to write, and the pictures its runs take (run --snapshots, --snapshot-size).
+    std::string html;
+    std::optional<std::string> snapshots;
+    std::optional<std::string> snapshot_size;
+    /// `korvex report`: the page is the product; scenes that fail do not fail the command.
+    bool report = false;
 };
 
 /// One scene file found under the paths given; `key` is its path relative to the folder it was
@@ -67,9 +75,12 @@ struct Result {
     std::string output;  // the child's standard error: its log and failure lines
     nlohmann::ordered_json report;
     std::string note;  // why it was skipped, or how the process ended when not by itself
+    std::string data;  // what the run recorded for the report page (run --report-data)
 };
 
 constexpr std::size_t kMaxCaptured = std::size_t{1} << 20;
+/// The most report data read from one scene's run.
+constexpr std::uintmax_t kMaxReportData = std::uintmax_t{256} << 20;
 
 int bad_input(const std::string& message) {
     std::fprintf(stderr, "korvex test: %s\n", escape_controls(message, false).c_str());
@@ -128,6 +139,8 @@ struct Child {
     bool err_truncated = false;
     Clock::time_point started;
     bool timed_out = false;
+    /// Where the run writes its report data; empty without a report page.
+    std::string data_path;
 };
 
 std::string self_path() {
@@ -156,6 +169,11 @@ bool spawn(Child& c, const std::string& exe, const std::string& scene, const Tes
     std::vector<std::string> args = {"korvex", "run", scene, "--check", "--report", "-", "--fail-on", o.fail_on};
     if (!o.platform.empty()) args.insert(args.end(), {"--platform", o.platform});
     if (!o.java_classpath.empty()) args.insert(args.end(), {"--java-classpath", o.java_classpath});
+    if (!c.data_path.empty()) {
+        args.insert(args.end(), {"--report-data", c.data_path});
+        if (o.snapshots) args.insert(args.end(), {"--snapshots", *o.snapshots});
+        if (o.snapshot_size) args.insert(args.end(), {"--snapshot-size", *o.snapshot_size});
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -199,6 +217,18 @@ Result finish(Child& c, double timeout) {
     if (c.err_truncated) r.output += "\n[output cut at 1 MiB]\n";
     r.report = nlohmann::ordered_json::parse(c.report_text, nullptr, false);
     if (r.report.is_discarded()) r.report = nullptr;
+    if (!c.data_path.empty()) {
+        // Our own child's file, but bounded all the same: the recorder caps what it keeps.
+        std::ifstream in(c.data_path, std::ios::binary);
+        std::error_code ec;
+        const auto size = fs::file_size(c.data_path, ec);
+        if (in && !ec && size <= kMaxReportData) {
+            r.data.resize(size);
+            in.read(r.data.data(), static_cast<std::streamsize>(size));
+            if (in.gcount() != static_cast<std::streamsize>(size)) r.data.clear();
+        }
+        fs::remove(c.data_path, ec);
+    }
     if (c.timed_out) {
         r.outcome = Outcome::Failed;
         char buf[64];
@@ -218,7 +248,7 @@ Result finish(Child& c, double timeout) {
 /// Runs every scene, `jobs` at a time; `done(i)` is called as each finishes.
 template <class Done>
 void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, const std::vector<bool>& skip,
-             const TestOptions& o, Done done) {
+             const TestOptions& o, const std::string& data_dir, Done done) {
     const std::string exe = self_path();
     // Two pipes a scene: many jobs may need more descriptors than the usual soft limit of 1024.
     if (rlimit limit{}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
@@ -236,6 +266,7 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
             }
             Child c;
             c.index = i;
+            if (!data_dir.empty()) c.data_path = data_dir + "/" + std::to_string(i) + ".json";
             std::string error;
             if (!spawn(c, exe, scenes[i].path, o, error)) {
                 results[i].outcome = Outcome::Failed;
@@ -457,21 +488,47 @@ int test(const TestOptions& o_in) {
                 break;
             }
 
+    // The runs write their report data into a folder of this run's own, read back as each ends.
+    struct DataFolder {
+        std::string path;
+        ~DataFolder() {
+            std::error_code ec;
+            if (!path.empty()) fs::remove_all(path, ec);
+        }
+    } data_dir;
+    if (!o.html.empty()) {
+        std::vector<std::uint64_t> frames;
+        bool end = false;
+        int w = 0, h = 0;
+        if (o.snapshots)
+            if (auto e = parse_snapshot_frames(*o.snapshots, frames, end)) return bad_input(*e);
+        if (o.snapshot_size)
+            if (auto e = parse_snapshot_size(*o.snapshot_size, w, h)) return bad_input(*e);
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "korvex-report-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data()))
+            return bad_input("cannot make a folder for the runs' report data in " +
+                             quote_outside(fs::temp_directory_path(ec).string()) + ": " + std::strerror(errno));
+        data_dir.path = pattern;
+    }
+
     const auto started = Clock::now();
     std::vector<bool> finished(scenes.size(), false);
     std::size_t printed = 0;
+    // With the page on standard output, the lines go to standard error.
+    std::FILE* lines = o.html == "-" ? stderr : stdout;
     // Lines go out in the order of the scenes, each as soon as every scene before it is done.
-    run_all(scenes, results, skip, o, [&](std::size_t i) {
+    run_all(scenes, results, skip, o, data_dir.path, [&](std::size_t i) {
         finished[i] = true;
         while (printed < scenes.size() && finished[printed]) {
             const Result& r = results[printed];
             std::string line = std::string(outcome_word(r.outcome)) + " " + scenes[printed].path;
             if (r.outcome == Outcome::Skipped) line += " (" + r.note + ")";
             else line += " (" + seconds_text(r.seconds) + " s)";
-            std::printf("%s\n", escape_controls(line, false).c_str());
+            std::fprintf(lines, "%s\n", escape_controls(line, false).c_str());
             if (r.outcome == Outcome::Failed || r.outcome == Outcome::BadInput)
-                for (const std::string& l : failure_lines(r)) std::printf("    %s\n", escape_controls(l, false).c_str());
-            std::fflush(stdout);
+                for (const std::string& l : failure_lines(r)) std::fprintf(lines, "    %s\n", escape_controls(l, false).c_str());
+            std::fflush(lines);
             ++printed;
         }
     });
@@ -486,7 +543,7 @@ int test(const TestOptions& o_in) {
     }
     std::string summary = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
     if (skipped) summary += ", " + std::to_string(skipped) + " skipped";
-    std::printf("%s\n", summary.c_str());
+    std::fprintf(lines, "%s\n", summary.c_str());
 
     bool written = true;
     if (!o.junit.empty() && !write_text(o.junit, junit_xml(scenes, results, total))) {
@@ -500,6 +557,33 @@ int test(const TestOptions& o_in) {
         std::fprintf(stderr, "korvex test: cannot write the JSON report to %s\n", quote_outside(o.json).c_str());
         written = false;
     }
+    if (!o.html.empty()) {
+        static const char* names[] = {"passed", "failed", "bad input", "skipped"};
+        std::vector<ReportPageScene> page(scenes.size());
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            const Result& r = results[i];
+            using J = nlohmann::ordered_json;
+            const bool ran = r.report.is_object();
+            page[i].head = J{{"scene", scenes[i].path},
+                             {"outcome", names[static_cast<int>(r.outcome)]},
+                             {"seconds", r.seconds},
+                             {"note", r.note.empty() ? J(nullptr) : J(r.note)},
+                             {"failures", failure_lines(r)},
+                             {"output", r.output},
+                             {"expectations", ran && r.report.contains("expectations") ? r.report["expectations"] : J::array()}};
+            page[i].data = std::move(results[i].data);
+        }
+        const nlohmann::ordered_json counts{{"scenes", scenes.size()}, {"passed", passed},     {"failed", failed - bad},
+                                            {"bad_input", bad},        {"skipped", skipped},   {"seconds", total}};
+        if (const std::string e = write_report_file(o.html, o.report ? "korvex report" : "korvex test", counts, page);
+            !e.empty()) {
+            std::fprintf(stderr, "korvex %s: %s\n", o.report ? "report" : "test", escape_controls(e, false).c_str());
+            written = false;
+        } else if (o.report && o.html != "-") {
+            std::printf("wrote %s\n", escape_controls(o.html, false).c_str());
+        }
+    }
+    if (o.report) return written ? kExitClean : kExitUnhandled;
     if (bad) return kExitBadInput;
     return failed || !written ? kExitUnhandled : kExitClean;
 }
@@ -523,6 +607,39 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
         ->check(CLI::IsMember({"android", "desktop"}));
     cmd->add_option("--java-classpath", o->java_classpath,
                     "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
+    cmd->add_option("--html", o->html, "Write the report page (one self-contained HTML file) to FILE (docs/report.md)");
+    auto* shots = cmd->add_option("--snapshots", o->snapshots,
+                                  "With --html: pictures after these frames, as 60,120,end (default: each scene's "
+                                  "\"test\" snapshots, else end), or none");
+    auto* size = cmd->add_option("--snapshot-size", o->snapshot_size, "With --html: the pictures' size, WIDTHxHEIGHT (default 480x270)");
+    cmd->callback([o, &status, shots, size] {
+        if (o->html.empty() && (shots->count() || size->count())) {
+            std::fprintf(stderr, "korvex test: --snapshots and --snapshot-size need --html\n");
+            status = kExitBadInput;
+            return;
+        }
+        status = test(*o);
+    });
+}
+
+void add_report_command(CLI::App& app, const Registry&, int& status) {
+    auto o = std::make_shared<TestOptions>();
+    o->report = true;
+    auto* cmd = app.add_subcommand("report", "Run scene files and write one HTML page that shows how each went: outcome "
+                                             "and expectations, state diagrams, timeline, log, variables, pictures.");
+    cmd->add_option("PATH", o->paths, "Scene files, or folders searched for *.json")->required();
+    cmd->add_option("-o,--output", o->html, "The HTML file to write, or - for standard output")->required();
+    cmd->add_option("-j,--jobs", o->jobs, "Scenes run at once (default: the number of cores)")->check(CLI::Range(1u, 1024u));
+    cmd->add_option("--fail-on", o->fail_on, "Mark a scene failed when it logs a line at this level or above (default error)")
+        ->check(CLI::IsMember({"warning", "error"}));
+    cmd->add_option("--with", o->with, "Offer a fixture (such as network): run the scenes that require it");
+    cmd->add_option("--timeout", o->timeout, "Stop a scene after this many seconds (default 600; 0: none)");
+    cmd->add_option("--platform", o->platform, "Run every scene on this platform: android or desktop (as run --platform)")
+        ->check(CLI::IsMember({"android", "desktop"}));
+    cmd->add_option("--java-classpath", o->java_classpath, "Class path of the Java VM that each scene's Java bridge starts");
+    cmd->add_option("--snapshots", o->snapshots,
+                    "Pictures after these frames, as 60,120,end (default: each scene's \"test\" snapshots, else end), or none");
+    cmd->add_option("--snapshot-size", o->snapshot_size, "The pictures' size, WIDTHxHEIGHT (default 480x270)");
     cmd->callback([o, &status] { status = test(*o); });
 }
 

@@ -1,0 +1,138 @@
+#include "report_page.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace korvex::cli {
+
+namespace assets {
+extern const std::string_view report_html;
+extern const std::string_view report_css;
+extern const std::string_view report_js;
+}  // namespace assets
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class PageWriter {
+public:
+    explicit PageWriter(std::FILE* out) : out_(out) {}
+    void raw(std::string_view text) {
+        if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+    }
+    /// JSON text inside the data script element: every '<' as \u003c, which JSON reads back as
+    /// '<', so that no text in the data can end the element or open a comment. '<' stands only
+    /// inside strings in JSON, where the escape is valid.
+    void data(std::string_view json) {
+        std::size_t start = 0;
+        for (std::size_t i = json.find('<'); i != std::string_view::npos; i = json.find('<', start)) {
+            raw(json.substr(start, i - start));
+            raw("\\u003c");
+            start = i + 1;
+        }
+        raw(json.substr(start));
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::FILE* out_;
+    bool ok_ = true;
+};
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+/// The fields a scene has when its run recorded nothing.
+constexpr std::string_view kNoRunData =
+    R"("frames":null,"dt":null,"machines":[],"machines_omitted":0,"log":[],"log_omitted":0,"snapshots":[])";
+
+}  // namespace
+
+bool write_report_page(std::FILE* out, std::string_view title, const Json& summary,
+                       const std::vector<ReportPageScene>& scenes) {
+    PageWriter w(out);
+    const std::string_view page = assets::report_html;
+    constexpr std::string_view kCss = "/*KORVEX-CSS*/", kData = "KORVEX-DATA", kJs = "/*KORVEX-JS*/";
+    const std::size_t css = page.find(kCss), data = page.find(kData), js = page.find(kJs);
+    std::size_t at = 0;
+    if (css != std::string_view::npos) {
+        w.raw(page.substr(0, css));
+        w.raw(assets::report_css);
+        at = css + kCss.size();
+    }
+    if (data != std::string_view::npos) {
+        w.raw(page.substr(at, data - at));
+        w.data(R"({"format":1,"korvex":)" + dump(KORVEX_VERSION) + R"(,"title":)" + dump(std::string(title)) +
+               R"(,"summary":)" + dump(summary) + R"(,"scenes":[)");
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            std::string head = dump(scenes[i].head);
+            head.pop_back();  // the closing brace: the run's fields follow
+            w.data((i ? "," : "") + head + ",");
+            const std::string& d = scenes[i].data;
+            // The run's own object without its braces; checked to be one whole JSON object.
+            const std::size_t end = d.find_last_of('}');
+            const std::string_view fields =
+                !d.empty() && d.front() == '{' && end != std::string::npos ? std::string_view(d).substr(1, end - 1) : "";
+            if (fields.find_first_not_of(" \n") != std::string_view::npos && nlohmann::json::accept(d)) {
+                w.data(fields);
+            } else {
+                w.data(kNoRunData);
+            }
+            w.raw("}");
+        }
+        w.raw("]}");
+        at = data + kData.size();
+    }
+    if (js != std::string_view::npos) {
+        w.raw(page.substr(at, js - at));
+        w.raw(assets::report_js);
+        at = js + kJs.size();
+    }
+    w.raw(page.substr(at));
+    return w.ok() && std::fflush(out) == 0 && !std::ferror(out);
+}
+
+std::string write_report_file(const std::string& path, std::string_view title, const Json& summary,
+                              const std::vector<ReportPageScene>& scenes) {
+    namespace fs = std::filesystem;
+    if (path == "-")
+        return write_report_page(stdout, title, summary, scenes) ? std::string() : "the page was not written in full to standard output";
+    struct stat st{};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return "cannot write the page to " + path + ": " + std::strerror(errno);
+        const bool ok = write_report_page(f, title, summary, scenes);
+        return std::fclose(f) == 0 && ok ? std::string() : "the page was not written in full to " + path;
+    }
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return "cannot write the page to " + path + ": " + std::strerror(errno);
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return "cannot write the page to " + path + ": " + std::strerror(errno);
+    }
+    bool ok = write_report_page(f, title, summary, scenes);
+    ok = std::fclose(f) == 0 && ok;
+    // mkstemp makes the file readable by its owner only; a report is an ordinary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (ok) ::chmod(temp.c_str(), exists ? (st.st_mode & 07777) : (0666 & ~mask));
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string why = ok ? std::strerror(errno) : "a write failed";
+        ::unlink(temp.c_str());
+        return "the page was not written to " + path + ": " + why;
+    }
+    return {};
+}
+
+}  // namespace korvex::cli
