@@ -20,30 +20,18 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class PageWriter {
-public:
-    explicit PageWriter(std::FILE* out) : out_(out) {}
-    void raw(std::string_view text) {
-        if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+/// Appends JSON text for the data script element: every '<' as \u003c, which JSON reads back as
+/// '<', so that no text in the data can end the element or open a comment. '<' stands only inside
+/// strings in JSON, where the escape is valid.
+void append_escaped(std::string& out, std::string_view json) {
+    std::size_t start = 0;
+    for (std::size_t i = json.find('<'); i != std::string_view::npos; i = json.find('<', start)) {
+        out.append(json.substr(start, i - start));
+        out.append("\\u003c");
+        start = i + 1;
     }
-    /// JSON text inside the data script element: every '<' as \u003c, which JSON reads back as
-    /// '<', so that no text in the data can end the element or open a comment. '<' stands only
-    /// inside strings in JSON, where the escape is valid.
-    void data(std::string_view json) {
-        std::size_t start = 0;
-        for (std::size_t i = json.find('<'); i != std::string_view::npos; i = json.find('<', start)) {
-            raw(json.substr(start, i - start));
-            raw("\\u003c");
-            start = i + 1;
-        }
-        raw(json.substr(start));
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::FILE* out_;
-    bool ok_ = true;
-};
+    out.append(json.substr(start));
+}
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -53,52 +41,63 @@ constexpr std::string_view kNoRunData =
 
 }  // namespace
 
-bool write_report_page(std::FILE* out, std::string_view title, const Json& summary,
-                       const std::vector<ReportPageScene>& scenes) {
-    PageWriter w(out);
+bool is_report_data(const std::string& text) {
+    // The run writes the object with dump(-1): no newline inside it, one after it.
+    return text.size() > 3 && text.front() == '{' && text.ends_with("}\n") && text.find('\n') == text.size() - 1;
+}
+
+std::string report_page_scene(const Json& head, const std::string& data) {
+    std::string text = dump(head);
+    text.pop_back();  // the closing brace: the run's fields follow
+    text += ',';
+    std::string out;
+    out.reserve(text.size() + data.size() + kNoRunData.size());
+    append_escaped(out, text);
+    // The run's own object without its braces.
+    if (!data.empty()) append_escaped(out, std::string_view(data).substr(1, data.find_last_of('}') - 1));
+    else out += kNoRunData;
+    out += '}';
+    return out;
+}
+
+bool write_report_page(std::FILE* out, std::string_view title, const Json& summary, const std::vector<std::string>& scenes) {
+    bool ok = true;
+    const auto raw = [&](std::string_view text) {
+        if (ok && !text.empty()) ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    };
     const std::string_view page = assets::report_html;
     constexpr std::string_view kCss = "/*KORVEX-CSS*/", kData = "KORVEX-DATA", kJs = "/*KORVEX-JS*/";
     const std::size_t css = page.find(kCss), data = page.find(kData), js = page.find(kJs);
     std::size_t at = 0;
     if (css != std::string_view::npos) {
-        w.raw(page.substr(0, css));
-        w.raw(assets::report_css);
+        raw(page.substr(0, css));
+        raw(assets::report_css);
         at = css + kCss.size();
     }
     if (data != std::string_view::npos) {
-        w.raw(page.substr(at, data - at));
-        w.data(R"({"format":1,"korvex":)" + dump(KORVEX_VERSION) + R"(,"title":)" + dump(std::string(title)) +
-               R"(,"summary":)" + dump(summary) + R"(,"scenes":[)");
+        raw(page.substr(at, data - at));
+        std::string head;
+        append_escaped(head, R"({"format":1,"korvex":)" + dump(KORVEX_VERSION) + R"(,"title":)" + dump(std::string(title)) +
+                                 R"(,"summary":)" + dump(summary) + R"(,"scenes":[)");
+        raw(head);
         for (std::size_t i = 0; i < scenes.size(); ++i) {
-            std::string head = dump(scenes[i].head);
-            head.pop_back();  // the closing brace: the run's fields follow
-            w.data((i ? "," : "") + head + ",");
-            const std::string& d = scenes[i].data;
-            // The run's own object without its braces; checked to be one whole JSON object.
-            const std::size_t end = d.find_last_of('}');
-            const std::string_view fields =
-                !d.empty() && d.front() == '{' && end != std::string::npos ? std::string_view(d).substr(1, end - 1) : "";
-            if (fields.find_first_not_of(" \n") != std::string_view::npos && nlohmann::json::accept(d)) {
-                w.data(fields);
-            } else {
-                w.data(kNoRunData);
-            }
-            w.raw("}");
+            if (i) raw(",");
+            raw(scenes[i]);
         }
-        w.raw("]}");
+        raw("]}");
         at = data + kData.size();
     }
     if (js != std::string_view::npos) {
-        w.raw(page.substr(at, js - at));
-        w.raw(assets::report_js);
+        raw(page.substr(at, js - at));
+        raw(assets::report_js);
         at = js + kJs.size();
     }
-    w.raw(page.substr(at));
-    return w.ok() && std::fflush(out) == 0 && !std::ferror(out);
+    raw(page.substr(at));
+    return ok && std::fflush(out) == 0 && !std::ferror(out);
 }
 
 std::string write_report_file(const std::string& path, std::string_view title, const Json& summary,
-                              const std::vector<ReportPageScene>& scenes) {
+                              const std::vector<std::string>& scenes) {
     namespace fs = std::filesystem;
     if (path == "-")
         return write_report_page(stdout, title, summary, scenes) ? std::string() : "the page was not written in full to standard output";

@@ -58,7 +58,7 @@ struct RunOptions {
     /// What a report page shows of the run (RunRecorder), and the pictures it takes.
     std::string report_data;
     std::optional<std::string> snapshots;
-    std::string snapshot_size = "480x270";
+    std::string snapshot_size = "320x180";
     bool log_frames = false;
     // The clock and the locale, pinned over the scene's settings.
     std::optional<std::string> now;
@@ -443,12 +443,11 @@ int run(const RunOptions& o, const Registry& registry) {
         recorder = std::make_unique<RunRecorder>(world);
         recorder->forward_to(world.trace());
         world.set_trace(recorder.get());
-        // The scene's own frames unless the command line names others; else the last frame.
+        // The scene's own frames unless the command line names others.
         if (!o.snapshots) {
             shots = loaded.test.snapshots;
             std::sort(shots.begin(), shots.end());
             shots.erase(std::unique(shots.begin(), shots.end()), shots.end());
-            shot_at_end = shots.empty();
         }
     }
     std::size_t next_shot = 0;
@@ -560,10 +559,10 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
                                  "Write what a report page shows of the run (machines, timeline, log, variables, "
                                  "pictures) as JSON to FILE, or - (docs/report.md)");
     cmd->add_option("--snapshots", o->snapshots,
-                    "With --report-data: pictures after these frames, as 60,120,end (default: the scene's \"test\" "
-                    "snapshots, else end), or none")
+                    "With --report-data: pictures after these frames, as 60,120,end, or none (default: the scene's \"test\" "
+                    "snapshots)")
         ->needs(data);
-    cmd->add_option("--snapshot-size", o->snapshot_size, "With --report-data: the pictures' size, WIDTHxHEIGHT (default 480x270)")
+    cmd->add_option("--snapshot-size", o->snapshot_size, "With --report-data: the pictures' size, WIDTHxHEIGHT (default 320x180)")
         ->needs(data);
     cmd->add_flag("--log-frames", o->log_frames, "Start each log line on standard error with its frame number");
     cmd->add_option("--now", o->now,

@@ -80,7 +80,7 @@ struct Result {
 
 constexpr std::size_t kMaxCaptured = std::size_t{1} << 20;
 /// The most report data read from one scene's run.
-constexpr std::uintmax_t kMaxReportData = std::uintmax_t{256} << 20;
+constexpr std::size_t kMaxReportData = std::size_t{64} << 20;
 
 int bad_input(const std::string& message) {
     std::fprintf(stderr, "korvex test: %s\n", escape_controls(message, false).c_str());
@@ -128,7 +128,8 @@ std::vector<std::string> required_fixtures(const std::string& path) {
 }
 
 /// A scene run in a child process: `korvex run FILE --check --fail-on LEVEL --report -`, its
-/// report on a pipe from standard output, its log on a pipe from standard error.
+/// report on a pipe from standard output, its log on a pipe from standard error; for a report
+/// page, its report data on a third pipe (`--report-data /dev/fd/3`).
 struct Child {
     std::size_t index = 0;
     pid_t pid = -1;
@@ -139,8 +140,11 @@ struct Child {
     bool err_truncated = false;
     Clock::time_point started;
     bool timed_out = false;
-    /// Where the run writes its report data; empty without a report page.
-    std::string data_path;
+    /// The report data's pipe: -1 when closed, or without a report page.
+    int data = -1;
+    bool wants_data = false;
+    std::string data_text;
+    bool data_truncated = false;
 };
 
 std::string self_path() {
@@ -150,15 +154,14 @@ std::string self_path() {
 }
 
 bool spawn(Child& c, const std::string& exe, const std::string& scene, const TestOptions& o, std::string& error) {
-    int out[2], err[2];
+    int out[2], err[2], data[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    if (::pipe2(err, O_CLOEXEC) != 0) {
+    if (::pipe2(err, O_CLOEXEC) != 0 || (c.wants_data && ::pipe2(data, O_CLOEXEC) != 0)) {
         error = std::strerror(errno);
-        ::close(out[0]);
-        ::close(out[1]);
+        for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
         return false;
     }
     posix_spawn_file_actions_t actions;
@@ -166,11 +169,12 @@ bool spawn(Child& c, const std::string& exe, const std::string& scene, const Tes
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (c.wants_data) posix_spawn_file_actions_adddup2(&actions, data[1], 3);
     std::vector<std::string> args = {"korvex", "run", scene, "--check", "--report", "-", "--fail-on", o.fail_on};
     if (!o.platform.empty()) args.insert(args.end(), {"--platform", o.platform});
     if (!o.java_classpath.empty()) args.insert(args.end(), {"--java-classpath", o.java_classpath});
-    if (!c.data_path.empty()) {
-        args.insert(args.end(), {"--report-data", c.data_path});
+    if (c.wants_data) {
+        args.insert(args.end(), {"--report-data", "/dev/fd/3"});
         if (o.snapshots) args.insert(args.end(), {"--snapshots", *o.snapshots});
         if (o.snapshot_size) args.insert(args.end(), {"--snapshot-size", *o.snapshot_size});
     }
@@ -181,14 +185,17 @@ bool spawn(Child& c, const std::string& exe, const std::string& scene, const Tes
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
+    if (data[1] >= 0) ::close(data[1]);
     if (rc != 0) {
         error = std::strerror(rc);
         ::close(out[0]);
         ::close(err[0]);
+        if (data[0] >= 0) ::close(data[0]);
         return false;
     }
     c.out = out[0];
     c.err = err[0];
+    c.data = data[0];
     c.started = Clock::now();
     return true;
 }
@@ -217,18 +224,8 @@ Result finish(Child& c, double timeout) {
     if (c.err_truncated) r.output += "\n[output cut at 1 MiB]\n";
     r.report = nlohmann::ordered_json::parse(c.report_text, nullptr, false);
     if (r.report.is_discarded()) r.report = nullptr;
-    if (!c.data_path.empty()) {
-        // Our own child's file, but bounded all the same: the recorder caps what it keeps.
-        std::ifstream in(c.data_path, std::ios::binary);
-        std::error_code ec;
-        const auto size = fs::file_size(c.data_path, ec);
-        if (in && !ec && size <= kMaxReportData) {
-            r.data.resize(size);
-            in.read(r.data.data(), static_cast<std::streamsize>(size));
-            if (in.gcount() != static_cast<std::streamsize>(size)) r.data.clear();
-        }
-        fs::remove(c.data_path, ec);
-    }
+    // Checked here, as each run ends, while the others still run; a run cut short has none.
+    if (!c.data_truncated && is_report_data(c.data_text)) r.data = std::move(c.data_text);
     if (c.timed_out) {
         r.outcome = Outcome::Failed;
         char buf[64];
@@ -248,9 +245,9 @@ Result finish(Child& c, double timeout) {
 /// Runs every scene, `jobs` at a time; `done(i)` is called as each finishes.
 template <class Done>
 void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, const std::vector<bool>& skip,
-             const TestOptions& o, const std::string& data_dir, Done done) {
+             const TestOptions& o, Done done) {
     const std::string exe = self_path();
-    // Two pipes a scene: many jobs may need more descriptors than the usual soft limit of 1024.
+    // Two or three pipes a scene: many jobs may need more descriptors than the usual soft limit of 1024.
     if (rlimit limit{}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -266,7 +263,7 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
             }
             Child c;
             c.index = i;
-            if (!data_dir.empty()) c.data_path = data_dir + "/" + std::to_string(i) + ".json";
+            c.wants_data = !o.html.empty();
             std::string error;
             if (!spawn(c, exe, scenes[i].path, o, error)) {
                 results[i].outcome = Outcome::Failed;
@@ -281,6 +278,7 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
         for (const Child& c : running) {
             if (c.out >= 0) fds.push_back({c.out, POLLIN, 0});
             if (c.err >= 0) fds.push_back({c.err, POLLIN, 0});
+            if (c.data >= 0) fds.push_back({c.data, POLLIN, 0});
         }
         if (!fds.empty()) ::poll(fds.data(), fds.size(), 100);
         for (const pollfd& p : fds) {
@@ -289,6 +287,7 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
                 bool ignored = false;
                 if (c.out == p.fd) drain(c.out, c.report_text, ignored, std::size_t{16} << 20);
                 else if (c.err == p.fd) drain(c.err, c.err_text, c.err_truncated, kMaxCaptured);
+                else if (c.data == p.fd) drain(c.data, c.data_text, c.data_truncated, kMaxReportData);
             }
         }
         const auto now = Clock::now();
@@ -297,15 +296,16 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
                 ::kill(it->pid, SIGKILL);
                 it->timed_out = true;
             }
-            if (it->out < 0 && it->err < 0) {
+            if (it->out < 0 && it->err < 0 && it->data < 0) {
                 results[it->index] = finish(*it, o.timeout);
                 done(it->index);
                 it = running.erase(it);
             } else if (it->timed_out) {
                 // A grandchild may hold the pipes open: stop reading them.
-                if (it->out >= 0) ::close(it->out);
-                if (it->err >= 0) ::close(it->err);
-                it->out = it->err = -1;
+                for (int* fd : {&it->out, &it->err, &it->data}) {
+                    if (*fd >= 0) ::close(*fd);
+                    *fd = -1;
+                }
                 ++it;
             } else {
                 ++it;
@@ -488,15 +488,8 @@ int test(const TestOptions& o_in) {
                 break;
             }
 
-    // The runs write their report data into a folder of this run's own, read back as each ends.
-    struct DataFolder {
-        std::string path;
-        ~DataFolder() {
-            std::error_code ec;
-            if (!path.empty()) fs::remove_all(path, ec);
-        }
-    } data_dir;
     if (!o.html.empty()) {
+        // Checked once here rather than by every run.
         std::vector<std::uint64_t> frames;
         bool end = false;
         int w = 0, h = 0;
@@ -504,12 +497,6 @@ int test(const TestOptions& o_in) {
             if (auto e = parse_snapshot_frames(*o.snapshots, frames, end)) return bad_input(*e);
         if (o.snapshot_size)
             if (auto e = parse_snapshot_size(*o.snapshot_size, w, h)) return bad_input(*e);
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "korvex-report-XXXXXX").string();
-        if (ec || !::mkdtemp(pattern.data()))
-            return bad_input("cannot make a folder for the runs' report data in " +
-                             quote_outside(fs::temp_directory_path(ec).string()) + ": " + std::strerror(errno));
-        data_dir.path = pattern;
     }
 
     const auto started = Clock::now();
@@ -518,8 +505,25 @@ int test(const TestOptions& o_in) {
     // With the page on standard output, the lines go to standard error.
     std::FILE* lines = o.html == "-" ? stderr : stdout;
     // Lines go out in the order of the scenes, each as soon as every scene before it is done.
-    run_all(scenes, results, skip, o, data_dir.path, [&](std::size_t i) {
+    std::vector<std::string> page_scenes(o.html.empty() ? 0 : scenes.size());
+    run_all(scenes, results, skip, o, [&](std::size_t i) {
         finished[i] = true;
+        if (!o.html.empty()) {
+            // Made as each run ends, while the others still run.
+            static const char* names[] = {"passed", "failed", "bad input", "skipped"};
+            using J = nlohmann::ordered_json;
+            const Result& r = results[i];
+            const bool ran = r.report.is_object() && r.report.contains("expectations");
+            page_scenes[i] = report_page_scene(J{{"scene", scenes[i].path},
+                                                 {"outcome", names[static_cast<int>(r.outcome)]},
+                                                 {"seconds", r.seconds},
+                                                 {"note", r.note.empty() ? J(nullptr) : J(r.note)},
+                                                 {"failures", failure_lines(r)},
+                                                 {"output", r.output},
+                                                 {"expectations", ran ? r.report["expectations"] : J::array()}},
+                                               r.data);
+            results[i].data.clear();
+        }
         while (printed < scenes.size() && finished[printed]) {
             const Result& r = results[printed];
             std::string line = std::string(outcome_word(r.outcome)) + " " + scenes[printed].path;
@@ -558,24 +562,9 @@ int test(const TestOptions& o_in) {
         written = false;
     }
     if (!o.html.empty()) {
-        static const char* names[] = {"passed", "failed", "bad input", "skipped"};
-        std::vector<ReportPageScene> page(scenes.size());
-        for (std::size_t i = 0; i < scenes.size(); ++i) {
-            const Result& r = results[i];
-            using J = nlohmann::ordered_json;
-            const bool ran = r.report.is_object();
-            page[i].head = J{{"scene", scenes[i].path},
-                             {"outcome", names[static_cast<int>(r.outcome)]},
-                             {"seconds", r.seconds},
-                             {"note", r.note.empty() ? J(nullptr) : J(r.note)},
-                             {"failures", failure_lines(r)},
-                             {"output", r.output},
-                             {"expectations", ran && r.report.contains("expectations") ? r.report["expectations"] : J::array()}};
-            page[i].data = std::move(results[i].data);
-        }
         const nlohmann::ordered_json counts{{"scenes", scenes.size()}, {"passed", passed},     {"failed", failed - bad},
                                             {"bad_input", bad},        {"skipped", skipped},   {"seconds", total}};
-        if (const std::string e = write_report_file(o.html, o.report ? "korvex report" : "korvex test", counts, page);
+        if (const std::string e = write_report_file(o.html, o.report ? "korvex report" : "korvex test", counts, page_scenes);
             !e.empty()) {
             std::fprintf(stderr, "korvex %s: %s\n", o.report ? "report" : "test", escape_controls(e, false).c_str());
             written = false;
@@ -609,9 +598,9 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
                     "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
     cmd->add_option("--html", o->html, "Write the report page (one self-contained HTML file) to FILE (docs/report.md)");
     auto* shots = cmd->add_option("--snapshots", o->snapshots,
-                                  "With --html: pictures after these frames, as 60,120,end (default: each scene's "
-                                  "\"test\" snapshots, else end), or none");
-    auto* size = cmd->add_option("--snapshot-size", o->snapshot_size, "With --html: the pictures' size, WIDTHxHEIGHT (default 480x270)");
+                                  "With --html: pictures after these frames, as 60,120,end, or none (default: each scene's "
+                                  "\"test\" snapshots)");
+    auto* size = cmd->add_option("--snapshot-size", o->snapshot_size, "With --html: the pictures' size, WIDTHxHEIGHT (default 320x180)");
     cmd->callback([o, &status, shots, size] {
         if (o->html.empty() && (shots->count() || size->count())) {
             std::fprintf(stderr, "korvex test: --snapshots and --snapshot-size need --html\n");
@@ -638,8 +627,8 @@ void add_report_command(CLI::App& app, const Registry&, int& status) {
         ->check(CLI::IsMember({"android", "desktop"}));
     cmd->add_option("--java-classpath", o->java_classpath, "Class path of the Java VM that each scene's Java bridge starts");
     cmd->add_option("--snapshots", o->snapshots,
-                    "Pictures after these frames, as 60,120,end (default: each scene's \"test\" snapshots, else end), or none");
-    cmd->add_option("--snapshot-size", o->snapshot_size, "The pictures' size, WIDTHxHEIGHT (default 480x270)");
+                    "Pictures after these frames, as 60,120,end, or none (default: each scene's \"test\" snapshots)");
+    cmd->add_option("--snapshot-size", o->snapshot_size, "The pictures' size, WIDTHxHEIGHT (default 320x180)");
     cmd->callback([o, &status] { status = test(*o); });
 }
 

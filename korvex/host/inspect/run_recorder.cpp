@@ -120,12 +120,19 @@ void RunRecorder::record(const TraceRecord& r) {
                 const auto it = m->state_index.find(std::string(r.state));
                 const int s = it == m->state_index.end() ? -1 : it->second;
                 if (s >= 0) ++m->visits[s];
-                if (m->entries.size() < limits_.entries) m->entries.emplace_back(r.frame, s);
-                else ++m->entries_omitted;
+                if (entries_ < limits_.entries) {
+                    m->entries.emplace_back(r.frame, s);
+                    ++entries_;
+                } else {
+                    ++m->entries_omitted;
+                }
             } else if (r.type == Type::Event) {
-                if (m->events.size() < limits_.events)
+                if (events_ < limits_.events) {
                     m->events.push_back({r.frame, std::string(r.event), std::string(r.outcome), std::string(r.sender)});
-                else ++m->events_omitted;
+                    ++events_;
+                } else {
+                    ++m->events_omitted;
+                }
             } else {
                 count_transition(*m, r.state, r.event, r.to);
             }
@@ -154,8 +161,12 @@ void RunRecorder::frame_done() {
             const double v = number_of(*s.variable);
             if (same(v, s.last)) continue;
             s.last = v;
-            if (s.points.size() < limits_.points) s.points.emplace_back(frame, v);
-            else ++s.omitted;
+            if (s.points.size() < limits_.points && points_ < limits_.all_points) {
+                s.points.emplace_back(frame, v);
+                ++points_;
+            } else {
+                ++s.omitted;
+            }
         }
     }
 }

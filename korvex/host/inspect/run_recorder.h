@@ -33,13 +33,14 @@ class World;
 struct RunRecordLimits {
     /// Machines listed; machines past this are counted only.
     std::size_t machines = 5000;
-    /// Per machine: state entries and events kept (the first ones).
-    std::size_t entries = 20000;
-    std::size_t events = 20000;
+    /// State entries and events kept, over all machines (the first ones of the run).
+    std::size_t entries = 200000;
+    std::size_t events = 200000;
     /// Log lines kept for the run.
     std::size_t log_lines = 20000;
-    /// Points of one numeric variable's series.
+    /// Points of one numeric variable's series, and of all of them together.
     std::size_t points = 5000;
+    std::size_t all_points = 200000;
 };
 
 class RunRecorder final : public TraceSink {
@@ -123,6 +124,8 @@ private:
     std::unordered_map<const StateMachine*, std::size_t> by_machine_;
     std::unordered_set<const StateMachine*> omitted_;
     std::uint64_t structure_version_ = 0;
+    /// Kept so far, over all machines.
+    std::size_t entries_ = 0, events_ = 0, points_ = 0;
     std::vector<LogEntry> log_;
     std::size_t log_omitted_ = 0;
     std::vector<Snapshot> snapshots_;
