@@ -128,7 +128,7 @@ void World::set_trace(TraceSink* sink) {
 }
 
 void World::emit_with_sender(TraceRecord& record) const {
-    if (!record.sender.empty()) {
+    if (!record.sender.empty() || !trace_->wants_senders()) {
         trace_->record(record);
         return;
     }

@@ -60,6 +60,8 @@ class TraceSink {
 public:
     virtual ~TraceSink() = default;
     virtual void record(const TraceRecord& record) = 0;
+    /// Whether the sink reads TraceRecord::sender; naming the sender costs a string per record.
+    virtual bool wants_senders() const { return true; }
 };
 
 }  // namespace korvex

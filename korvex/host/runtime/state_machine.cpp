@@ -116,7 +116,7 @@ void StateMachine::trace_event(std::string_view event, std::string_view outcome,
     if (!runtime().trace()) return;
     const std::string path = object_path(game_object());
     // The machine's own FINISHED names the machine, whoever's hook it is handled in.
-    const std::string sender = own ? "[" + path + "." + name_ + "]" : std::string();
+    const std::string sender = own && runtime().trace()->wants_senders() ? "[" + path + "." + name_ + "]" : std::string();
     TraceRecord r;
     r.type = TraceRecord::Type::Event;
     r.object = game_object().name();

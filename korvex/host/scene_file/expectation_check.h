@@ -44,6 +44,8 @@ public:
 
     /// Trace records are passed on to `next` (may be null).
     void forward_to(TraceSink* next) { next_ = next; }
+    /// Only the sink it forwards to may read senders.
+    bool wants_senders() const override { return next_ && next_->wants_senders(); }
     void record(const TraceRecord& record) override;
 
     /// After each frame: checks the entries of the frame just run.
