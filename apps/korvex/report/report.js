@@ -88,17 +88,21 @@
     box.appendChild(spacer);
     const list = {count: 0, from: -1, to: -1, printing: false, spacer: spacer};
     let queued = false;
+    // Rows [from, to) are drawn; a draw that finds the rows in view among them changes nothing.
     list.draw = function (force) {
       let from = 0, to = list.count;
       if (list.printing) to = Math.min(list.count, PRINT_ROWS);
-      else if (list.from < 0) {
-        to = Math.min(list.count, 40);   // first draw: no layout forced to measure the box
+      else if (list.from < 0 && force) {
+        // The first draw forces no layout to measure the box; a frame later the box is measured.
+        to = Math.min(list.count, 60);
+        requestAnimationFrame(() => list.draw());
       } else {
-        const view = box.clientHeight || 30 * rowHeight;
-        from = Math.max(0, Math.floor(box.scrollTop / rowHeight) - 10);
-        to = Math.min(list.count, from + Math.ceil(view / rowHeight) + 20);
+        const top = box.scrollTop, view = box.clientHeight || 30 * rowHeight;
+        const needFrom = Math.floor(top / rowHeight), needTo = Math.min(list.count, Math.ceil((top + view) / rowHeight));
+        if (!force && list.from >= 0 && needFrom >= list.from && needTo <= list.to) return;
+        from = Math.max(0, needFrom - 10);
+        to = Math.min(list.count, needTo + 30);
       }
-      if (!force && from === list.from && to === list.to) return;
       list.from = from;
       list.to = to;
       spacer.style.height = ((list.printing ? to : list.count) * rowHeight) + 'px';
@@ -372,13 +376,13 @@
     const el = document.createElement('div');
     el.className = 'timeline';
     el.id = 'tl-s' + st.i;
-    const legend = new Map();
-    for (const m of machines) {
-      for (const s of arr(m.states)) if (s.visits > 0 && legend.size < 40) legend.set(s.name, true);
-    }
+    const legend = new Set();
+    for (const m of machines) for (const s of arr(m.states)) if (s.visits > 0) legend.add(String(s.name));
+    const named = [...legend].slice(0, 40);
     el.innerHTML = '<h3>Timeline <span class="cursor-label">click the timeline to set the frame cursor</span></h3>' +
-      '<div class="legend">' + [...legend.keys()].map((n) => '<span><i style="background:' + stateColour(n) + '"></i>' +
-        esc(n) + '</span>').join('') + '<span class="marks-key"><i class="o-taken"></i>taken <i class="o-superseded"></i>' +
+      '<div class="legend">' + named.map((n) => '<span><i style="background:' + stateColour(n) + '"></i>' +
+        esc(n) + '</span>').join('') + (legend.size > named.length ? '<span>and ' + (legend.size - named.length) +
+        ' more states</span>' : '') + '<span class="marks-key"><i class="o-taken"></i>taken <i class="o-superseded"></i>' +
       'superseded <i class="o-ignored"></i>ignored</span></div>' +
       '<div class="tl-axis"><div class="tl-corner">frame</div><div class="tl-track axis"></div></div>' +
       '<div class="vbox lanes"></div>';
@@ -475,7 +479,8 @@
       svg + '</svg></div>';
   }
   function setCursor(st, frame, fromTimeline) {
-    st.cursor = frame;
+    // An expectation may name a frame the run never reached; the cursor stays on the last one.
+    st.cursor = Math.max(0, Math.min(frame, (st.sc.frames || 1) - 1));
     placeCursor(st);
     if (st.log) {
       st.log.list.draw(true);
@@ -504,7 +509,7 @@
     const sc = st.sc, log = arr(sc.log);
     const counts = {info: 0, warning: 0, error: 0, exception: 0}, senders = new Map();
     for (const r of log) {
-      counts[r[1]] = (counts[r[1]] || 0) + 1;
+      counts[LEVELS.includes(r[1]) ? r[1] : 'info'] += 1;
       if (senders.size < 1000) senders.set(r[3] || '', true);
     }
     const el = document.createElement('div');
@@ -651,6 +656,16 @@
     const startIdx = m.start >= 0 && m.start < n ? m.start : null;
     if (startIdx !== null) bfs(startIdx, 0);
     if (N > n) bfs(ANY, 0);
+    // A state the start cannot reach sits one layer above the highest state it leads to, so that
+    // its edges stay short; states that lead nowhere placed start from the top.
+    for (let changed = true; changed;) {
+      changed = false;
+      for (let v = 0; v < n; ++v) {
+        if (layer[v] >= 0) continue;
+        const placed = out[v].filter((t) => layer[t] >= 0).map((t) => layer[t]);
+        if (placed.length) { bfs(v, Math.max(0, Math.min(...placed) - 1)); changed = true; }
+      }
+    }
     for (let v = 0; v < n; ++v) if (layer[v] < 0) bfs(v, 0);
 
     const nbr = Array.from({length: N}, () => []);
@@ -778,12 +793,15 @@
         lx = (x1 + x2) / 2; ly = y1 + bend * 0.75 + (right ? -4 : 8);
         grow(lx, y1 + bend);
       } else {
-        // Back edges leave and enter on the right side, each a little further out.
-        const off = 46 + 16 * (backs++ % 6), x1 = a.x + a.w, y1 = a.y + a.h / 2, x2 = b.x + b.w, y2 = b.y + b.h / 2;
-        const cx = Math.max(x1, x2) + off;
+        // Back edges run outside the pair, on the side of the layers their states are nearer to,
+        // each a little further out.
+        const left = pos[e.from] + pos[e.to] < (layers[layer[e.from]].length + layers[layer[e.to]].length - 2) / 2;
+        const off = (46 + 16 * (backs++ % 6)) * (left ? -1 : 1), y1 = a.y + a.h / 2, y2 = b.y + b.h / 2;
+        const x1 = left ? a.x : a.x + a.w, x2 = left ? b.x : b.x + b.w;
+        const cx = (left ? Math.min(x1, x2) : Math.max(x1, x2)) + off;
         d = 'M' + f1(x1) + ' ' + f1(y1) + 'C' + f1(cx) + ' ' + f1(y1) + ' ' + f1(cx) + ' ' + f1(y2) + ' ' + f1(x2) + ' ' + f1(y2);
         head = arrow(x2, y2, x2 - cx, 0);
-        lx = (x1 + x2) / 8 + cx * 0.75 + 4; ly = (y1 + y2) / 2; anchor = 'start';
+        lx = (x1 + x2) / 8 + cx * 0.75 + (left ? -4 : 4); ly = (y1 + y2) / 2; anchor = left ? 'end' : 'start';
         grow(cx, y1);
       }
       body += '<g class="' + cls + '"><path class="line" d="' + d + '"></path>' + head + label(e, lx, ly, anchor) + '</g>';
