@@ -175,6 +175,22 @@ def check_page(driver, report, data, hello_machines, artefacts):
     cursor = first.find_element(By.CSS_SELECTOR, '.timeline').get_attribute('data-cursor')
     check(cursor == frame, f'clicking log frame {frame} put the cursor on {cursor}')
 
+    # Snapshots: a scene's pictures show as decoded images once it comes into view.
+    pictured = next((s for s in data['scenes'] if any('png' in p for p in s['snapshots'])), None)
+    if check(pictured, 'no example scene has a snapshot'):
+        section = next(e for e in sections if e.get_attribute('data-scene') == pictured['scene'])
+        # Scenes above it draw as they come near and push it down; scroll until it has drawn.
+        for _ in range(20):
+            driver.execute_script('arguments[0].scrollIntoView()', section)
+            time.sleep(0.1)
+            if section.find_elements(By.CSS_SELECTOR, '.snapshots img'):
+                break
+        time.sleep(0.2)
+        sizes = [driver.execute_script('return arguments[0].complete && arguments[0].naturalWidth', img)
+                 for img in section.find_elements(By.CSS_SELECTOR, '.snapshots img')]
+        check(sizes == [p['width'] for p in pictured['snapshots'] if 'png' in p],
+              f'{pictured["scene"]}: snapshots decoded at widths {sizes}')
+
     # Nothing fetched, nothing that could be: every reference in the rendered page is data: or #.
     check(driver.execute_script('return performance.getEntriesByType("resource").length') == 0,
           'the page fetched resources: ' + str(driver.execute_script(

@@ -281,7 +281,7 @@
       const st = sceneOf(frameLink);
       setOpen(st, true);
       setCursor(st, +frameLink.dataset.frame, false);
-      if (st.timeline) st.timeline.el.scrollIntoView({block: 'start'});
+      if (st.timeline) jumpTo(st.timeline.el);
       return;
     }
     const chip = t.closest('a.m, a.lane-label');
@@ -290,7 +290,7 @@
       const st = sceneOf(chip);
       setOpen(st, true);
       const el = showMachine(st, +chip.dataset.m);
-      if (el) el.scrollIntoView({block: 'start'});
+      if (el) jumpTo(el);
       return;
     }
     const more = t.closest('.more-machines');
@@ -301,6 +301,11 @@
       const x = e.clientX - lanes.getBoundingClientRect().left;
       setCursor(st, Math.max(0, Math.min(st.sc.frames - 1, Math.floor(x / tl.scale))), true);
     }
+  }
+  // Scenes that come near on the way draw and may push the target down: aim again once they have.
+  function jumpTo(el) {
+    el.scrollIntoView({block: 'start'});
+    requestAnimationFrame(() => requestAnimationFrame(() => el.scrollIntoView({block: 'start'})));
   }
   function onHover(e) {
     const m = e.target.closest && e.target.closest('.mark');
