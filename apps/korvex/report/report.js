@@ -12,6 +12,7 @@
   const MACHINE_PAGE = 25;       // machine details shown per "show more"
   const LOG_ROW = 20, LANE_ROW = 22, LABEL_W = 220;
   const PRINT_ROWS = 2000;       // rows of a long list that a printout holds
+  const PRINT_TRACK = 420;       // px of a timeline's track on a printed page
 
   const api = window.korvexReport = {data: null, lastRender: 0, readyAt: 0};
   const scenes = [];             // per scene, by run index: its data and what has been drawn of it
@@ -262,12 +263,15 @@
       if (r.bottom > -NEAR) renderBody(st);
     }
   }
+  // A printout holds every shown scene open, long lists up to PRINT_ROWS rows, and timelines as
+  // wide as a portrait page leaves them; the screen's widths come back after printing.
   function printing(on) {
+    trackWidth = on ? PRINT_TRACK : 0;
     for (const st of scenes) {
-      if (on && !st.el.hidden) { setOpen(st, true); }
-      for (const l of [st.log && st.log.list, st.timeline && st.timeline.list]) {
-        if (l) { l.printing = on; l.draw(true); }
-      }
+      if (on && !st.el.hidden) setOpen(st, true);
+      for (const l of [st.log && st.log.list, st.timeline && st.timeline.list]) if (l) l.printing = on;
+      if (st.log) st.log.list.draw(true);
+      if (st.timeline) drawTimelineFrame(st);
     }
   }
 
