@@ -168,6 +168,8 @@
     }
     wireControls();
     applyFilter();
+    // The first scene is at the top when the page opens: drawn now, it shares the first layout.
+    if (order.length && order[0].open) renderBody(order[0]);
     finish();
   }
   function finish() {
