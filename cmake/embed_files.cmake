@@ -11,6 +11,13 @@ foreach(input IN LISTS INPUTS)
   string(APPEND text "static constexpr char ${id}_bytes[] = {${bytes} 0};\n")
   string(APPEND text "extern const std::string_view ${id};\nconst std::string_view ${id}(${id}_bytes, ${size});\n")
 endforeach()
+# SCRIPT_HASH names an input whose SHA-256, with a newline before and after it as the page's script
+# element holds it, goes into the page's Content-Security-Policy (report_page.cpp).
+if(SCRIPT_HASH)
+  file(READ "${SCRIPT_HASH}" script)
+  string(SHA256 digest "\n${script}\n")
+  string(APPEND text "extern const std::string_view script_sha256_hex;\nconst std::string_view script_sha256_hex = \"${digest}\";\n")
+endif()
 string(APPEND text "}  // namespace korvex::cli::assets\n")
 file(WRITE "${OUTPUT}.tmp" "${text}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

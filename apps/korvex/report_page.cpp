@@ -1,4 +1,5 @@
 #include "report_page.h"
+#include "report_snapshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@ namespace assets {
 extern const std::string_view report_html;
 extern const std::string_view report_css;
 extern const std::string_view report_js;
+extern const std::string_view script_sha256_hex;
 }  // namespace assets
 
 namespace {
@@ -38,6 +40,14 @@ std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 /// The fields a scene has when its run recorded nothing.
 constexpr std::string_view kNoRunData =
     R"("frames":null,"dt":null,"machines":[],"machines_omitted":0,"log":[],"log_omitted":0,"snapshots":[])";
+
+/// The Base64 SHA-256 of the page's script, as a Content-Security-Policy names it.
+std::string script_hash() {
+    std::string bytes;
+    const std::string_view hex = assets::script_sha256_hex;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return base64(bytes);
+}
 
 }  // namespace
 
@@ -66,11 +76,19 @@ bool write_report_page(std::FILE* out, std::string_view title, const Json& summa
         if (ok && !text.empty()) ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     };
     const std::string_view page = assets::report_html;
-    constexpr std::string_view kCss = "/*KORVEX-CSS*/", kData = "KORVEX-DATA", kJs = "/*KORVEX-JS*/";
-    const std::size_t css = page.find(kCss), data = page.find(kData), js = page.find(kJs);
+    constexpr std::string_view kHash = "KORVEX-SCRIPT-HASH", kCss = "/*KORVEX-CSS*/", kData = "KORVEX-DATA",
+                               kJs = "/*KORVEX-JS*/";
+    const std::size_t hash = page.find(kHash), css = page.find(kCss), data = page.find(kData), js = page.find(kJs);
     std::size_t at = 0;
+    if (hash != std::string_view::npos) {
+        // Only the page's own script may run: not an inline handler, should markup ever reach
+        // the page from its data.
+        raw(page.substr(0, hash));
+        raw(script_hash());
+        at = hash + kHash.size();
+    }
     if (css != std::string_view::npos) {
-        raw(page.substr(0, css));
+        raw(page.substr(at, css - at));
         raw(assets::report_css);
         at = css + kCss.size();
     }
