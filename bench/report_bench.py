@@ -73,7 +73,9 @@ def main():
             shutil.copy(page, args.keep)
         if args.open:
             sys.stdout.flush()
-            subprocess.run([sys.executable, os.path.join(HERE, "report_open_time.py"), page], check=True)
+            # Debian's python3 has selenium (python3-selenium); another python3 first on PATH may not.
+            python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+            subprocess.run([python, os.path.join(HERE, "report_open_time.py"), page], check=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

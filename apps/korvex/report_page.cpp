@@ -71,10 +71,13 @@ std::string report_page_scene(const Json& head, const std::string& data) {
 }
 
 bool write_report_page(std::FILE* out, std::string_view title, const Json& summary, const std::vector<std::string>& scenes) {
-    bool ok = true;
-    const auto raw = [&](std::string_view text) {
-        if (ok && !text.empty()) ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    };
+    // The page is put together in memory and written at once: a few megabytes in one write
+    // rather than in stdio's small pieces.
+    std::size_t size = assets::report_html.size() + assets::report_css.size() + assets::report_js.size() + 4096;
+    for (const std::string& s : scenes) size += s.size() + 1;
+    std::string page_text;
+    page_text.reserve(size);
+    const auto raw = [&](std::string_view text) { page_text.append(text); };
     const std::string_view page = assets::report_html;
     constexpr std::string_view kHash = "KORVEX-SCRIPT-HASH", kCss = "/*KORVEX-CSS*/", kData = "KORVEX-DATA",
                                kJs = "/*KORVEX-JS*/";
@@ -111,6 +114,7 @@ bool write_report_page(std::FILE* out, std::string_view title, const Json& summa
         at = js + kJs.size();
     }
     raw(page.substr(at));
+    const bool ok = std::fwrite(page_text.data(), 1, page_text.size(), out) == page_text.size();
     return ok && std::fflush(out) == 0 && !std::ferror(out);
 }
 
