@@ -488,6 +488,16 @@ int test(const TestOptions& o_in) {
                 break;
             }
 
+    if (!o.html.empty() && o.html != "-") {
+        // Checked before the scenes run, so that a long suite does not end in a page it cannot write.
+        const fs::path page(o.html);
+        const fs::path folder = page.has_parent_path() ? page.parent_path() : fs::path(".");
+        std::error_code ec;
+        if (fs::is_directory(page, ec))
+            return bad_input("the page's path " + quote_outside(o.html) + " is a folder; name the HTML file to write");
+        if (!fs::is_directory(folder, ec))
+            return bad_input("no folder " + quote_outside(folder.string()) + " to write the page " + quote_outside(o.html) + " in");
+    }
     if (!o.html.empty()) {
         // Checked once here rather than by every run.
         std::vector<std::uint64_t> frames;

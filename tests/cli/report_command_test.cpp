@@ -90,7 +90,8 @@ TEST_F(ReportCommand, BadInputAndOutputsThatCannotBeWritten) {
     };
     const std::vector<Case> cases = {
         {"report suite -o /dev/full", 1, "not written in full to /dev/full"},
-        {"report suite -o no/such/folder/r.html", 1, "cannot write the page to no/such/folder/r.html"},
+        {"report suite -o no/such/folder/r.html", 2, "no folder \"no/such/folder\" to write the page"},
+        {"report suite -o suite", 2, "is a folder"},
         {"report suite", 2, "--output"},
         {"report nothing.json -o report.html", 2, "no such file or folder"},
         {"report suite -o report.html --snapshots 1,,2", 2, "--snapshots must be"},
