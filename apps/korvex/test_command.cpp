@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -589,29 +590,43 @@ int test(const TestOptions& o_in) {
 
 }  // namespace
 
+namespace {
+
+/// The options `test` and `report` share: how the scenes run, and the pictures of the page.
+/// `page_flag` ("With --html: " for test) starts the help of the picture options.
+std::pair<CLI::Option*, CLI::Option*> add_run_options(CLI::App* cmd, TestOptions& o, const std::string& page_flag) {
+    const auto help = [&page_flag](std::string text) {
+        if (page_flag.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return page_flag + text;
+    };
+    cmd->add_option("PATH", o.paths, "Scene files, or folders searched for *.json")->required();
+    cmd->add_option("-j,--jobs", o.jobs, "Scenes run at once (default: the number of cores)")->check(CLI::Range(1u, 1024u));
+    cmd->add_option("--fail-on", o.fail_on, "Fail a scene that logs a line at this level or above (default error)")
+        ->check(CLI::IsMember({"warning", "error"}));
+    cmd->add_option("--with", o.with, "Offer a fixture (such as network): run the scenes that require it");
+    cmd->add_option("--timeout", o.timeout, "Stop and fail a scene after this many seconds (default 600; 0: none)");
+    cmd->add_option("--platform", o.platform, "Run every scene on this platform: android or desktop (as run --platform)")
+        ->check(CLI::IsMember({"android", "desktop"}));
+    cmd->add_option("--java-classpath", o.java_classpath,
+                    "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
+    auto* shots = cmd->add_option("--snapshots", o.snapshots,
+                                  help("pictures after these frames, as 60,120,end, or none (default: each scene's "
+                                       "\"test\" snapshots)"));
+    auto* size = cmd->add_option("--snapshot-size", o.snapshot_size, help("the pictures' size, WIDTHxHEIGHT (default 320x180)"));
+    return {shots, size};
+}
+
+}  // namespace
+
 void add_test_command(CLI::App& app, const Registry&, int& status) {
     auto o = std::make_shared<TestOptions>();
     auto* cmd = app.add_subcommand("test", "Run scene files as tests, each in its own process, several at a time.");
-    cmd->add_option("PATH", o->paths, "Scene files, or folders searched for *.json")->required();
-    cmd->add_option("-j,--jobs", o->jobs, "Scenes run at once (default: the number of cores)")
-        ->check(CLI::Range(1u, 1024u));
+    const auto [shots, size] = add_run_options(cmd, *o, "With --html: ");
     cmd->add_option("--shard", o->shard, "Run only share K of N (K/N): a stable share, by each scene's path");
     cmd->add_option("--junit", o->junit, "Write a JUnit XML report to FILE");
     cmd->add_option("--json", o->json, "Write a JSON report to FILE");
-    cmd->add_option("--fail-on", o->fail_on, "Fail a scene that logs a line at this level or above (default error)")
-        ->check(CLI::IsMember({"warning", "error"}));
-    cmd->add_option("--with", o->with, "Offer a fixture (such as network): run the scenes that require it");
-    cmd->add_option("--timeout", o->timeout, "Stop and fail a scene after this many seconds (default 600; 0: none)");
-    cmd->add_option("--platform", o->platform, "Run every scene on this platform: android or desktop (as run --platform)")
-        ->check(CLI::IsMember({"android", "desktop"}));
-    cmd->add_option("--java-classpath", o->java_classpath,
-                    "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
     cmd->add_option("--html", o->html, "Write the report page (one self-contained HTML file) to FILE (docs/report.md)");
-    auto* shots = cmd->add_option("--snapshots", o->snapshots,
-                                  "With --html: pictures after these frames, as 60,120,end, or none (default: each scene's "
-                                  "\"test\" snapshots)");
-    auto* size = cmd->add_option("--snapshot-size", o->snapshot_size, "With --html: the pictures' size, WIDTHxHEIGHT (default 320x180)");
-    cmd->callback([o, &status, shots, size] {
+    cmd->callback([o, &status, shots = shots, size = size] {
         if (o->html.empty() && (shots->count() || size->count())) {
             std::fprintf(stderr, "korvex test: --snapshots and --snapshot-size need --html\n");
             status = kExitBadInput;
@@ -624,21 +639,11 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
 void add_report_command(CLI::App& app, const Registry&, int& status) {
     auto o = std::make_shared<TestOptions>();
     o->report = true;
-    auto* cmd = app.add_subcommand("report", "Run scene files and write one HTML page that shows how each went: outcome "
-                                             "and expectations, state diagrams, timeline, log, variables, pictures.");
-    cmd->add_option("PATH", o->paths, "Scene files, or folders searched for *.json")->required();
+    auto* cmd = app.add_subcommand("report", "Run scene files as test does and write one HTML page that shows how each "
+                                             "went: outcome and expectations, state diagrams, timeline, log, variables, "
+                                             "pictures.");
+    add_run_options(cmd, *o, "");
     cmd->add_option("-o,--output", o->html, "The HTML file to write, or - for standard output")->required();
-    cmd->add_option("-j,--jobs", o->jobs, "Scenes run at once (default: the number of cores)")->check(CLI::Range(1u, 1024u));
-    cmd->add_option("--fail-on", o->fail_on, "Mark a scene failed when it logs a line at this level or above (default error)")
-        ->check(CLI::IsMember({"warning", "error"}));
-    cmd->add_option("--with", o->with, "Offer a fixture (such as network): run the scenes that require it");
-    cmd->add_option("--timeout", o->timeout, "Stop a scene after this many seconds (default 600; 0: none)");
-    cmd->add_option("--platform", o->platform, "Run every scene on this platform: android or desktop (as run --platform)")
-        ->check(CLI::IsMember({"android", "desktop"}));
-    cmd->add_option("--java-classpath", o->java_classpath, "Class path of the Java VM that each scene's Java bridge starts");
-    cmd->add_option("--snapshots", o->snapshots,
-                    "Pictures after these frames, as 60,120,end, or none (default: each scene's \"test\" snapshots)");
-    cmd->add_option("--snapshot-size", o->snapshot_size, "The pictures' size, WIDTHxHEIGHT (default 320x180)");
     cmd->callback([o, &status] { status = test(*o); });
 }
 
