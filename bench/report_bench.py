@@ -8,7 +8,7 @@ then times, interleaved so that a change in the machine's load hits both alike:
 and prints each one's median, the ratio and the page's size. With --open it then opens the page in
 headless Chromium through bench/report_open_time.py (navigation start to the last render).
 
-    bench/report_bench.py [--korvex build/release/bin/korvex] [--scenes 200] [--runs 15] [--open]
+    bench/report_bench.py [--korvex build/release/bin/korvex] [--scenes 200] [--runs 15] [--no-pictures] [--open]
 """
 
 import argparse
@@ -41,6 +41,7 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--jobs", type=int, default=0, help="korvex test -j (default: its own, the core count)")
     parser.add_argument("--open", action="store_true", help="also time opening the page in headless Chromium")
+    parser.add_argument("--no-pictures", action="store_true", help="write the page with --snapshots none")
     parser.add_argument("--keep", help="copy the 200-scene page here")
     args = parser.parse_args()
     if not os.access(args.korvex, os.X_OK):
@@ -56,7 +57,7 @@ def main():
         page = os.path.join(work, "report.html")
         jobs = ["-j", str(args.jobs)] if args.jobs else []
         plain = [args.korvex, "test", suite] + jobs
-        with_page = plain + ["--html", page]
+        with_page = plain + ["--html", page] + (["--snapshots", "none"] if args.no_pictures else [])
         for _ in range(2):  # warm the file cache and the binary
             timed(plain)
             timed(with_page)
