@@ -155,14 +155,11 @@ std::string self_path() {
 }
 
 bool spawn(Child& c, const std::string& exe, const std::string& scene, const TestOptions& o, std::string& error) {
-    int out[2], err[2], data[2] = {-1, -1};
-    if (::pipe2(out, O_CLOEXEC) != 0) {
+    int out[2] = {-1, -1}, err[2] = {-1, -1}, data[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 || (c.wants_data && ::pipe2(data, O_CLOEXEC) != 0)) {
         error = std::strerror(errno);
-        return false;
-    }
-    if (::pipe2(err, O_CLOEXEC) != 0 || (c.wants_data && ::pipe2(data, O_CLOEXEC) != 0)) {
-        error = std::strerror(errno);
-        for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+        for (int fd : {out[0], out[1], err[0], err[1], data[0], data[1]})
+            if (fd >= 0) ::close(fd);
         return false;
     }
     posix_spawn_file_actions_t actions;
