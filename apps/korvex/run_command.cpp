@@ -511,8 +511,7 @@ int run(const RunOptions& o, const Registry& registry) {
         }
     }
     if (recorder) {
-        const std::string text =
-            recorder->to_json().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        const std::string text = recorder->to_json() + "\n";
         const bool written = std::fwrite(text.data(), 1, text.size(), report_data.get()) == text.size();
         if (!report_data.finish() || !written) {
             std::fprintf(stderr, "korvex run: the report data was not written in full to %s\n",

@@ -93,6 +93,13 @@ void RunRecorder::take_in_new_machines() {
     for (const StateMachine* m : world_.machines()) find(*m);
 }
 
+std::uint32_t RunRecorder::name_id(std::string_view text) {
+    if (const auto it = name_ids_.find(text); it != name_ids_.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(names_.size());
+    name_ids_.emplace(names_.emplace_back(text), id);
+    return id;
+}
+
 void RunRecorder::count_transition(Machine& m, std::string_view from, std::string_view event, std::string_view to) {
     const auto index = [&m](std::string_view name) {
         const auto it = m.state_index.find(std::string(name));
@@ -128,7 +135,7 @@ void RunRecorder::record(const TraceRecord& r) {
                 }
             } else if (r.type == Type::Event) {
                 if (events_ < limits_.events) {
-                    m->events.push_back({r.frame, std::string(r.event), std::string(r.outcome), std::string(r.sender)});
+                    m->events.push_back({r.frame, name_id(r.event), name_id(r.outcome), name_id(r.sender)});
                     ++events_;
                 } else {
                     ++m->events_omitted;
@@ -139,7 +146,7 @@ void RunRecorder::record(const TraceRecord& r) {
         }
     } else if (r.type == Type::Log) {
         if (log_.size() < limits_.log_lines)
-            log_.push_back({r.frame, std::string(r.level), std::string(r.text), std::string(r.sender)});
+            log_.push_back({r.frame, name_id(r.level), name_id(r.sender), std::string(r.text)});
         else ++log_omitted_;
     }
     if (next_) next_->record(r);
@@ -176,93 +183,166 @@ void RunRecorder::add_snapshot(std::uint64_t frame, std::string camera, int widt
     snapshots_.push_back({frame, std::move(camera), width, height, std::move(png_base64), std::move(error)});
 }
 
-Json RunRecorder::to_json() const {
-    Json machines = Json::array();
-    for (const Machine& m : machines_) {
+namespace {
+
+/// Appends JSON text piece by piece.
+class JsonText {
+public:
+    explicit JsonText(std::string& out) : out_(out) {}
+    JsonText& raw(std::string_view text) {
+        out_ += text;
+        return *this;
+    }
+    /// A string, escaped as JSON (invalid UTF-8 replaced).
+    JsonText& str(std::string_view text) {
+        bool plain = true;
+        for (unsigned char c : text)
+            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+                plain = false;
+                break;
+            }
+        if (plain) {
+            out_ += '"';
+            out_ += text;
+            out_ += '"';
+        } else {
+            out_ += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+        return *this;
+    }
+    JsonText& num(std::uint64_t n) {
+        out_ += std::to_string(n);
+        return *this;
+    }
+    JsonText& num(int n) {
+        out_ += std::to_string(n);
+        return *this;
+    }
+    /// A value built as a document: final values, floats.
+    JsonText& json(const Json& j) {
+        out_ += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return *this;
+    }
+    /// `"key":`, with a comma before it unless it opens its object.
+    JsonText& key(std::string_view k, bool first = false) {
+        if (!first) out_ += ',';
+        out_ += '"';
+        out_ += k;
+        out_ += "\":";
+        return *this;
+    }
+
+private:
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string RunRecorder::to_json() const {
+    std::string text;
+    JsonText w(text);
+    w.raw("{").key("frames", true).num(world_.frame()).key("dt").json(float_json(world_.delta_time()));
+    w.key("machines").raw("[");
+    for (std::size_t mi = 0; mi < machines_.size(); ++mi) {
+        const Machine& m = machines_[mi];
         const bool alive = !m.gone && m.object.present();
         const StateMachine* sm = alive ? m.machine : nullptr;
-        Json jm;
-        jm["object"] = sm ? sm->game_object().name() : m.object_name;
-        jm["path"] = sm ? object_path(sm->game_object()) : m.path;
-        jm["name"] = m.name;
-        jm["start"] = m.start >= 0 ? Json(m.start) : Json(nullptr);
-        Json states = Json::array();
-        for (std::size_t i = 0; i < m.states.size(); ++i)
-            states.push_back(Json{{"name", m.states[i]}, {"actions", m.actions[i]}, {"visits", m.visits[i]}});
-        jm["states"] = std::move(states);
-        const auto edges = [](const std::vector<Edge>& list, bool global) {
-            Json out = Json::array();
-            for (const Edge& e : list) {
-                Json je;
-                if (!global) je["from"] = e.from;
-                je["event"] = e.event;
-                je["to"] = e.to >= 0 ? Json(e.to) : Json(nullptr);
-                je["taken"] = e.taken;
-                out.push_back(std::move(je));
+        if (mi) w.raw(",");
+        w.raw("{").key("object", true).str(sm ? std::string_view(sm->game_object().name()) : m.object_name);
+        w.key("path").str(sm ? object_path(sm->game_object()) : m.path).key("name").str(m.name);
+        w.key("start");
+        if (m.start >= 0) w.num(m.start);
+        else w.raw("null");
+        w.key("states").raw("[");
+        for (std::size_t i = 0; i < m.states.size(); ++i) {
+            w.raw(i ? ",{" : "{").key("name", true).str(m.states[i]).key("actions").raw("[");
+            for (std::size_t a = 0; a < m.actions[i].size(); ++a) (a ? w.raw(",") : w).str(m.actions[i][a]);
+            w.raw("]").key("visits").num(m.visits[i]).raw("}");
+        }
+        w.raw("]");
+        const auto edges = [&w](const char* name, const std::vector<Edge>& list, bool global) {
+            w.key(name).raw("[");
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const Edge& e = list[i];
+                w.raw(i ? ",{" : "{");
+                if (!global) w.key("from", true).num(e.from);
+                w.key("event", global).str(e.event).key("to");
+                if (e.to >= 0) w.num(e.to);
+                else w.raw("null");
+                w.key("taken").num(e.taken).raw("}");
             }
-            return out;
+            w.raw("]");
         };
-        jm["transitions"] = edges(m.transitions, false);
-        jm["globals"] = edges(m.globals, true);
+        edges("transitions", m.transitions, false);
+        edges("globals", m.globals, true);
         int final_state = -1;
         if (sm && sm->started() && sm->active_state())
             if (const auto it = m.state_index.find(sm->active_state()->name()); it != m.state_index.end())
                 final_state = it->second;
-        jm["final"] = final_state >= 0 ? Json(final_state) : Json(nullptr);
-        jm["gone"] = !alive;
-        Json entries = Json::array();
-        for (const auto& [frame, state] : m.entries) entries.push_back(Json::array({frame, state}));
-        jm["entries"] = std::move(entries);
-        jm["entries_omitted"] = m.entries_omitted;
-        Json events = Json::array();
-        for (const Event& e : m.events) events.push_back(Json::array({e.frame, e.event, e.outcome, e.sender}));
-        jm["events"] = std::move(events);
-        jm["events_omitted"] = m.events_omitted;
-        Json variables = Json::array();
-        const auto series_json = [](const Series& s) {
-            Json points = Json::array();
-            for (const auto& [frame, value] : s.points)
-                points.push_back(Json::array({frame, number_json(value, s.kind)}));
-            return points;
+        w.key("final");
+        if (final_state >= 0) w.num(final_state);
+        else w.raw("null");
+        w.key("gone").raw(alive ? "false" : "true");
+        w.key("entries").raw("[");
+        for (std::size_t i = 0; i < m.entries.size(); ++i)
+            w.raw(i ? ",[" : "[").num(m.entries[i].first).raw(",").num(m.entries[i].second).raw("]");
+        w.raw("]").key("entries_omitted").num(m.entries_omitted);
+        w.key("events").raw("[");
+        for (std::size_t i = 0; i < m.events.size(); ++i) {
+            const Event& e = m.events[i];
+            w.raw(i ? ",[" : "[").num(e.frame).raw(",").str(names_[e.event]).raw(",").str(names_[e.outcome]).raw(",");
+            w.str(names_[e.sender]).raw("]");
+        }
+        w.raw("]").key("events_omitted").num(m.events_omitted);
+        const auto series = [&w](const Series& s) {
+            w.key("series").raw("[");
+            for (std::size_t i = 0; i < s.points.size(); ++i)
+                w.raw(i ? ",[" : "[").num(s.points[i].first).raw(",").json(number_json(s.points[i].second, s.kind)).raw("]");
+            w.raw("]");
+            if (s.omitted) w.key("series_omitted").num(s.omitted);
         };
+        w.key("variables").raw("[");
         if (sm) {
             std::size_t next_series = 0;
+            bool first = true;
             for (const Variable& v : sm->variables()) {
-                Json jv{{"name", v.name()}, {"type", type_name(v)}, {"value", variable_json(v)}};
-                if (next_series < m.series.size() && m.series[next_series].variable == &v) {
-                    jv["series"] = series_json(m.series[next_series]);
-                    if (m.series[next_series].omitted) jv["series_omitted"] = m.series[next_series].omitted;
-                    ++next_series;
-                }
-                variables.push_back(std::move(jv));
+                w.raw(first ? "{" : ",{").key("name", true).str(v.name()).key("type").str(type_name(v));
+                w.key("value").json(variable_json(v));
+                if (next_series < m.series.size() && m.series[next_series].variable == &v) series(m.series[next_series++]);
+                w.raw("}");
+                first = false;
             }
         } else {
             // The machine went with its object: its numeric variables as last seen.
-            for (const Series& s : m.series)
-                variables.push_back(Json{{"name", s.name},
-                                         {"type", std::string(kind_name(s.kind))},
-                                         {"value", number_json(s.last, s.kind)},
-                                         {"series", series_json(s)}});
+            for (std::size_t i = 0; i < m.series.size(); ++i) {
+                const Series& s = m.series[i];
+                w.raw(i ? ",{" : "{").key("name", true).str(s.name).key("type").str(kind_name(s.kind));
+                w.key("value").json(number_json(s.last, s.kind));
+                series(s);
+                w.raw("}");
+            }
         }
-        jm["variables"] = std::move(variables);
-        machines.push_back(std::move(jm));
+        w.raw("]}");
     }
-    Json log = Json::array();
-    for (const LogEntry& l : log_) log.push_back(Json::array({l.frame, l.level, l.text, l.sender}));
-    Json snapshots = Json::array();
-    for (const Snapshot& s : snapshots_) {
-        Json js{{"frame", s.frame}, {"camera", s.camera}, {"width", s.width}, {"height", s.height}};
-        if (s.error.empty()) js["png"] = s.png;
-        else js["error"] = s.error;
-        snapshots.push_back(std::move(js));
+    w.raw("]").key("machines_omitted").num(static_cast<std::uint64_t>(omitted_.size()));
+    w.key("log").raw("[");
+    for (std::size_t i = 0; i < log_.size(); ++i) {
+        const LogEntry& l = log_[i];
+        w.raw(i ? ",[" : "[").num(l.frame).raw(",").str(names_[l.level]).raw(",").str(l.text).raw(",");
+        w.str(names_[l.sender]).raw("]");
     }
-    return Json{{"frames", world_.frame()},
-                {"dt", float_json(world_.delta_time())},
-                {"machines", std::move(machines)},
-                {"machines_omitted", omitted_.size()},
-                {"log", std::move(log)},
-                {"log_omitted", log_omitted_},
-                {"snapshots", std::move(snapshots)}};
+    w.raw("]").key("log_omitted").num(static_cast<std::uint64_t>(log_omitted_));
+    w.key("snapshots").raw("[");
+    for (std::size_t i = 0; i < snapshots_.size(); ++i) {
+        const Snapshot& s = snapshots_[i];
+        w.raw(i ? ",{" : "{").key("frame", true).num(s.frame).key("camera").str(s.camera);
+        w.key("width").num(s.width).key("height").num(s.height);
+        if (s.error.empty()) w.key("png").str(s.png);
+        else w.key("error").str(s.error);
+        w.raw("}");
+    }
+    w.raw("]}");
+    return text;
 }
 
 }  // namespace korvex

@@ -10,15 +10,14 @@
 //     world.set_trace(&recorder);
 //     for (...) { world.step(); recorder.frame_done(); }
 //     world.set_trace(nullptr);
-//     nlohmann::ordered_json page = recorder.to_json();
+//     std::string page = recorder.to_json();
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "korvex/host/core/trace.h"
 #include "korvex/host/values/object_ref.h"
@@ -57,9 +56,11 @@ public:
     void add_snapshot(std::uint64_t frame, std::string camera, int width, int height, std::string png_base64,
                       std::string error = {});
 
-    /// {"frames", "dt", "machines", "machines_omitted", "log", "log_omitted", "snapshots"}, with the
-    /// machines' final states and values read from the world as it is now.
-    nlohmann::ordered_json to_json() const;
+    /// {"frames", "dt", "machines", "machines_omitted", "log", "log_omitted", "snapshots"} as JSON
+    /// text on one line, with the machines' final states and values read from the world as it is
+    /// now. Written as text rather than built as a document: a long run's lists would take several
+    /// times their size as one.
+    std::string to_json() const;
 
 private:
     struct Edge {
@@ -68,11 +69,10 @@ private:
         int to = 0;
         std::uint64_t taken = 0;
     };
+    /// Event names, outcomes and senders repeat: each is kept once, and an event holds their numbers.
     struct Event {
         std::uint64_t frame;
-        std::string event;
-        std::string outcome;
-        std::string sender;
+        std::uint32_t event, outcome, sender;
     };
     struct Series {
         /// Read only while the machine's object is there; the name and kind outlive it.
@@ -102,7 +102,8 @@ private:
     };
     struct LogEntry {
         std::uint64_t frame;
-        std::string level, text, sender;
+        std::uint32_t level, sender;
+        std::string text;
     };
     struct Snapshot {
         std::uint64_t frame;
@@ -116,6 +117,8 @@ private:
     /// Adds the world's machines not yet known (clones, objects made while the scene runs).
     void take_in_new_machines();
     void count_transition(Machine& m, std::string_view from, std::string_view event, std::string_view to);
+    /// The number of `text` among the kept names, kept now when it is new.
+    std::uint32_t name_id(std::string_view text);
 
     World& world_;
     RunRecordLimits limits_;
@@ -126,6 +129,8 @@ private:
     std::uint64_t structure_version_ = 0;
     /// Kept so far, over all machines.
     std::size_t entries_ = 0, events_ = 0, points_ = 0;
+    std::deque<std::string> names_;  // a deque: name_ids_ views them
+    std::unordered_map<std::string_view, std::uint32_t> name_ids_;
     std::vector<LogEntry> log_;
     std::size_t log_omitted_ = 0;
     std::vector<Snapshot> snapshots_;
