@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <span>
+#include <tuple>
 
+#include "pixel_size.h"
 #include "korvex/host/backends/png/png_file.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/run_recorder.h"
@@ -14,28 +17,14 @@
 #include "korvex/host/render/camera.h"
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/world.h"
+#include "korvex/protected_storage/base64.h"
 
 namespace korvex::cli {
 
 std::string base64(std::string_view bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) out += kAlphabet[(v >> shift) & 63];
-    }
-    if (const std::size_t rest = bytes.size() - i) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
+    const std::u16string units = base64_encode_utf16(
+        std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    return std::string(units.begin(), units.end());  // the alphabet is ASCII
 }
 
 void take_report_snapshot(World& world, RunRecorder& recorder, std::uint64_t frame, int width, int height) {
@@ -94,15 +83,9 @@ std::optional<std::string> parse_snapshot_frames(const std::string& text, std::v
 }
 
 std::optional<std::string> parse_snapshot_size(const std::string& text, int& width, int& height) {
-    unsigned long long w = 0, h = 0;
-    char x = 0;
-    int used = 0;
-    if (text.find_first_not_of("0123456789x") != std::string::npos ||
-        std::sscanf(text.c_str(), "%llu%c%llu%n", &w, &x, &h, &used) != 3 || x != 'x' ||
-        used != static_cast<int>(text.size()) || w < 1 || h < 1 || w > 4096 || h > 4096)
-        return "--snapshot-size must be WIDTHxHEIGHT in pixels, each from 1 to 4096, got " + quote_outside(text);
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    const auto size = parse_pixel_size(text, 4096);
+    if (!size) return "--snapshot-size must be WIDTHxHEIGHT in pixels, each from 1 to 4096, got " + quote_outside(text);
+    std::tie(width, height) = *size;
     return std::nullopt;
 }
 

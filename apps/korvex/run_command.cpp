@@ -12,11 +12,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "commands.h"
+#include "pixel_size.h"
 #include "report_snapshot.h"
 #include "run_report.h"
 #include "korvex/host/backends/jni/jni_java_bridge.h"
@@ -328,18 +330,11 @@ int run(const RunOptions& o, const Registry& registry) {
 
     int screen_width = 0, screen_height = 0;
     if (!o.screen.empty()) {
-        // WxH in pixels, each 1..kMaxScreenSize, e.g. 1280x720.
-        unsigned long long w = 0, h = 0;
-        char x = 0;
-        int used = 0;
-        const bool parsed = o.screen.find_first_not_of("0123456789x") == std::string::npos &&
-                            std::sscanf(o.screen.c_str(), "%llu%c%llu%n", &w, &x, &h, &used) == 3 && x == 'x' &&
-                            used == static_cast<int>(o.screen.size());
-        if (!parsed || w < 1 || h < 1 || w > kMaxScreenSize || h > kMaxScreenSize)
+        const auto size = parse_pixel_size(o.screen, kMaxScreenSize);
+        if (!size)
             return bad_input("--screen must be WIDTHxHEIGHT in pixels, each from 1 to " +
                              std::to_string(kMaxScreenSize) + ", got " + quote_outside(o.screen));
-        screen_width = static_cast<int>(w);
-        screen_height = static_cast<int>(h);
+        std::tie(screen_width, screen_height) = *size;
     }
 
     if (!o.java_classpath.empty()) {

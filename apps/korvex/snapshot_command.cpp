@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "commands.h"
+#include "pixel_size.h"
 #include "korvex/host/backends/png/png_file.h"
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
@@ -95,14 +97,11 @@ std::optional<std::string> parse_frames(const SnapshotCommandOptions& o, std::ve
 /// The picture's size from --size, else the screen's; or the message.
 std::optional<std::string> parse_size(const std::string& text, int& width, int& height) {
     if (text.empty()) return std::nullopt;
-    const auto x = text.find('x');
-    const auto w = x == std::string::npos ? std::nullopt : whole_number(std::string_view(text).substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : whole_number(std::string_view(text).substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide || *w * *h > kMaxPixels)
+    const auto size = parse_pixel_size(text, kMaxSide);
+    if (!size || static_cast<std::uint64_t>(size->first) * static_cast<std::uint64_t>(size->second) > kMaxPixels)
         return "--size must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kMaxSide) + " and at most " +
                std::to_string(kMaxPixels) + " pixels in all, got " + quote_outside(text);
-    width = static_cast<int>(*w);
-    height = static_cast<int>(*h);
+    std::tie(width, height) = *size;
     return std::nullopt;
 }
 

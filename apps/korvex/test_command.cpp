@@ -312,6 +312,12 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
     }
 }
 
+/// The outcome as the JSON report and the page name it.
+const char* outcome_name(Outcome o) {
+    static const char* names[] = {"passed", "failed", "bad input", "skipped"};
+    return names[static_cast<int>(o)];
+}
+
 const char* outcome_word(Outcome o) {
     switch (o) {
         case Outcome::Passed: return "PASS";
@@ -405,11 +411,10 @@ nlohmann::ordered_json json_report(const std::vector<Scene>& scenes, const std::
                                    std::size_t passed, std::size_t failed, std::size_t skipped, std::size_t bad) {
     using J = nlohmann::ordered_json;
     J list = J::array();
-    static const char* names[] = {"passed", "failed", "bad input", "skipped"};
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const Result& r = results[i];
         list.push_back(J{{"scene", scenes[i].path},
-                         {"outcome", names[static_cast<int>(r.outcome)]},
+                         {"outcome", outcome_name(r.outcome)},
                          {"seconds", r.seconds},
                          {"note", r.note.empty() ? J(nullptr) : J(r.note)},
                          {"failures", failure_lines(r)},
@@ -518,12 +523,11 @@ int test(const TestOptions& o_in) {
         finished[i] = true;
         if (!o.html.empty()) {
             // Made as each run ends, while the others still run.
-            static const char* names[] = {"passed", "failed", "bad input", "skipped"};
             using J = nlohmann::ordered_json;
             const Result& r = results[i];
             const bool ran = r.report.is_object() && r.report.contains("expectations");
             page_scenes[i] = report_page_scene(J{{"scene", scenes[i].path},
-                                                 {"outcome", names[static_cast<int>(r.outcome)]},
+                                                 {"outcome", outcome_name(r.outcome)},
                                                  {"seconds", r.seconds},
                                                  {"note", r.note.empty() ? J(nullptr) : J(r.note)},
                                                  {"failures", failure_lines(r)},
@@ -584,10 +588,6 @@ int test(const TestOptions& o_in) {
     if (bad) return kExitBadInput;
     return failed || !written ? kExitUnhandled : kExitClean;
 }
-
-}  // namespace
-
-namespace {
 
 /// The options `test` and `report` share: how the scenes run, and the pictures of the page.
 /// `page_flag` ("With --html: " for test) starts the help of the picture options.
