@@ -39,16 +39,7 @@ public:
 
     /// Runs a component hook, catching and reporting what it throws.
     template <class F>
-    void call_hook(Component& c, std::string_view hook, F&& f) {
-        const Component* outer = running_component_;
-        running_component_ = &c;
-        try {
-            f();
-        } catch (...) {
-            report_unhandled(component_context(c, hook), std::current_exception());
-        }
-        running_component_ = outer;
-    }
+    void call_hook(Component& c, std::string_view hook, F&& f);
     /// The component whose hook runs now (the innermost one), nullptr between hooks: the trace
     /// names it as the sender of events and log lines.
     const Component* running_component() const { return running_component_; }
@@ -76,5 +67,15 @@ protected:
 private:
     const Component* running_component_ = nullptr;
 };
+
+template <class F>
+void SceneHost::call_hook(Component& c, std::string_view hook, F&& f) {
+    const RunningScope running(*this, c);
+    try {
+        f();
+    } catch (...) {
+        report_unhandled(component_context(c, hook), std::current_exception());
+    }
+}
 
 }  // namespace korvex
