@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "korvex/host/actions/wait.h"
 #include "korvex/host/runtime/state_machine.h"
@@ -108,25 +109,27 @@ TEST(Vector3Operation, ProjectCountsOnlyLengthsBelowTheSmallestKeptFloatAsZero) 
     EXPECT_EQ(Vector3OperatorAdvanced::project({3, 4, 5}, {1e-30f, 0, 0}), Vector3::zero());
 }
 
-/// One machine whose state "Run" holds the operator with vector1 = v, vector2 = (1, 0, 0) and the
-/// result written back to v: v.x counts the computations. With `after_wait`, "Run" is entered from
-/// a per-frame hook (a zero-length Wait in a state before it).
+/// One machine whose state "Run" holds one or more operators; operator i has vector1 = v_i,
+/// vector2 = (1, 0, 0) and its result written back to v_i: v_i.x counts its computations. With
+/// `after_wait`, "Run" is entered from a per-frame hook (a zero-length Wait in a state before it).
 class OperatorHooks : public testing::Test {
 protected:
-    struct Setup {
+    struct Operator {
         Hook hook;
         bool every_frame;
+    };
+    struct Setup {
+        std::vector<Operator> operators;
         float fixed_delta_time = 0.02f;
         bool after_wait = false;
     };
 
-    Vector3OperatorAdvanced& build(const Setup& s) {
+    void build(const Setup& s) {
         WorldSettings settings;
         settings.fixed_delta_time = s.fixed_delta_time;
         world_ = std::make_unique<World>(spatial_registry(), settings);
         auto& m = world_->scene().create("Obj").add_component<StateMachine>();
         m.set_name("M");
-        Variable& v = m.add_variable(Variable("v", Kind::Vector));
         State& run = m.add_state("Run");
         if (s.after_wait) {
             State& wait = m.add_state("Wait");
@@ -134,46 +137,74 @@ protected:
             m.add_action<Wait>(wait).time = FloatParam(1e-9f);
             m.add_transition(wait, "FINISHED", run);
         }
-        auto& op = m.add_action<Vector3OperatorAdvanced>(run);
-        op.vector1.bind(&v);
-        op.vector2 = VectorParam(Vector3{1, 0, 0});
-        op.storeVector3Result.bind(&v);
-        op.updateType = s.hook;
-        op.everyFrame = s.every_frame;
+        operators_.clear();
+        for (std::size_t i = 0; i < s.operators.size(); ++i) {
+            Variable& v = m.add_variable(Variable("v" + std::to_string(i), Kind::Vector));
+            auto& op = m.add_action<Vector3OperatorAdvanced>(run);
+            op.vector1.bind(&v);
+            op.vector2 = VectorParam(Vector3{1, 0, 0});
+            op.storeVector3Result.bind(&v);
+            op.updateType = s.operators[i].hook;
+            op.everyFrame = s.operators[i].every_frame;
+            operators_.push_back(&op);
+        }
         machine_ = &m;
-        return op;
     }
-    float computations() { return machine_->find_variable("v")->get<Vector3>().x; }
+    std::vector<float> computations() const {
+        std::vector<float> counts;
+        for (std::size_t i = 0; i < operators_.size(); ++i)
+            counts.push_back(machine_->find_variable("v" + std::to_string(i))->get<Vector3>().x);
+        return counts;
+    }
+    std::vector<bool> finished() const {
+        std::vector<bool> done;
+        for (const auto* op : operators_) done.push_back(op->finished());
+        return done;
+    }
 
     std::unique_ptr<World> world_;  // one per case, so that each starts at frame 0
     StateMachine* machine_ = nullptr;
+    std::vector<Vector3OperatorAdvanced*> operators_;
 };
 
 TEST_F(OperatorHooks, TheChosenHookComputesAndTheFirstHookCalledFinishes) {
     struct Case {
         const char* name;
         Setup setup;
-        float computations;  ///< after three frames of 1/60 s
-        bool finished;
+        std::vector<float> computations;  ///< per operator, after three frames of 1/60 s
+        std::vector<bool> finished;
     };
+    const Operator per_frame{Hook::PerFrame, false};
+    const Operator late_every{Hook::LatePerFrame, true};
+    const Operator fixed_every{Hook::FixedStep, true};
     const Case cases[] = {
-        {"per-frame once", {Hook::PerFrame, false}, 1, true},
-        {"per-frame every frame", {Hook::PerFrame, true}, 3, false},
+        {"per-frame once", {{per_frame}}, {1}, {true}},
+        {"per-frame every frame", {{{Hook::PerFrame, true}}}, {3}, {false}},
         // The per-frame hook runs before the late one and finishes the action first.
-        {"late once", {Hook::LatePerFrame, false}, 0, true},
-        {"late once, entered in the per-frame pass", {Hook::LatePerFrame, false, 0.02f, true}, 1, true},
-        {"late every frame", {Hook::LatePerFrame, true}, 3, false},
+        {"late once", {{{Hook::LatePerFrame, false}}}, {0}, {true}},
+        {"late once, entered in the per-frame pass", {{{Hook::LatePerFrame, false}}, 0.02f, true}, {1}, {true}},
+        {"late every frame", {{late_every}}, {3}, {false}},
         // Frame 0 has no fixed step at 0.02 s, so its per-frame hook finishes the action.
-        {"fixed once", {Hook::FixedStep, false}, 0, true},
-        {"fixed once, a fixed step in frame 0", {Hook::FixedStep, false, 0.01f}, 1, true},
-        {"fixed every frame", {Hook::FixedStep, true}, 2, false},  // fixed steps in frames 1 and 2
+        {"fixed once", {{{Hook::FixedStep, false}}}, {0}, {true}},
+        {"fixed once, a fixed step in frame 0", {{{Hook::FixedStep, false}}, 0.01f}, {1}, {true}},
+        {"fixed every frame", {{fixed_every}}, {2}, {false}},  // fixed steps in frames 1 and 2
+        // The late and fixed-step hooks one operator asked for reach every action of the state.
+        {"a sibling's late hook finishes a per-frame operator entered in the per-frame pass",
+         {{late_every, per_frame}, 0.02f, true}, {3, 0}, {false, true}},
+        {"the same, the per-frame operator first", {{per_frame, late_every}, 0.02f, true}, {0, 3}, {true, false}},
+        {"a start state's per-frame hook comes before the late one", {{late_every, per_frame}}, {3, 1}, {false, true}},
+        {"a sibling's fixed step comes before the next per-frame hook",
+         {{fixed_every, per_frame}, 0.02f, true}, {2, 0}, {false, true}},
+        {"no fixed step in frame 0: the per-frame hook computes", {{fixed_every, per_frame}}, {2, 1}, {false, true}},
+        {"a fixed step in frame 0 finishes a late operator",
+         {{{Hook::LatePerFrame, false}, {Hook::FixedStep, false}}, 0.01f}, {0, 1}, {true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Vector3OperatorAdvanced& op = build(c.setup);
+        build(c.setup);
         for (int i = 0; i < 3; ++i) world_->step();
         EXPECT_EQ(computations(), c.computations);
-        EXPECT_EQ(op.finished(), c.finished);
+        EXPECT_EQ(finished(), c.finished);
     }
 }
 

@@ -34,10 +34,11 @@ public:
     /// Once before the machine starts; may call request_fixed_step() / request_late_update().
     virtual void on_preprocess() {}
     virtual void on_enter() {}
-    /// Only after request_fixed_step() in the preprocess hook.
+    /// Only once some action of the machine (this one or another) called request_fixed_step() in
+    /// its preprocess hook; from then on every action of the active state gets it.
     virtual void on_fixed_step() {}
     virtual void on_update() {}
-    /// Only after request_late_update() in the preprocess hook.
+    /// Only once some action of the machine called request_late_update(), like on_fixed_step().
     virtual void on_late_update() {}
     virtual void on_exit() {}
 
@@ -69,6 +70,7 @@ protected:
     RoutineId start_routine(Routine routine);
     /// Resolves an object parameter: the owner or the specified object, or nullptr when none.
     GameObject* resolve(const OwnerParam& object) const;
+    /// Asks for fixed-step / late hooks for the whole machine, in the preprocess hook.
     void request_fixed_step();
     void request_late_update();
 

@@ -92,9 +92,6 @@ void StateMachine::action_requested_pass(const Action& action) {
         any_late_ = any_late;
         passes_changed();
     }
-    if (&action.state() != active_) return;
-    pass_fixed_ = pass_fixed_ || action.wants_fixed_;
-    pass_late_ = pass_late_ || action.wants_late_;
 }
 
 std::string StateMachine::label() const {
@@ -187,12 +184,9 @@ void StateMachine::enter_state(State& s) {
     active_ = &s;
     finished_sent_ = false;
     check_finished_ = true;
-    pass_fixed_ = pass_late_ = false;
     for (const auto& a : s.actions_) {
         a->entered_ = false;
         a->finished_ = false;
-        pass_fixed_ = pass_fixed_ || a->wants_fixed_;
-        pass_late_ = pass_late_ || a->wants_late_;
     }
     if (runtime().trace()) {
         const std::string path = object_path(game_object());
@@ -284,17 +278,14 @@ void StateMachine::on_start() {
 void StateMachine::run_pass(Hook hook) {
     State* s = active_;
     if (!s || !running_) return;
-    // Most states have no fixed-step or late action: their list is not walked in those passes.
-    const bool walk = (hook != Hook::FixedStep || pass_fixed_) && (hook != Hook::LateUpdate || pass_late_);
-    if (walk)
-        for (const auto& a : s->actions_) {
-            Action& action = *a;
-            if (!action.entered_ || action.finished_) continue;
-            if (hook == Hook::FixedStep && !action.wants_fixed_) continue;
-            if (hook == Hook::LateUpdate && !action.wants_late_) continue;
-            invoke(action, hook);
-            if (pending_ || active_ != s) break;
-        }
+    // The machine takes part in the fixed-step and late passes only once an action of it asked
+    // (passes()); from then on every action of the active state receives those hooks.
+    for (const auto& a : s->actions_) {
+        Action& action = *a;
+        if (!action.entered_ || action.finished_) continue;
+        invoke(action, hook);
+        if (pending_ || active_ != s) break;
+    }
     if (settle_due()) settle();
 }
 

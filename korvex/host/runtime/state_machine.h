@@ -128,10 +128,8 @@ private:
     bool finished_sent_ = false;
     /// An action of the active state finished or the state was entered: FINISHED may be due.
     bool check_finished_ = true;
-    /// Some action of the active state asked for fixed-step / late calls.
-    bool pass_fixed_ = false;
-    bool pass_late_ = false;
-    /// Some action of any state did: the machine takes part in those frame passes.
+    /// Some action of any state asked for fixed-step / late calls in its preprocess hook: the
+    /// machine takes part in those frame passes, and every action of its active state gets them.
     bool any_fixed_ = false;
     bool any_late_ = false;
     int hook_depth_ = 0;

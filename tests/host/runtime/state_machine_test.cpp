@@ -163,14 +163,22 @@ TEST_F(StateMachineTest, PreprocessOptsIntoFixedStepAndLateHooks) {
     probe(m, a, "plain");
     probe(m, a, "doneLate", [](Probe& p) { p.done(); }).wants_late = true;  // finished: no more hooks
     probe(m, b, "other");
+    // A machine none of whose actions asked gets neither hook.
+    StateMachine& quiet = machine("Quiet");
+    probe(quiet, quiet.add_state("Q"), "quiet");
 
     // 1/60 s frames and 0.02 s fixed steps: no fixed step in frame 0, one in each of frames 1 and 2.
     world_.run(3);
     auto count = [&](const std::string& line) { return std::count(journal_.begin(), journal_.end(), line); };
-    EXPECT_EQ(count("fixed:fixed"), 2);
-    EXPECT_EQ(count("late:late"), 3);
-    EXPECT_EQ(count("plain:fixed") + count("plain:late") + count("late:fixed") + count("doneLate:late"), 0);
-    EXPECT_EQ(count("plain:update"), 3);
+    // The requests are for the whole machine: every unfinished action of the active state gets both.
+    for (const char* tag : {"fixed", "late", "plain"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(count(std::string(tag) + ":fixed"), 2);
+        EXPECT_EQ(count(std::string(tag) + ":late"), 3);
+        EXPECT_EQ(count(std::string(tag) + ":update"), 3);
+    }
+    EXPECT_EQ(count("doneLate:late") + count("doneLate:fixed") + count("quiet:late") + count("quiet:fixed"), 0);
+    EXPECT_EQ(count("quiet:update"), 3);
     // Preprocess runs once for every action of every state, before the first enter.
     EXPECT_THAT(std::vector<std::string>(journal_.begin(), journal_.begin() + 6),
                 ElementsAre("fixed:preprocess", "late:preprocess", "plain:preprocess", "doneLate:preprocess",
