@@ -339,14 +339,18 @@ int run(const RunOptions& o, const Registry& registry) {
 
     if (!o.java_classpath.empty()) {
         // Each entry must be there: a VM started with a mistyped one would only fail at the first
-        // class it cannot find.
+        // class it cannot find. A pipe or a device would hang the VM as it reads it for a jar.
         std::size_t start = 0;
         while (start <= o.java_classpath.size()) {
             const std::size_t end = std::min(o.java_classpath.find(':', start), o.java_classpath.size());
             const std::string entry = o.java_classpath.substr(start, end - start);
             std::error_code ec;
-            if (entry.empty() || !std::filesystem::exists(entry, ec))
+            const auto status = std::filesystem::status(entry, ec);
+            if (entry.empty() || !std::filesystem::exists(status))
                 return bad_input("--java-classpath names no folder or jar " + quote_outside(entry));
+            if (!std::filesystem::is_directory(status) && !std::filesystem::is_regular_file(status))
+                return bad_input("--java-classpath names " + quote_outside(entry) +
+                                 ", which is neither a folder nor a file such as a jar");
             start = end + 1;
         }
     }

@@ -1,5 +1,6 @@
 // Runs the korvex binary as a user would and checks exit statuses, messages and determinism.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
@@ -71,6 +72,36 @@ TEST_F(Runner, ThePlatformFlagSelectsTheAndroidBranchAgainstTheClassPath) {
         const Result r = run("run vibrate.json --frames 2 --dump - " + c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         for (const std::string& f : c.fragments) EXPECT_NE((c.status == 0 ? r.out : r.err).find(f), std::string::npos) << f;
+    }
+}
+
+TEST_F(Runner, TheJavaVmLoadsNoClassFromTheWorkingFolder) {
+    // The stand-in player class, planted where the runner is started: a VM on Java's default class
+    // path would load it, and the Android branch would then pass.
+    fs::copy(KORVEX_JAVA_CLASSES, dir_, fs::copy_options::recursive);
+    write("vibrate.json", R"({"format": "korvex-scene", "version": 1, "settings": {"platform": "android"},
+      "objects": [{"name": "Phone", "machines": [{"name": "Main", "states": [{"name": "Buzz",
+        "actions": [{"class": "AndroidVibrateAdvance", "params": {"milliseconds": 500}}]}]}]}],
+      "expect": [{"object": "Phone", "machine": "Main", "state": "Buzz"}], "test": {"frames": 2}})");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.jar").c_str(), 0600), 0);
+    struct Case {
+        std::string args;
+        int status;
+        std::string fragment;  // of standard output and error
+    };
+    const std::vector<Case> cases = {
+        {"run vibrate.json --frames 2", 1, "Java class com/korvex/player/KorvexPlayer not found"},
+        {"test vibrate.json", 1, "vibrate.json: the run logged 1 unhandled exception"},
+        {"run vibrate.json --frames 2 --java-classpath .", 0, ""},  // only when the command line names it
+        {"run vibrate.json --java-classpath pipe.jar", 2,
+         "--java-classpath names \"pipe.jar\", which is neither a folder nor a file such as a jar"},
+        {"run vibrate.json --java-classpath /dev/zero", 2, "neither a folder nor a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.fragment), std::string::npos) << r.out << r.err;
     }
 }
 

@@ -133,8 +133,8 @@ struct JavaVmSettings {
     /// this build was configured with (KORVEX_JVM_LIBRARY). A VM already running in the process is
     /// used as it is.
     std::string library;
-    /// The class path of a VM that the bridge starts (folders and jars, separated by ':'); empty
-    /// leaves the VM's default.
+    /// The class path of a VM that the bridge starts (folders and jars, separated by ':'); empty:
+    /// no class path at all, so that only the JDK's own classes load (never the working folder's).
     std::string class_path;
 };
 

@@ -19,6 +19,9 @@ namespace korvex {
 
 namespace {
 
+/// A class path entry that is neither a folder nor a jar, and that nobody but the system can replace.
+constexpr const char* kNoClassPath = "/dev/null";
+
 using GetCreatedJavaVMs = jint (*)(JavaVM**, jsize, jsize*);
 using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
 
@@ -74,9 +77,11 @@ JavaVM* reach(const JavaVmSettings& settings) {
     if (JavaVM* vm = created_vm(get_created)) return vm;
 
     // One option string per setting, so that a class path cannot add options of its own. -Xrs
-    // leaves the host's own handling of SIGINT and SIGTERM alone.
+    // leaves the host's own handling of SIGINT and SIGTERM alone. Without a class path the VM is
+    // given one that holds no classes: Java's default, and an empty class path alike, mean the
+    // working folder, so that a class planted where the process happens to run would be loaded.
     std::vector<std::string> texts;
-    if (!settings.class_path.empty()) texts.push_back("-Djava.class.path=" + settings.class_path);
+    texts.push_back("-Djava.class.path=" + (settings.class_path.empty() ? std::string(kNoClassPath) : settings.class_path));
     texts.push_back("-Xrs");
     std::vector<JavaVMOption> options;
     for (std::string& t : texts) options.push_back(JavaVMOption{t.data(), nullptr});
