@@ -79,7 +79,8 @@ ParticleSystem::~ParticleSystem() {
 void ParticleSystem::describe(Fields& fields) {
     fields.add("playOnStart", play_on_start_, {.help = "starts playing before the first frame"});
     fields.add("looping", looping_, {.help = "the cycle starts again after `duration`; otherwise emission ends then"});
-    fields.add("duration", duration_, {.help = "length of one cycle in seconds, above 0; bursts repeat each cycle"});
+    fields.add("duration", duration_,
+               {.help = "length of one cycle in seconds, 0.001 or more; bursts repeat each cycle", .min = kMinDuration});
     fields.add("rate", rate_, {.help = "particles emitted per second while playing, 0 or more", .min = 0.0});
     fields.add("burstTimes", burst_times_,
                {.help = "seconds into the cycle at which the bursts of `burstCounts` are emitted", .min = 0.0});
@@ -140,8 +141,8 @@ void ParticleSystem::describe_state(Fields& fields) {
 void ParticleSystem::check_fields(std::vector<FieldProblem>& problems) const {
     // Ranges with both ends given (rate, spreadAngle, maxParticles, layers, dampen) are declared
     // with their fields and checked by the loader; these are the rest.
-    if (!(duration_ > 0.0f) || !finite(duration_))
-        problems.push_back({"duration", "expected a duration above 0 seconds, got " + number(duration_)});
+    if (!finite(duration_))
+        problems.push_back({"duration", "expected a finite duration in seconds, got " + number(duration_)});
     if (!(start_lifetime_ > 0.0f) || !finite(start_lifetime_))
         problems.push_back({"startLifetime", "expected a lifetime above 0 seconds, got " + number(start_lifetime_)});
     if (!finite(direction_) || direction_.sqr_magnitude() == 0.0f)
@@ -205,7 +206,7 @@ void ParticleSystem::set_bursts(std::vector<float> times, std::vector<int> count
     burst_counts_ = std::move(counts);
 }
 void ParticleSystem::set_duration(float seconds, bool looping) {
-    require(seconds > 0.0f && finite(seconds), "duration must be above 0, got " + number(seconds));
+    require(seconds >= kMinDuration && finite(seconds), "duration must be 0.001 or more, got " + number(seconds));
     duration_ = seconds;
     looping_ = looping;
 }
@@ -367,7 +368,12 @@ void ParticleSystem::simulate(float dt, PhysicsQueries* physics) {
         }
         time_ = end;
         if (looping_) {
-            while (time_ + allowance(time_) >= duration) time_ = std::max(0.0, time_ - duration);
+            // Wrapped in one step, however many cycles the frame spans; a remainder within the
+            // allowance of a whole cycle starts the next one.
+            if (time_ + allowance(time_) >= duration) {
+                time_ = std::fmod(time_, duration);
+                if (time_ + allowance(time_) >= duration) time_ = 0.0;
+            }
         } else if (time_ + allowance(time_) >= duration) {
             time_ = duration;
             emitting_ = false;

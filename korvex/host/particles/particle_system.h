@@ -86,6 +86,9 @@ public:
     static constexpr std::string_view kClassName = "ParticleSystem";
     /// The largest maxParticles a scene may author.
     static constexpr int kMaxParticlesLimit = 100'000;
+    /// The shortest cycle a scene may author, in seconds: shorter cycles are lost in the step's
+    /// rounding allowance and would never end.
+    static constexpr double kMinDuration = 0.001;
     /// How many particles the dump lists (the first ones, in birth order).
     static constexpr int kDumpedParticles = 16;
     /// Gravity that gravityModifier scales, in world units per second squared.

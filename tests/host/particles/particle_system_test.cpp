@@ -171,6 +171,22 @@ TEST_F(ParticleTest, LongLifetimesAndCyclesEndInTheirOwnStep) {
     EXPECT_EQ(counts, (std::vector<int>{1, 0, 0, 1, 0, 1}));
 }
 
+TEST_F(ParticleTest, AStepSpanningManyCyclesWrapsOnce) {
+    // 10 s in one step is ten thousand cycles of the shortest duration: the time wraps into the
+    // last one, and the shortest duration the setter refuses below.
+    WorldSettings settings;
+    settings.delta_time = 10.0f;
+    settings.fixed_delta_time = 10.0f;
+    World world(host_registry(), settings);
+    auto& ps = world.scene().create("P").add_component<ParticleSystem>();
+    ps.set_rate(0.0f);
+    ps.set_duration(0.001f, true);
+    world.step();
+    EXPECT_GE(ps.time(), 0.0f);
+    EXPECT_LT(ps.time(), 0.001f);
+    EXPECT_THROW(ps.set_duration(1e-6f, true), std::invalid_argument);
+}
+
 TEST_F(ParticleTest, PlayStopClearAndEmit) {
     auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
     ps.set_rate(50.0f);
@@ -449,7 +465,9 @@ TEST(ParticleSceneFile, BadValuesAreLoadErrorsAtTheirPath) {
         {R"({"startLifetime": 0})", "/objects/0/components/0/fields/startLifetime", "expected a lifetime above 0"},
         {R"({"maxParticles": 100001})", "/objects/0/components/0/fields/maxParticles", "must be 1 to 100000"},
         {R"({"spreadAngle": 190})", "/objects/0/components/0/fields/spreadAngle", "must be 0 to 180"},
-        {R"({"duration": 0})", "/objects/0/components/0/fields/duration", "expected a duration above 0"},
+        {R"({"duration": 0})", "/objects/0/components/0/fields/duration", "must be 0.001 or more"},
+        // A cycle this short was lost in the step's rounding allowance and hung the frame.
+        {R"({"duration": 1e-6})", "/objects/0/components/0/fields/duration", "must be 0.001 or more, got 1e-06"},
         {R"({"direction": [0, 0, 0]})", "/objects/0/components/0/fields/direction", "not zero"},
         {R"({"burstTimes": [0, 1], "burstCounts": [5]})", "/objects/0/components/0/fields/burstCounts",
          "one count per entry of burstTimes"},
