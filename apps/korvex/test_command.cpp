@@ -2,6 +2,7 @@
 // process), several at a time, and reports them on the terminal, as JUnit XML and as JSON.
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,9 +16,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +32,7 @@
 #include "commands.h"
 #include "report_page.h"
 #include "report_snapshot.h"
+#include "shard_selection.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/scene_file/scene_loader.h"
 
@@ -45,6 +49,14 @@ struct TestOptions {
     std::vector<std::string> paths;
     unsigned jobs = 0;
     std::string shard;
+    std::optional<std::uint64_t> shard_count;
+    /// An earlier --json report whose times balance the shares.
+    std::string durations;
+    /// Print the scenes that would run, and run none.
+    bool list = false;
+    /// Scenes left out (--exclude GLOB), and the names kept (-k PATTERN).
+    std::vector<std::string> exclude;
+    std::vector<std::string> names;
     std::string junit;
     std::string json;
     std::string fail_on = "error";
@@ -66,6 +78,8 @@ struct TestOptions {
 struct Scene {
     std::string path;
     std::string key;
+    /// Found by searching a folder, rather than named.
+    bool found = false;
 };
 
 enum class Outcome { Passed, Failed, BadInput, Skipped };
@@ -88,44 +102,51 @@ int bad_input(const std::string& message) {
     return kExitBadInput;
 }
 
-/// FNV-1a over the key: the same share on every machine and with every standard library.
-std::uint64_t stable_hash(std::string_view s) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
+/// What the runner reads of a scene file before running it: whether it says it is a scene, and
+/// the fixtures its "test" object names. Read without loading the scene (the run reports a file
+/// that does not load, and one that does not parse counts as a scene so that its run says why).
+struct SceneHead {
+    bool scene = true;
+    std::vector<std::string> fixtures;
+};
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_shard(const std::string& s) {
-    unsigned long long k = 0, n = 0;
-    char slash = 0;
-    int used = 0;
-    if (s.find_first_not_of("0123456789/") != std::string::npos ||
-        std::sscanf(s.c_str(), "%llu%c%llu%n", &k, &slash, &n, &used) != 3 || slash != '/' ||
-        used != static_cast<int>(s.size()) || n < 1 || n > 100000 || k < 1 || k > n)
-        return std::nullopt;
-    return std::make_pair(static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(n));
-}
-
-/// The fixtures a scene's "test" object names, read without loading the scene (the run reports a
-/// file that does not load).
-std::vector<std::string> required_fixtures(const std::string& path) {
-    std::vector<std::string> out;
+SceneHead read_head(const std::string& path) {
+    SceneHead head;
     // Bounded as the loader reads it: a device or pipe named as a scene is not read without end.
     Diagnostics unread;
     const auto text = read_scene_file(path, unread);
-    if (!text) return out;
+    if (!text) return head;
     const auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return out;
+    if (doc.is_discarded()) return head;
+    if (!doc.is_object() || !doc.contains("format") || doc["format"] != "korvex-scene") {
+        head.scene = false;
+        return head;
+    }
     const auto test = doc.find("test");
-    if (test == doc.end() || !test->is_object()) return out;
+    if (test == doc.end() || !test->is_object()) return head;
     const auto req = test->find("requires");
-    if (req == test->end() || !req->is_array()) return out;
+    if (req == test->end() || !req->is_array()) return head;
     for (const auto& r : *req)
-        if (r.is_string()) out.push_back(r.get<std::string>());
-    return out;
+        if (r.is_string()) head.fixtures.push_back(r.get<std::string>());
+    return head;
+}
+
+/// --exclude: a glob that matches the scene's path, its path below its folder, or its file name.
+bool excluded(const Scene& s, const std::vector<std::string>& globs) {
+    const std::string name = fs::path(s.path).filename().string();
+    for (const std::string& g : globs)
+        if (::fnmatch(g.c_str(), s.path.c_str(), 0) == 0 || ::fnmatch(g.c_str(), s.key.c_str(), 0) == 0 ||
+            ::fnmatch(g.c_str(), name.c_str(), 0) == 0)
+            return true;
+    return false;
+}
+
+/// -k: the scene's path holds one of the patterns (every scene, without any).
+bool named(const Scene& s, const std::vector<std::string>& patterns) {
+    if (patterns.empty()) return true;
+    for (const std::string& p : patterns)
+        if (s.path.find(p) != std::string::npos) return true;
+    return false;
 }
 
 /// A scene run in a child process: `korvex run FILE --check --fail-on LEVEL --report -`, its
@@ -426,6 +447,7 @@ nlohmann::ordered_json json_report(const std::vector<Scene>& scenes, const std::
 }
 
 bool write_text(const std::string& path, const std::string& text) {
+    if (path == "-") return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
@@ -435,9 +457,25 @@ bool write_text(const std::string& path, const std::string& text) {
 int test(const TestOptions& o_in) {
     TestOptions o = o_in;
     if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> shard;
-    if (!o.shard.empty() && !(shard = parse_shard(o.shard)))
-        return bad_input("--shard must be K/N with 1 <= K <= N <= 100000, got " + quote_outside(o.shard));
+    std::optional<Shard> shard;
+    if (o.shard == "auto") {
+        std::string error;
+        shard = shard_from_environment([](const char* name) { return std::getenv(name); }, o.shard_count, error);
+        if (!shard) return bad_input(error);
+    } else if (!o.shard.empty() && !(shard = parse_shard(o.shard))) {
+        return bad_input("--shard must be K/N with 1 <= K <= N <= " + std::to_string(kMaxShards) + ", or auto, got " +
+                         quote_outside(o.shard));
+    }
+    if (o.shard_count && o.shard != "auto") return bad_input("--shard-count goes with --shard auto");
+    if (!o.durations.empty() && o.shard.empty()) return bad_input("--durations goes with --shard");
+    std::optional<std::map<std::string, double>> durations;
+    if (!o.durations.empty()) {
+        std::string error;
+        if (!(durations = read_durations(o.durations, error))) return bad_input(error);
+    }
+    // Standard output holds one thing: a report written there moves the lines to standard error.
+    if ((o.junit == "-") + (o.json == "-") + (o.html == "-") > 1)
+        return bad_input("only one of --junit, --json and --html can write to standard output (-)");
     if (!(o.timeout >= 0)) return bad_input("--timeout must be 0 (none) or more seconds");
 
     std::vector<Scene> scenes;
@@ -449,7 +487,7 @@ int test(const TestOptions& o_in) {
             fs::recursive_directory_iterator it(given, fs::directory_options::none, ec), end;
             for (; !ec && it != end; it.increment(ec)) {
                 if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
-                found.push_back({it->path().string(), it->path().lexically_relative(given).generic_string()});
+                found.push_back({it->path().string(), it->path().lexically_relative(given).generic_string(), true});
             }
             if (ec) return bad_input("cannot read the folder " + quote_outside(given) + ": " + ec.message());
             std::sort(found.begin(), found.end(), [](const Scene& a, const Scene& b) { return a.key < b.key; });
@@ -473,23 +511,67 @@ int test(const TestOptions& o_in) {
         }
         scenes = std::move(unique);
     }
+    if (!o.exclude.empty() || !o.names.empty()) {
+        std::vector<Scene> chosen;
+        for (Scene& s : scenes)
+            if (!excluded(s, o.exclude) && named(s, o.names)) chosen.push_back(std::move(s));
+        scenes = std::move(chosen);
+    }
     if (shard) {
+        std::vector<std::string> paths, keys;
+        for (const Scene& s : scenes) {
+            paths.push_back(s.path);
+            keys.push_back(s.key);
+        }
+        const auto shares = plan_shares(paths, keys, shard->count, durations ? &*durations : nullptr);
         std::vector<Scene> mine;
-        for (const Scene& s : scenes)
-            if (stable_hash(s.key) % shard->second == shard->first - 1) mine.push_back(s);
+        for (std::size_t i = 0; i < scenes.size(); ++i)
+            if (shares[i] == shard->index - 1) mine.push_back(scenes[i]);
         scenes = std::move(mine);
     }
 
+    // JSON files in a folder that are not scenes (reports, package files) are not run; a file
+    // named on the command line is, so that its run says what is wrong with it.
+    std::vector<SceneHead> heads;
+    {
+        std::vector<Scene> kept;
+        std::vector<std::string> others;
+        for (Scene& s : scenes) {
+            SceneHead head = read_head(s.path);
+            if (!head.scene && s.found) {
+                others.push_back(s.path);
+                continue;
+            }
+            heads.push_back(std::move(head));
+            kept.push_back(std::move(s));
+        }
+        scenes = std::move(kept);
+        if (!others.empty() && log_options().verbose) {
+            std::string line = "korvex test: not scenes (no \"format\": \"korvex-scene\"), not run:";
+            for (const std::string& p : others) line += " " + p;
+            std::fprintf(stderr, "%s\n", escape_controls(line, false).c_str());
+        }
+    }
     std::vector<Result> results(scenes.size());
     std::vector<bool> skip(scenes.size(), false);
     for (std::size_t i = 0; i < scenes.size(); ++i)
-        for (const std::string& f : required_fixtures(scenes[i].path))
+        for (const std::string& f : heads[i].fixtures)
             if (std::find(o.with.begin(), o.with.end(), f) == o.with.end()) {
                 skip[i] = true;
                 results[i].outcome = Outcome::Skipped;
                 results[i].note = "needs the fixture " + quote_outside(f) + "; give --with " + f;
                 break;
             }
+
+    std::FILE* lines = o.html == "-" || o.json == "-" || o.junit == "-" ? stderr : stdout;
+    if (shard && !shard->source.empty())
+        std::fprintf(stderr, "korvex test: shard %llu/%llu from %s\n", static_cast<unsigned long long>(shard->index),
+                     static_cast<unsigned long long>(shard->count), escape_controls(shard->source, false).c_str());
+    if (o.list) {
+        for (std::size_t i = 0; i < scenes.size(); ++i)
+            if (!skip[i]) std::printf("%s\n", escape_controls(scenes[i].path, false).c_str());
+        return kExitClean;
+    }
 
     if (!o.html.empty() && o.html != "-") {
         // Checked before the scenes run, so that a long suite does not end in a page it cannot write.
@@ -515,8 +597,6 @@ int test(const TestOptions& o_in) {
     const auto started = Clock::now();
     std::vector<bool> finished(scenes.size(), false);
     std::size_t printed = 0;
-    // With the page on standard output, the lines go to standard error.
-    std::FILE* lines = o.html == "-" ? stderr : stdout;
     // Lines go out in the order of the scenes, each as soon as every scene before it is done.
     std::vector<std::string> page_scenes(o.html.empty() ? 0 : scenes.size());
     run_all(scenes, results, skip, o, [&](std::size_t i) {
@@ -619,9 +699,22 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
     auto o = std::make_shared<TestOptions>();
     auto* cmd = app.add_subcommand("test", "Run scene files as tests, each in its own process, several at a time.");
     const auto [shots, size] = add_run_options(cmd, *o, "With --html: ");
-    cmd->add_option("--shard", o->shard, "Run only share K of N (K/N): a stable share, by each scene's path");
-    cmd->add_option("--junit", o->junit, "Write a JUnit XML report to FILE");
-    cmd->add_option("--json", o->json, "Write a JSON report to FILE");
+    cmd->add_option("--shard", o->shard,
+                    "Run only share K of N (K/N): a stable share, by each scene's path; auto: K and N from the job "
+                    "system (Slurm array, Kubernetes indexed Job, GitLab, CircleCI, Buildkite)")
+        ->option_text("K/N|auto");
+    cmd->add_option("--shard-count", o->shard_count, "With --shard auto: N where the job system gives only K")
+        ->check(CLI::Range(std::uint64_t{1}, kMaxShards));
+    cmd->add_option("--durations", o->durations,
+                    "With --shard: balance the shares by the scenes' times in this earlier --json report");
+    cmd->add_option("--exclude", o->exclude, "Leave out the scenes whose path, path below the folder or file name "
+                                             "matches this glob (repeatable)")
+        ->option_text("GLOB");
+    cmd->add_option("-k", o->names, "Run only the scenes whose path contains PATTERN (repeatable: any of them)")
+        ->option_text("PATTERN");
+    cmd->add_flag("--list", o->list, "Print the scenes that would run, and run none");
+    cmd->add_option("--junit", o->junit, "Write a JUnit XML report to FILE (-: standard output)");
+    cmd->add_option("--json", o->json, "Write a JSON report to FILE (-: standard output)");
     cmd->add_option("--html", o->html, "Write the report page (one self-contained HTML file) to FILE (docs/report.md)");
     cmd->callback([o, &status, shots = shots, size = size] {
         if (o->html.empty() && (shots->count() || size->count())) {
