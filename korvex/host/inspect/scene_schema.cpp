@@ -220,7 +220,7 @@ Json variable_schema(const Registry& registry) {
 }
 
 /// The notation of an `expect` entry: one kind per entry, named by the key that says what it
-/// checks, each kind with its own keys (scene_file/scene_test_reader.cpp reads them).
+/// checks, each kind with its own keys (scene_file/scene_test_loader.cpp reads them).
 void add_expectation_schemas(Json& defs, const Json& frame) {
     const Json object = {{"type", "string"}, {"minLength", 1},
                          {"description", "the object's name, or its path from a root (\"Root/Kid[1]\")"}};

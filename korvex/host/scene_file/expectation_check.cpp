@@ -12,7 +12,6 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/scene_file/scene_test_reader.h"
 #include "korvex/host/values/fields.h"
 #include "korvex/host/world.h"
 

@@ -4,8 +4,9 @@
 // materials built so far). Each part of a scene file is loaded by the members defined in its own
 // source: field_binding.cpp (component fields and action parameters), object_loader.cpp (settings,
 // materials, objects, transforms, components, object names), machine_loader.cpp (state machines),
-// mesh_loader.cpp (meshes and asset names), input_script_loader.cpp (the input script) and
-// scene_loader.cpp (the document itself).
+// mesh_loader.cpp (meshes and asset names), input_script_loader.cpp (the input script),
+// scene_test_loader.cpp (the test settings and expectations) and scene_loader.cpp (the document
+// itself).
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/scene_file/scene_test.h"
 #include "korvex/host/services/time_settings.h"
 #include "korvex/host/values/fields.h"
 #include "korvex/host/world.h"
@@ -66,6 +68,9 @@ public:
     void commit();
     /// Undoes a load that failed: destroys the objects it created (the scene must still be loading).
     void discard();
+    /// The file's test settings and expectations, as load() read them (the lines of the
+    /// expectations are not set: the caller has the text).
+    SceneTest& test() { return test_; }
 
 private:
     /// Whose fields are being loaded: an action (with its machine) or a component.
@@ -181,6 +186,11 @@ private:
     void load_action(const json& v, const JsonPath& path, StateMachine& m, State& state);
     void load_machine(const json& v, const JsonPath& path, GameObject& g, std::vector<std::string>& names);
 
+    // The test settings and expectations, checked against this load's objects whether or not
+    // something else in the file failed (scene_test_loader.cpp).
+    friend class ExpectationReader;
+    void load_scene_test(const json& doc);
+
     // Warnings about machines that load but cannot work as written (machine_warnings.cpp).
     void warn_machines();
 
@@ -251,6 +261,7 @@ private:
     Fields fields_;
     std::vector<std::string_view> failed_fields_;
     std::vector<std::string_view> set_fields_;
+    SceneTest test_;
 };
 
 }  // namespace korvex::scene_file

@@ -1,5 +1,4 @@
 #include "korvex/host/scene_file/scene_loader.h"
-#include "korvex/host/scene_file/scene_test_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,15 +68,18 @@ void LoadContext::load(const json& doc) {
     resolve_objects();
     check_references();
     if (const json* list = array_member(doc, "", "input", "input entries")) load_input(*list, "/input");
+    load_scene_test(doc);
     if (warnings_ && errors_.empty()) warn_machines();
 }
 
 namespace {
 
 /// One walk over the document into `world`, whose scene is loading; every error goes into
-/// `errors`. Without errors the world gets the file's settings, materials and input cues; with
-/// any, the objects the walk created are destroyed again and the world is left as it was.
-void build(const json& doc, const std::string& label, World& world, Diagnostics& errors, Diagnostics* warnings) {
+/// `errors`, and the test settings and expectations into `test`. Without errors the world gets the
+/// file's settings, materials and input cues; with any, the objects the walk created are destroyed
+/// again and the world is left as it was.
+void build(const json& doc, const std::string& label, World& world, Diagnostics& errors, Diagnostics* warnings,
+           SceneTest& test) {
     LoadContext context(label, world, errors, warnings);
     try {
         context.load(doc);
@@ -85,6 +87,7 @@ void build(const json& doc, const std::string& label, World& world, Diagnostics&
         // A failure outside the checks above (such as running out of memory) still ends as an error.
         errors.push_back(Diagnostic{label, "", 0, 0, std::string("internal error while loading: ") + e.what()});
     }
+    test = std::move(context.test());
     if (errors.empty()) context.commit();
     else context.discard();
 }
@@ -122,25 +125,16 @@ private:
     std::size_t size_ = 0;
 };
 
-/// The whole check, on a scratch world: the scene, then its expectations against the objects built.
-Diagnostics check(const json& doc, SourceText& text, const std::string& label, const Registry& registry,
-                  Diagnostics* warnings, SceneTest* test = nullptr, bool keep_scratch = false) {
+/// The whole check, on a scratch world that is left empty again (or, with `keep_scratch`, left
+/// standing until the process ends).
+Diagnostics check(const json& doc, const std::string& label, const Registry& registry, Diagnostics* warnings,
+                  bool keep_scratch = false) {
     Diagnostics errors;
     auto owned = std::make_unique<World>(registry);
     World& scratch = *owned;
     scratch.scene().begin_loading();
-    build(doc, label, scratch, errors, warnings);
-    SceneTest read;
-    try {
-        // The expectations' reader reads its part of the document only.
-        nlohmann::json part = nlohmann::json::object();
-        if (const json* x = doc.find("test")) part["test"] = to_nlohmann(*x);
-        if (const json* x = doc.find("expect")) part["expect"] = to_nlohmann(*x);
-        if (!part.empty()) read_scene_test(part, text.get(), label, scratch, errors, read);
-    } catch (const std::exception& e) {
-        errors.push_back(Diagnostic{label, "/expect", 0, 0, std::string("internal error while loading: ") + e.what()});
-    }
-    if (test) *test = std::move(read);
+    SceneTest test;
+    build(doc, label, scratch, errors, warnings, test);
     if (keep_scratch) {
         // Reachable from here until the process ends, and never destroyed.
         static auto* kept = new std::vector<World*>();
@@ -218,8 +212,6 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
 
 namespace {
 
-bool has_test(const JsonDocument& doc) { return doc.root().contains("expect") || doc.root().contains("test"); }
-
 /// Lines for the diagnostics that have a path, from the source read again only when some need one.
 void add_lines(SourceText& text, Diagnostics& diagnostics) {
     const bool wanted = std::any_of(diagnostics.begin(), diagnostics.end(),
@@ -233,23 +225,19 @@ void load_document(const JsonDocument& doc, SourceText& text, const std::string&
                    LoadOptions options, LoadResult& result) {
     Scene& scene = world.scene();
     const bool was_loading = scene.loading();
-    if (has_test(doc)) {
-        // Expectations are checked against the scene built alone, so a scene with them is checked
-        // on a scratch world first, and the real world sees only a file without errors.
-        result.errors = check(doc.root(), text, label, world.registry(), &result.warnings, &result.test);
-        add_lines(text, result.errors);
-        add_lines(text, result.warnings);
-        if (!result.ok()) return;
-        if (!was_loading) scene.begin_loading();
-        build(doc.root(), label, world, result.errors, nullptr);
-    } else {
-        // One pass into the world itself; on any error it is undone, so the world keeps only a
-        // file without errors.
-        if (!was_loading) scene.begin_loading();
-        build(doc.root(), label, world, result.errors, &result.warnings);
-    }
+    // One pass into the world itself, expectations checked against the objects it creates; on any
+    // error it is undone, so the world keeps only a file without errors.
+    if (!was_loading) scene.begin_loading();
+    build(doc.root(), label, world, result.errors, &result.warnings, result.test);
     add_lines(text, result.errors);
     add_lines(text, result.warnings);
+    if (!result.test.expectations.empty()) {
+        std::vector<std::string_view> paths;
+        paths.reserve(result.test.expectations.size());
+        for (const Expectation& e : result.test.expectations) paths.push_back(e.path);
+        const std::vector<int> lines = scene_file::value_lines(text.get(), paths);
+        for (std::size_t i = 0; i < lines.size(); ++i) result.test.expectations[i].line = lines[i];
+    }
     // After a failed load nothing of it is left to wake, and the scene is no longer loading.
     if (!was_loading && (options.awaken || !result.ok())) scene.finish_loading();
 }
@@ -296,7 +284,7 @@ Diagnostics validate_scene_text(std::string_view text, std::string_view file_lab
     JsonDocument doc;
     if (!doc.parse(text, label, errors)) return errors;
     SourceText source(text);
-    errors = check(doc.root(), source, label, registry, warnings);
+    errors = check(doc.root(), label, registry, warnings);
     add_lines(source, errors);
     if (warnings) add_lines(source, *warnings);
     return errors;
@@ -309,7 +297,7 @@ Diagnostics validate_scene_file(const std::filesystem::path& file, const Registr
     JsonDocument doc;
     std::optional<SourceText> text;
     if (!parse_file(file, label, doc, text, errors)) return errors;
-    errors = check(doc.root(), *text, label, registry, warnings, nullptr, options.keep_scratch_world);
+    errors = check(doc.root(), label, registry, warnings, options.keep_scratch_world);
     add_lines(*text, errors);
     if (warnings) add_lines(*text, *warnings);
     return errors;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,9 @@
 #include "korvex/host/core/log.h"
 
 namespace korvex {
+
+class GameObject;
+class World;
 
 struct Expectation {
     enum class Type {
@@ -66,5 +71,13 @@ struct SceneTest {
     std::vector<std::uint64_t> snapshots;
     static constexpr std::size_t kMaxSnapshots = 64;
 };
+
+/// The object named `name`: "Hand", the first object of that name in scene order; "Player/Hand",
+/// a root, then the names of the children below it; "Kid[1]" in a path, the second of the
+/// siblings (or roots) named "Kid", as the dump writes paths. Objects marked for destruction are
+/// passed over. Nullptr when there is none.
+GameObject* find_scene_object(World& world, std::string_view name);
+/// Same, among `objects` (in scene order, each object's parent among them or none).
+GameObject* find_scene_object(std::span<GameObject* const> objects, std::string_view name);
 
 }  // namespace korvex

@@ -121,24 +121,40 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// The pointer and each enclosing one, which the scan must enter to reach it.
+void want(std::string_view pointer, std::unordered_set<std::string>& wanted) {
+    for (std::string p(pointer); !p.empty(); p.erase(p.rfind('/'))) wanted.insert(p);
+}
+
+/// The line of the value at `pointer`, or of the nearest enclosing value found.
+int line_of(std::string_view pointer, const std::unordered_map<std::string, int>& lines) {
+    for (std::string p(pointer); !p.empty(); p.erase(p.rfind('/')))
+        if (auto it = lines.find(p); it != lines.end()) return it->second;
+    return 0;
+}
+
+}  // namespace
+
 void add_lines(std::string_view text, Diagnostics& diagnostics) {
     std::unordered_set<std::string> wanted;
-    for (const Diagnostic& d : diagnostics) {
-        if (d.line != 0 || d.path.empty()) continue;
-        // The path and each enclosing pointer, for a path whose value is not in the file.
-        for (std::string p = d.path; !p.empty(); p.erase(p.rfind('/'))) wanted.insert(p);
-    }
+    for (const Diagnostic& d : diagnostics)
+        if (d.line == 0 && !d.path.empty()) want(d.path, wanted);
     if (wanted.empty()) return;
     const auto lines = LineScan(text, wanted).run();
-    for (Diagnostic& d : diagnostics) {
-        if (d.line != 0 || d.path.empty()) continue;
-        for (std::string p = d.path; !p.empty(); p.erase(p.rfind('/'))) {
-            if (auto it = lines.find(p); it != lines.end()) {
-                d.line = it->second;
-                break;
-            }
-        }
-    }
+    for (Diagnostic& d : diagnostics)
+        if (d.line == 0 && !d.path.empty()) d.line = line_of(d.path, lines);
+}
+
+std::vector<int> value_lines(std::string_view text, std::span<const std::string_view> pointers) {
+    std::unordered_set<std::string> wanted;
+    for (std::string_view p : pointers) want(p, wanted);
+    std::vector<int> out(pointers.size(), 0);
+    if (wanted.empty()) return out;
+    const auto lines = LineScan(text, wanted).run();
+    for (std::size_t i = 0; i < pointers.size(); ++i) out[i] = line_of(pointers[i], lines);
+    return out;
 }
 
 }  // namespace korvex::scene_file

@@ -123,5 +123,50 @@ TEST_F(ExpectationCheckTest, ADeeplyNestedValueIsOneErrorWithItsLine) {
     EXPECT_EQ(errors[1].to_string(), "s.json:15: /expect/1/equals: expected an int, got an array of 1");
 }
 
+TEST_F(ExpectationCheckTest, ALoadErrorElsewhereHidesNoExpectationError) {
+    // The entries are checked against the objects the file declares although a value failed: the
+    // misspelt state and the wrong type are reported, the good entry and Hero's name are not.
+    std::string text = scene(R"({"object": "Hero", "variable": "score", "equals": 3},
+  {"object": "Hero", "state": "Dnoe"},
+  {"object": "Eye", "component": "Camera", "field": "fieldOfView", "equals": "wide"})");
+    text.replace(text.find(R"("intValue": 3)"), 13, R"("intValue": "one")");
+    World world(registry_);
+    const LoadResult loaded = load_scene_text(text, "s.json", world);
+    std::vector<std::string> got;
+    for (const Diagnostic& d : loaded.errors) got.push_back(d.to_string());
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "s.json:7: /objects/0/machines/0/states/0/actions/0/params/intValue: expected an int, got a string",
+                       "s.json:15: /expect/1/state: no state \"Dnoe\" in machine \"Main\"; did you mean \"Done\"?",
+                       "s.json:16: /expect/2/equals: expected a float, got a string",
+                   }));
+    EXPECT_EQ(world.scene().object_count(), 0u);
+}
+
+TEST_F(ExpectationCheckTest, EntriesSeeOnlyTheFilesObjects) {
+    // A world that holds other objects already: the entries name objects of the file alone, and
+    // the file's expectations keep their lines.
+    World world(registry_);
+    world.scene().create("Stranger");
+    const LoadResult refused = load_scene_text(scene(R"({"object": "Stranger", "active": true})"), "s.json", world);
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_EQ(refused.errors[0].to_string(), "s.json:14: /expect/0/object: no object \"Stranger\" in the scene");
+    EXPECT_EQ(world.scene().object_count(), 1u);
+    const LoadResult loaded = load_scene_text(scene(R"({"object": "Off", "active": false},
+  {"object": "Hero", "state": "Done"})"), "s.json", world);
+    ASSERT_TRUE(loaded.ok()) << loaded.errors[0].to_string();
+    ASSERT_EQ(loaded.test.expectations.size(), 2u);
+    EXPECT_EQ(loaded.test.expectations[0].line, 14);
+    EXPECT_EQ(loaded.test.expectations[1].line, 15);
+}
+
+TEST_F(ExpectationCheckTest, BadEntriesShareTheFilesErrorCap) {
+    std::string entries;
+    for (int i = 0; i < 1500; ++i) entries += std::string(i ? ",\n" : "") + R"({"object": "Nobody", "active": true})";
+    const Diagnostics errors = validate_scene_text(scene(entries), "s.json", registry_);
+    ASSERT_EQ(errors.size(), 1000u);
+    EXPECT_EQ(errors[998].message, "no object \"Nobody\" in the scene");
+    EXPECT_EQ(errors.back().message, "too many errors; stopped after 999");
+}
+
 }  // namespace
 }  // namespace korvex

@@ -1,15 +1,17 @@
-#include "korvex/host/scene_file/scene_test_reader.h"
+// A scene's test settings ("test") and expectations ("expect"), read from the loader's document
+// and checked against the objects this load declares, with the loader's error list and its cap.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/load_context.h"
+#include "korvex/host/scene_file/scene_test.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/values/fields.h"
 #include "korvex/host/world.h"
@@ -26,116 +29,10 @@ namespace korvex {
 
 namespace {
 
-using json = nlohmann::json;
 using scene_file::got;
+using scene_file::json;
 using scene_file::kMaxFrame;
 constexpr double kDefaultTolerance = 1e-4;
-
-/// The line (from 1) of the values under /expect and /test, by JSON pointer, down to a few levels
-/// (deeper values take their ancestor's line). The text has been parsed already, so the scan may
-/// trust its syntax; it keeps its own stack, and builds pointers only where it records them, so that
-/// a deeply nested file costs time in proportion to its size.
-class ValueLines {
-public:
-    explicit ValueLines(std::string_view text) : text_(text) {
-        constexpr std::size_t kMaxTrackedDepth = 6;
-        std::size_t pos = 0;
-        int line = 1;
-        struct Frame {
-            std::string pointer;
-            bool object;
-            bool tracked;  // its members' lines are recorded
-            std::size_t next_index;
-        };
-        std::vector<Frame> stack;
-        const auto at_end = [&] { return pos >= text_.size(); };
-        const auto skip_space = [&] {
-            while (!at_end() && (text_[pos] == ' ' || text_[pos] == '\t' || text_[pos] == '\n' || text_[pos] == '\r')) {
-                if (text_[pos] == '\n') ++line;
-                ++pos;
-            }
-        };
-        // Moves past a string token; its text when `decode`.
-        const auto read_string = [&](bool decode) {
-            const std::size_t begin = pos++;
-            bool escaped = false;
-            while (!at_end() && text_[pos] != '"') {
-                if (text_[pos] == '\\') {
-                    escaped = true;
-                    ++pos;
-                }
-                ++pos;
-            }
-            pos = std::min(pos + 1, text_.size());
-            if (!decode) return std::string();
-            const std::string_view token = text_.substr(begin, pos - begin);
-            if (!escaped) return std::string(token.substr(1, token.size() >= 2 ? token.size() - 2 : 0));
-            try {
-                return json::parse(token).get<std::string>();
-            } catch (const std::exception&) {
-                return std::string(token);
-            }
-        };
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte order mark, as the parser allows
-        while (true) {
-            skip_space();
-            if (at_end()) break;
-            const char c = text_[pos];
-            if (c == '}' || c == ']') {
-                ++pos;
-                if (!stack.empty()) stack.pop_back();
-                continue;
-            }
-            if (c == ',') {
-                ++pos;
-                continue;
-            }
-            std::string pointer;
-            bool tracked = stack.empty();
-            if (!stack.empty()) {
-                Frame& top = stack.back();
-                if (top.object) {
-                    const bool root_member = stack.size() == 1;
-                    const std::string key = read_string(top.tracked);
-                    skip_space();
-                    if (!at_end()) ++pos;  // ':'
-                    skip_space();
-                    tracked = top.tracked && stack.size() <= kMaxTrackedDepth && (!root_member || key == "expect" || key == "test");
-                    if (tracked) pointer = scene_file::key_path(top.pointer, key).str();
-                } else {
-                    tracked = top.tracked && stack.size() <= kMaxTrackedDepth;
-                    if (tracked) pointer = top.pointer + "/" + std::to_string(top.next_index);
-                    ++top.next_index;
-                }
-            }
-            if (tracked && !pointer.empty()) lines_[pointer] = line;
-            if (at_end()) break;
-            const char v = text_[pos];
-            if (v == '{' || v == '[') {
-                ++pos;
-                stack.push_back(Frame{tracked ? std::move(pointer) : std::string(), v == '{', tracked, 0});
-            } else if (v == '"') {
-                read_string(false);
-            } else {
-                while (!at_end() && text_[pos] != ',' && text_[pos] != '}' && text_[pos] != ']' && text_[pos] != ' ' &&
-                       text_[pos] != '\n' && text_[pos] != '\t' && text_[pos] != '\r')
-                    ++pos;
-            }
-        }
-    }
-    /// The line of the value at `pointer`, or of the nearest enclosing value that has one.
-    int line(std::string pointer) const {
-        while (!pointer.empty()) {
-            if (auto it = lines_.find(pointer); it != lines_.end()) return it->second;
-            pointer.resize(pointer.rfind('/'));
-        }
-        return 0;
-    }
-
-private:
-    std::string_view text_;
-    std::unordered_map<std::string, int> lines_;
-};
 
 bool is_float_number(const json& v) {
     if (!v.is_number()) return false;
@@ -154,8 +51,8 @@ bool is_int_number(const json& v) {
 
 bool is_numbers(const json& v, std::size_t low, std::size_t high) {
     if (!v.is_array() || v.size() < low || v.size() > high) return false;
-    for (const json& e : v)
-        if (!is_float_number(e)) return false;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (!is_float_number(v[i])) return false;
     return true;
 }
 
@@ -184,7 +81,7 @@ std::optional<std::string> shape_problem(const json& v, Kind kind, const EnumTyp
             if (!near && (v.is_string() || v.is_null())) return std::nullopt;
             return kind == Kind::Text ? "a text (a string, or null for none)" : "a name (or null)";
         case Kind::Enum:
-            if (!near && v.is_string() && (!enum_type || enum_type->value_of(v.get_ref<const std::string&>())))
+            if (!near && v.is_string() && (!enum_type || enum_type->value_of(v.string())))
                 return std::nullopt;
             return enum_type ? "a member name of enum " + enum_type->name : std::string("an enum member");
     }
@@ -222,15 +119,21 @@ std::optional<FieldShape> field_shape(const FieldInfo& f) {
         f.target);
 }
 
-class Reader {
+}  // namespace
+
+namespace scene_file {
+
+/// Reads the "test" object and the "expect" array for a LoadContext, through its error list, key
+/// checks and paths, against the objects of the load.
+class ExpectationReader {
 public:
-    Reader(std::string_view text, const std::string& file, World& world, Diagnostics& errors)
-        : lines_(text), file_(file), world_(world), errors_(errors) {}
+    ExpectationReader(LoadContext& context, std::span<GameObject* const> objects)
+        : context_(context), objects_(objects) {}
 
     void read(const json& doc, SceneTest& out) {
-        if (auto it = doc.find("test"); it != doc.end()) read_test(*it, out);
-        auto it = doc.find("expect");
-        if (it == doc.end()) return;
+        if (const json* it = doc.find("test")) read_test(*it, out);
+        const json* it = doc.find("expect");
+        if (!it) return;
         if (!it->is_array()) {
             error("/expect", "expected an array of expectations, got " + got(*it));
             return;
@@ -238,29 +141,24 @@ public:
         for (std::size_t i = 0; i < it->size(); ++i) {
             Expectation e;
             e.path = "/expect/" + std::to_string(i);
-            e.line = lines_.line(e.path);
             if (read_entry((*it)[i], e)) out.expectations.push_back(std::move(e));
         }
     }
 
 private:
+    /// Counted here as well as in the list, so that an entry past the list's cap still counts as failed.
     void error(const std::string& path, std::string message) {
-        if (errors_.size() >= 1000) return;
-        errors_.push_back(Diagnostic{file_, path, lines_.line(path), 0, std::move(message)});
+        ++errors_;
+        context_.error(JsonPath(path), std::move(message));
     }
 
-    static std::string key(const std::string& base, std::string_view k) { return scene_file::key_path(base, k).str(); }
+    static std::string key(const std::string& base, std::string_view k) { return key_path(base, k).str(); }
 
-    bool check_keys(const json& v, const std::string& path, std::initializer_list<std::string_view> known,
+    void check_keys(const json& v, const std::string& path, std::initializer_list<std::string_view> known,
                     std::string_view what) {
-        bool ok = true;
-        const std::vector<std::string_view> names(known);
-        for (const auto& [k, _] : v.items())
-            if (std::find(names.begin(), names.end(), k) == names.end()) {
-                error(key(path, k), "unknown key " + quote_outside(k) + " in " + std::string(what) + did_you_mean(k, names));
-                ok = false;
-            }
-        return ok;
+        for (const auto& item : v.items())
+            if (std::find(known.begin(), known.end(), item.key()) == known.end()) ++errors_;
+        context_.check_keys(v, JsonPath(path), known, what);
     }
 
     std::optional<std::uint64_t> read_count(const json& v, const std::string& path, std::uint64_t max,
@@ -274,7 +172,7 @@ private:
     }
 
     std::optional<std::string> read_name(const json& v, const std::string& path, std::string_view what) {
-        if (v.is_string() && !v.get_ref<const std::string&>().empty()) return v.get<std::string>();
+        if (v.is_string() && !v.string().empty()) return v.get<std::string>();
         error(path, "expected " + std::string(what) + " (a non-empty string), got " + got(v));
         return std::nullopt;
     }
@@ -285,13 +183,13 @@ private:
             return;
         }
         check_keys(v, "/test", {"frames", "seconds", "requires", "snapshots"}, "the test settings");
-        if (auto it = v.find("frames"); it != v.end()) out.frames = read_count(*it, "/test/frames", 100'000'000, "a frame count");
-        if (auto it = v.find("seconds"); it != v.end()) {
+        if (const json* it = v.find("frames")) out.frames = read_count(*it, "/test/frames", 100'000'000, "a frame count");
+        if (const json* it = v.find("seconds")) {
             if (v.contains("frames")) error("/test/seconds", "give \"frames\" or \"seconds\", not both");
             else if (it->is_number() && it->get<double>() >= 0 && it->get<double>() <= 1e7) out.seconds = it->get<double>();
             else error("/test/seconds", "expected seconds of frame time from 0 to 1e7, got " + (it->is_number() ? it->dump() : got(*it)));
         }
-        if (auto it = v.find("requires"); it != v.end()) {
+        if (const json* it = v.find("requires")) {
             if (!it->is_array()) {
                 error("/test/requires", "expected an array of fixture names, got " + got(*it));
                 return;
@@ -300,7 +198,7 @@ private:
                 if (auto n = read_name((*it)[i], "/test/requires/" + std::to_string(i), "a fixture name"))
                     out.requires_fixtures.push_back(*n);
         }
-        if (auto it = v.find("snapshots"); it != v.end()) {
+        if (const json* it = v.find("snapshots")) {
             if (!it->is_array() || it->size() > SceneTest::kMaxSnapshots) {
                 error("/test/snapshots", "expected an array of at most " + std::to_string(SceneTest::kMaxSnapshots) +
                                              " frame numbers, got " + got(*it));
@@ -337,7 +235,7 @@ private:
                                     std::string(found[1]) + "\"");
             return false;
         }
-        const std::size_t before = errors_.size();
+        const std::size_t before = errors_;
         using T = Expectation::Type;
         switch (e.type) {
             case T::Variable: check_keys(v, e.path, {"frame", "object", "machine", "variable", "equals", "near", "tolerance"}, "a variable expectation"); break;
@@ -348,17 +246,17 @@ private:
             case T::Log: check_keys(v, e.path, {"frame", "log", "level", "never"}, "a log expectation"); break;
             case T::Event: check_keys(v, e.path, {"frame", "object", "machine", "event", "count"}, "an event expectation"); break;
         }
-        if (auto it = v.find("frame"); it != v.end()) e.frame = read_count(*it, key(e.path, "frame"), kMaxFrame, "a frame number");
+        if (const json* it = v.find("frame")) e.frame = read_count(*it, key(e.path, "frame"), kMaxFrame, "a frame number");
 
         GameObject* object = nullptr;
         const bool needs_object = e.type != T::Log && e.type != T::Event;
-        if (auto it = v.find("object"); it != v.end()) {
+        if (const json* it = v.find("object")) {
             if (auto n = read_name(*it, key(e.path, "object"), "an object name or path")) {
                 e.object = *n;
-                object = find_scene_object(world_, e.object);
+                object = find_scene_object(objects_, e.object);
                 if (!object) {
                     std::vector<std::string_view> names;
-                    for (GameObject* g : world_.scene().objects()) names.push_back(g->name());
+                    for (GameObject* g : objects_) names.push_back(g->name());
                     error(key(e.path, "object"), "no object " + quote_outside(e.object) + " in the scene" + did_you_mean(e.object, names));
                 }
             }
@@ -387,12 +285,12 @@ private:
             case T::Active:
                 // Values are copied only once their shape is known, so that a deeply nested one is never copied.
                 if (!v["active"].is_boolean()) error(key(e.path, "active"), "expected the object's own active flag (a bool), got " + got(v["active"]));
-                else e.value = v["active"];
+                else e.value = to_nlohmann(v["active"]);
                 break;
             case T::Position:
                 if (!is_numbers(v["position"], 3, 3))
                     error(key(e.path, "position"), "expected a world position [x, y, z], got " + got(v["position"]));
-                else e.value = v["position"];
+                else e.value = to_nlohmann(v["position"]);
                 e.tolerance = read_tolerance(v, e);
                 break;
             case T::Log: read_log(v, e); break;
@@ -405,19 +303,19 @@ private:
                                                         quote_outside(e.name) + did_you_mean(e.name, names));
                     }
                 }
-                if (auto it = v.find("count"); it == v.end()) error(key(e.path, "count"), "missing \"count\": how many times the event was sent");
+                if (const json* it = v.find("count"); !it) error(key(e.path, "count"), "missing \"count\": how many times the event was sent");
                 else if (auto n = read_count(*it, key(e.path, "count"), std::numeric_limits<std::uint32_t>::max(), "a count")) e.count = *n;
                 break;
             }
         }
-        return errors_.size() == before;
+        return errors_ == before;
     }
 
     StateMachine* find_machine(const json& v, Expectation& e, GameObject& object) {
         std::vector<StateMachine*> machines;
         for (const auto& c : object.components())
             if (auto* m = dynamic_cast<StateMachine*>(c.get())) machines.push_back(m);
-        if (auto it = v.find("machine"); it != v.end()) {
+        if (const json* it = v.find("machine")) {
             auto n = read_name(*it, key(e.path, "machine"), "a machine name");
             if (!n) return nullptr;
             e.machine = *n;
@@ -441,8 +339,8 @@ private:
     }
 
     std::optional<double> read_tolerance(const json& v, const Expectation& e) {
-        auto it = v.find("tolerance");
-        if (it == v.end()) return kDefaultTolerance;
+        const json* it = v.find("tolerance");
+        if (!it) return kDefaultTolerance;
         if (it->is_number() && it->get<double>() >= 0 && std::isfinite(it->get<double>())) return it->get<double>();
         error(key(e.path, "tolerance"), "expected a tolerance (a number from 0), got " + (it->is_number() ? it->dump() : got(*it)));
         return std::nullopt;
@@ -468,7 +366,7 @@ private:
             if (auto problem = shape_problem(x, shape->kind, shape->enum_type, has_near))
                 error(p, "expected " + *problem + ", got " + got(x));
         };
-        const std::size_t before = errors_.size();
+        const std::size_t before = errors_;
         if (!shape->array) {
             check_one(given, at);
         } else if (!given.is_array()) {
@@ -476,7 +374,7 @@ private:
         } else {
             for (std::size_t i = 0; i < given.size(); ++i) check_one(given[i], at + "/" + std::to_string(i));
         }
-        if (errors_.size() == before) e.value = given;
+        if (errors_ == before) e.value = to_nlohmann(given);
     }
 
     void read_variable(const json& v, Expectation& e, StateMachine* machine) {
@@ -557,7 +455,7 @@ private:
             }
             pcre2_code_free(compiled);
         }
-        if (auto it = v.find("level"); it != v.end()) {
+        if (const json* it = v.find("level")) {
             static const std::vector<std::string_view> levels = {"info", "warning", "error", "exception"};
             const std::string name = it->is_string() ? it->get<std::string>() : std::string();
             for (std::size_t i = 0; i < levels.size(); ++i)
@@ -566,19 +464,23 @@ private:
                 error(key(e.path, "level"), "expected a log level (info, warning, error or exception), got " +
                                                 (it->is_string() ? quote_outside(name) + did_you_mean(name, levels) : got(*it)));
         }
-        if (auto it = v.find("never"); it != v.end()) {
+        if (const json* it = v.find("never")) {
             if (it->is_boolean()) e.never = it->get<bool>();
             else error(key(e.path, "never"), "expected a bool, got " + got(*it));
         }
     }
 
-    ValueLines lines_;
-    const std::string& file_;
-    World& world_;
-    Diagnostics& errors_;
+    LoadContext& context_;
+    std::span<GameObject* const> objects_;
+    std::size_t errors_ = 0;
 };
 
-}  // namespace
+void LoadContext::load_scene_test(const json& doc) {
+    if (!doc.contains("expect") && !doc.contains("test")) return;
+    ExpectationReader(*this, std::span<GameObject* const>(objects_)).read(doc, test_);
+}
+
+}  // namespace scene_file
 
 namespace {
 
@@ -608,20 +510,17 @@ GameObject* nth_named(const Range& candidates, std::string_view part, Object obj
 
 }  // namespace
 
-GameObject* find_scene_object(World& world, std::string_view name) {
+GameObject* find_scene_object(std::span<GameObject* const> objects, std::string_view name) {
     const auto slash = name.find('/');
+    std::vector<GameObject*> roots;
     if (slash == std::string_view::npos) {
         // A plain name is the first object of that name anywhere, as names in scene files are.
-        for (GameObject* g : world.scene().objects())
+        for (GameObject* g : objects)
             if (g->name() == name && !g->destroy_pending()) return g;
-        std::vector<GameObject*> roots;
-        for (GameObject* g : world.scene().objects())
-            if (!g->transform().parent()) roots.push_back(g);
-        return nth_named(roots, name, [](GameObject* g) -> GameObject& { return *g; });
     }
-    std::vector<GameObject*> roots;
-    for (GameObject* g : world.scene().objects())
+    for (GameObject* g : objects)
         if (!g->transform().parent()) roots.push_back(g);
+    if (slash == std::string_view::npos) return nth_named(roots, name, [](GameObject* g) -> GameObject& { return *g; });
     GameObject* at = nth_named(roots, name.substr(0, slash), [](GameObject* g) -> GameObject& { return *g; });
     std::string_view rest = name.substr(slash + 1);
     while (at && !rest.empty()) {
@@ -633,10 +532,8 @@ GameObject* find_scene_object(World& world, std::string_view name) {
     return at;
 }
 
-void read_scene_test(const json& doc, std::string_view text, const std::string& file, World& world, Diagnostics& errors,
-                     SceneTest& out) {
-    if (!doc.is_object() || (!doc.contains("expect") && !doc.contains("test"))) return;
-    Reader(text, file, world, errors).read(doc, out);
+GameObject* find_scene_object(World& world, std::string_view name) {
+    return find_scene_object(std::span<GameObject* const>(world.scene().objects()), name);
 }
 
 }  // namespace korvex
