@@ -6,7 +6,9 @@
 namespace korvex {
 
 void SetMaterialHDRColor::describe(Fields& f) {
-    f.add("gameObject", gameObject, {.required = true, .help = "the object whose renderer's material is changed"});
+    f.add("gameObject", gameObject,
+          {.help = "the object whose renderer's material is changed; required unless material is set",
+           .required_unless = "material"});
     f.add("materialIndex", materialIndex,
           {.help = "0: the renderer's own main material; n: element n of its own material list"});
     f.add("material", material, {.help = "the material to change instead; when set, gameObject is not used"});

@@ -5,6 +5,7 @@
 
 #include "korvex/hierarchy/set_material_hdr_color.h"
 #include "korvex/host/render/renderer.h"
+#include "korvex/host/scene_file/scene_loader.h"
 
 #include "hierarchy_support.h"
 
@@ -191,6 +192,45 @@ TEST_F(SetMaterialHDRColorTest, EveryFrameWarnsAtEachFetchAndRefetchesWhenTheTar
     for (const AssetRef& asset : scene().assets()) instances += asset->name == "M0 (Instance)";
     EXPECT_EQ(instances, 1u);
     EXPECT_EQ(logged(LogLevel::Warning).size(), 3u);
+}
+
+TEST(SetMaterialHDRColorScene, GameObjectIsRequiredOnlyWithoutAMaterial) {
+    struct Case {
+        const char* name;
+        const char* params;  ///< besides color and brightness
+        const char* error;   ///< at /objects/1/machines/0/states/0/actions/0/params/gameObject; "" for none
+        Color ember;         ///< Ember's "_EmissionColor" after one frame
+    };
+    const Case cases[] = {
+        {"the material alone", R"("material": "Ember")", "", {2, 0, 0, 2}},
+        {"the object alone", R"("gameObject": "Lamp")", "", {0, 0, 0, 1}},
+        {"the material and an unbound object variable", R"("material": "Ember", "gameObject": {"var": "none"})", "",
+         {2, 0, 0, 2}},
+        {"neither", R"("namedColor": "_Color")", "neither parameter \"gameObject\" of SetMaterialHDRColor nor \"material\" is set",
+         {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world(hierarchy_registry());
+        const std::string text = std::string(R"({"format": "korvex-scene", "version": 1,
+          "materials": [{"name": "Ember", "colors": {"_EmissionColor": [0, 0, 0, 1]}}],
+          "objects": [{"name": "Lamp", "components": [{"class": "Renderer", "fields": {"materials": ["Ember"]}}]},
+            {"name": "Driver", "machines": [{"name": "M", "variables": [{"name": "none", "type": "game_object"}],
+              "states": [{"name": "Run", "actions": [{"class": "SetMaterialHDRColor",
+                "params": {"color": [1, 0, 0, 1], "brightness": 2, )") + c.params + "}}]}]}]}]}";
+        const LoadResult r = load_scene_text(text, "hdr.json", world);
+        if (*c.error) {
+            ASSERT_EQ(r.errors.size(), 1u);
+            EXPECT_EQ(r.errors[0].path, "/objects/1/machines/0/states/0/actions/0/params/gameObject");
+            EXPECT_THAT(r.errors[0].message, testing::HasSubstr(c.error));
+            continue;
+        }
+        for (const auto& e : r.errors) ADD_FAILURE() << e.to_string();
+        world.step();
+        const auto ember = std::dynamic_pointer_cast<Material>(world.scene().find_asset("Ember"));
+        ASSERT_TRUE(ember);
+        EXPECT_EQ(ember->colors.at("_EmissionColor"), c.ember);
+    }
 }
 
 }  // namespace

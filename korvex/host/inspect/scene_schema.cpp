@@ -130,8 +130,12 @@ void apply_range(Json& j, const FieldInfo& f) {
 
 /// The schema of one class's entry: its `class` constant and its parameters or fields.
 Json class_schema(std::string_view name, const std::string& help, const Fields& fields, bool machine) {
-    Json props = Json::object(), required = Json::array();
+    Json props = Json::object(), required = Json::array(), either = Json::array();
     for (const FieldInfo& f : fields.list()) {
+        // Required unless another field is given: one of the two must be.
+        if (!f.required_unless.empty())
+            either.push_back({{"anyOf", Json::array({{{"required", Json::array({std::string(f.name)})}},
+                                                      {{"required", Json::array({std::string(f.required_unless)})}}})}});
         // A required field that resets to none must be given, and never as null.
         const bool unset = f.required && visit_field(f, [](const auto& target, auto kind) {
                                return decltype(kind)::unset(target, false);
@@ -143,9 +147,12 @@ Json class_schema(std::string_view name, const std::string& help, const Fields& 
     }
     Json values{{"type", "object"}, {"properties", std::move(props)}, {"additionalProperties", false}};
     if (!required.empty()) values["required"] = std::move(required);
+    if (!either.empty()) values["allOf"] = std::move(either);
+    // Read before `values` moves into the entry.
+    const bool params_needed = machine && (values.contains("required") || values.contains("allOf"));
     const char* key = machine ? "params" : "fields";
     Json j{{"description", help}, {"properties", {{"class", {{"const", std::string(name)}}}, {key, std::move(values)}}}};
-    if (machine && values.contains("required")) j["required"] = Json::array({"class", "params"});
+    if (params_needed) j["required"] = Json::array({"class", "params"});
     return j;
 }
 

@@ -303,10 +303,24 @@ void LoadContext::load_fields(const json* given, const JsonPath& path, Fields& f
         }
     }
     for (const auto& f : fields.list()) {
-        if ((!f.required && f.unset_warning.empty()) || std::find(failed.begin(), failed.end(), f.name) != failed.end())
+        if ((!f.required && f.unset_warning.empty() && f.required_unless.empty()) ||
+            std::find(failed.begin(), failed.end(), f.name) != failed.end())
             continue;
         const bool was_set = std::find(set.begin(), set.end(), f.name) != set.end();
         if (!is_unset(f, was_set)) continue;
+        if (!f.required_unless.empty()) {
+            // Either field will do; one that failed to load has its own error already.
+            const std::string_view other = f.required_unless;
+            const FieldInfo* o = fields.find(other);
+            if (!o || std::find(failed.begin(), failed.end(), other) != failed.end() ||
+                !is_unset(*o, std::find(set.begin(), set.end(), other) != set.end()))
+                continue;
+            error(key_path(path, f.name), "neither " + owner.field(f.name) + " nor " + quote_outside(other) +
+                                              " is set; one of them is required" +
+                                              (owner.machine ? " (bind it with {\"var\": \"name\"} or give a value)"
+                                                             : ""));
+            continue;
+        }
         if (!f.required) {
             warning(key_path(path, f.name), owner.field(f.name) + " is not set: " + std::string(f.unset_warning));
             continue;

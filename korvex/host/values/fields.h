@@ -59,6 +59,9 @@ struct FieldInfo {
     std::optional<double> max;
     /// A text naming a virtual button: a constant must be one the scene declares.
     bool button = false;
+    /// Not empty: the field is required unless the field of this name is set; loading refuses only
+    /// when both are left unset.
+    std::string_view required_unless;
     /// The authoring group that starts at this field ("Setup", "Output"), under which an editor
     /// lists it and the fields after it; empty: the group of the field before.
     std::string_view group;
@@ -83,6 +86,8 @@ struct FieldOptions {
     bool button = false;
     /// The authoring group that starts at this field (FieldInfo::group).
     std::string_view group = {};
+    /// Required unless the field of this name is set (FieldInfo::required_unless).
+    std::string_view required_unless = {};
 };
 
 /// Collects declarations. Names are the declared names (as scene files spell them).
@@ -92,7 +97,7 @@ public:
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
         FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help,
                        options.any_element, options.unset_warning, options.secret, options.min, options.max,
-                       options.button, options.group};
+                       options.button, options.required_unless, options.group};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;
@@ -106,7 +111,7 @@ public:
                     [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
         fields_.push_back(
             FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning,
-                      options.secret, {}, {}, options.button, options.group});
+                      options.secret, {}, {}, options.button, options.required_unless, options.group});
         return *this;
     }
 
