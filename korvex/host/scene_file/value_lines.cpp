@@ -1,5 +1,6 @@
 #include "korvex/host/scene_file/value_lines.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -12,19 +13,21 @@ namespace korvex::scene_file {
 
 namespace {
 
-/// Walks well-formed JSON text and records the line of each value whose pointer is wanted. The
-/// pointers are made by key_path and index_path, so that they match the loader's paths exactly.
+/// Walks well-formed JSON text and records where each value whose pointer is wanted starts and
+/// ends. The pointers are made by key_path and index_path, so that they match the loader's paths
+/// exactly.
 class LineScan {
 public:
     LineScan(std::string_view text, const std::unordered_set<std::string>& wanted) : text_(text), wanted_(wanted) {}
 
-    std::unordered_map<std::string, int> run() {
-        std::unordered_map<std::string, int> lines;
-        // One frame per open container: the pointer of the container, and the index of the next
-        // element (arrays) or whether a key is awaited (objects).
+    std::unordered_map<std::string, ValueRange> run() {
+        std::unordered_map<std::string, ValueRange> ranges;
+        // One frame per open container: the pointer of the container, the index of the next
+        // element (arrays), and its range when it is wanted.
         struct Frame {
             std::string pointer;
             bool object;
+            ValueRange* range;
             std::size_t next = 0;
         };
         std::vector<Frame> open;
@@ -36,8 +39,7 @@ public:
             if (open.empty() && !have_pending) break;
             const char c = text_[pos_];
             if (c == '\n') {
-                ++line_;
-                ++pos_;
+                new_line();
                 continue;
             }
             if (c == ' ' || c == '\t' || c == '\r' || c == ',' || c == ':') {
@@ -45,8 +47,11 @@ public:
                 continue;
             }
             if (c == '}' || c == ']') {
-                if (!open.empty()) open.pop_back();
                 ++pos_;
+                if (!open.empty()) {
+                    if (open.back().range) open.back().range->end = here();
+                    open.pop_back();
+                }
                 have_pending = false;
                 continue;
             }
@@ -61,13 +66,18 @@ public:
                 Frame& f = open.back();
                 pending = index_path(f.pointer, f.next++).str();
             }
-            const bool wanted = wanted_.count(pending) > 0;
-            if (wanted) lines.emplace(pending, line_);
+            ValueRange* range = nullptr;
+            if (wanted_.count(pending) > 0) {
+                range = &ranges[pending];
+                range->begin = here();
+            }
             have_pending = false;
-            if ((c == '{' || c == '[') && (wanted || open.empty())) {
-                open.push_back(Frame{pending, c == '{'});
+            if ((c == '{' || c == '[') && (range || open.empty())) {
+                open.push_back(Frame{pending, c == '{', range});
                 ++pos_;
-            } else if (c == '{' || c == '[') {
+                continue;
+            }
+            if (c == '{' || c == '[') {
                 // Nothing wanted lies inside: skip it whole, so that deep nesting costs one pass.
                 skip_container();
             } else if (c == '"') {
@@ -77,16 +87,24 @@ public:
                        text_[pos_] != '\n' && text_[pos_] != ' ' && text_[pos_] != '\t' && text_[pos_] != '\r')
                     ++pos_;
             }
+            if (range) range->end = here();
         }
-        return lines;
+        return ranges;
     }
 
 private:
+    TextPosition here() const {
+        return {pos_, line_, static_cast<int>(pos_ - line_start_) + 1};
+    }
+    void new_line() {
+        ++line_;
+        line_start_ = ++pos_;
+    }
     /// Skips a string token from its opening quote; the text between the quotes.
     std::string_view skip_string() {
         const std::size_t start = ++pos_;
         while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
-        const std::string_view inner = text_.substr(start, pos_ - start);
+        const std::string_view inner = text_.substr(start, std::min(pos_, text_.size()) - start);
         ++pos_;
         return inner;
     }
@@ -99,9 +117,12 @@ private:
                 skip_string();
                 continue;
             }
+            if (c == '\n') {
+                new_line();
+                continue;
+            }
             ++pos_;
-            if (c == '\n') ++line_;
-            else if (c == '{' || c == '[') ++depth;
+            if (c == '{' || c == '[') ++depth;
             else if ((c == '}' || c == ']') && --depth == 0) return;
         }
     }
@@ -117,6 +138,7 @@ private:
     const std::unordered_set<std::string>& wanted_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    std::size_t line_start_ = 0;
 };
 
 }  // namespace
@@ -129,9 +151,9 @@ void want(std::string_view pointer, std::unordered_set<std::string>& wanted) {
 }
 
 /// The line of the value at `pointer`, or of the nearest enclosing value found.
-int line_of(std::string_view pointer, const std::unordered_map<std::string, int>& lines) {
+int line_of(std::string_view pointer, const std::unordered_map<std::string, ValueRange>& ranges) {
     for (std::string p(pointer); !p.empty(); p.erase(p.rfind('/')))
-        if (auto it = lines.find(p); it != lines.end()) return it->second;
+        if (auto it = ranges.find(p); it != ranges.end()) return it->second.begin.line;
     return 0;
 }
 
@@ -154,6 +176,17 @@ std::vector<int> value_lines(std::string_view text, std::span<const std::string_
     if (wanted.empty()) return out;
     const auto lines = LineScan(text, wanted).run();
     for (std::size_t i = 0; i < pointers.size(); ++i) out[i] = line_of(pointers[i], lines);
+    return out;
+}
+
+std::vector<std::optional<ValueRange>> value_ranges(std::string_view text, std::span<const std::string_view> pointers) {
+    std::unordered_set<std::string> wanted;
+    for (std::string_view p : pointers) want(p, wanted);
+    wanted.insert("");
+    const auto ranges = LineScan(text, wanted).run();
+    std::vector<std::optional<ValueRange>> out(pointers.size());
+    for (std::size_t i = 0; i < pointers.size(); ++i)
+        if (auto it = ranges.find(std::string(pointers[i])); it != ranges.end()) out[i] = it->second;
     return out;
 }
 
