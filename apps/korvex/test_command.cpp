@@ -5,7 +5,6 @@
 #include <fnmatch.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,14 +28,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "child_process.h"
 #include "commands.h"
 #include "report_page.h"
 #include "report_snapshot.h"
 #include "shard_selection.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/scene_file/scene_loader.h"
-
-extern char** environ;
 
 namespace korvex::cli {
 
@@ -183,12 +181,8 @@ bool spawn(Child& c, const std::string& exe, const std::string& scene, const Tes
             if (fd >= 0) ::close(fd);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    if (c.wants_data) posix_spawn_file_actions_adddup2(&actions, data[1], 3);
+    std::vector<std::pair<int, int>> descriptors = {{1, out[1]}, {2, err[1]}};
+    if (c.wants_data) descriptors.push_back({3, data[1]});
     std::vector<std::string> args = {"korvex", "run", scene, "--check", "--report", "-", "--fail-on", o.fail_on};
     if (!o.platform.empty()) args.insert(args.end(), {"--platform", o.platform});
     if (!o.java_classpath.empty()) args.insert(args.end(), {"--java-classpath", o.java_classpath});
@@ -197,16 +191,11 @@ bool spawn(Child& c, const std::string& exe, const std::string& scene, const Tes
         if (o.snapshots) args.insert(args.end(), {"--snapshots", *o.snapshots});
         if (o.snapshot_size) args.insert(args.end(), {"--snapshot-size", *o.snapshot_size});
     }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&c.pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    c.pid = spawn_child(exe, args, descriptors, error);
     ::close(out[1]);
     ::close(err[1]);
     if (data[1] >= 0) ::close(data[1]);
-    if (rc != 0) {
-        error = std::strerror(rc);
+    if (c.pid < 0) {
         ::close(out[0]);
         ::close(err[0]);
         if (data[0] >= 0) ::close(data[0]);
@@ -273,7 +262,17 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
     }
     std::vector<Child> running;
     std::size_t next = 0;
+    // SIGTERM or SIGINT to the runner ends the runs too, instead of leaving them behind.
+    const ChildSignalGuard signals;
+    const auto stop_on_signal = [&running] {
+        if (const int signal = ChildSignalGuard::pending()) {
+            std::vector<pid_t> pids;
+            for (const Child& c : running) pids.push_back(c.pid);
+            stop_children_and_exit(pids, signal);
+        }
+    };
     for (;;) {
+        stop_on_signal();
         while (running.size() < o.jobs && next < scenes.size()) {
             const std::size_t i = next++;
             if (skip[i]) {
@@ -300,6 +299,7 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
             if (c.data >= 0) fds.push_back({c.data, POLLIN, 0});
         }
         if (!fds.empty()) ::poll(fds.data(), fds.size(), 100);
+        stop_on_signal();
         for (const pollfd& p : fds) {
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             for (Child& c : running) {

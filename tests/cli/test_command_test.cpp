@@ -196,4 +196,39 @@ TEST_F(TestCommand, ScenesRunInProcessesOfTheirOwn) {
     EXPECT_NE(r.out.find("\n1 passed, 0 failed\n"), std::string::npos) << r.out;  // one file runs once
 }
 
+TEST_F(TestCommand, ASignalledRunnerLeavesNoSceneProcessesBehind) {
+    std::string spin = scene("");
+    spin.replace(spin.find(R"("frames": 5)"), 11, R"("frames": 100000000)");
+    struct Case {
+        std::string command;
+        std::string signal;
+        int status;  // the shell's 128 + the signal
+    };
+    const std::vector<Case> cases = {
+        {"test -j 2", "TERM", 143},
+        {"test -j 2", "INT", 130},
+        {"test -j 2", "KILL", 137},
+        {"report -o page.html", "TERM", 143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.signal);
+        write("a.json", spin);
+        write("b.json", spin);
+        // A shell's background job ignores SIGINT unless told otherwise. The runner's children are
+        // found by its id; they are looked for until they are gone (or
+        // are zombies) for at most 20 s, and any left over are killed by their ids.
+        const auto r = shell("env --default-signal=INT $K " + c.command + " a.json b.json --timeout 0 >/dev/null 2>&1 & runner=$!; "
+                             "for i in $(seq 1000); do kids=$(cat /proc/$runner/task/*/children 2>/dev/null); "
+                             "[ $(echo $kids | wc -w) -ge 2 ] && break; sleep 0.02; done; "
+                             "kill -" + c.signal + " $runner; wait $runner; echo \"status $?\"; "
+                             "for i in $(seq 1000); do left=; for k in $kids; do "
+                             "[ -e /proc/$k ] && [ \"$(cut -d' ' -f3 /proc/$k/stat)\" != Z ] && left=\"$left $k\"; done; "
+                             "[ -z \"$left\" ] && break; sleep 0.02; done; echo \"children $(echo $kids | wc -w) left:$left\"; "
+                             "[ -n \"$left\" ] && kill -KILL $left; true");
+        EXPECT_NE(r.out.find("status " + std::to_string(c.status) + "\n"), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.out.find("children 0 "), std::string::npos) << r.out << r.err;
+        EXPECT_NE(r.out.find("left:\n"), std::string::npos) << r.out << r.err;
+    }
+}
+
 }  // namespace
