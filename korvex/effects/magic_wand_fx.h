@@ -33,6 +33,7 @@ public:
     static constexpr float kWandFireIntensity = 5.0f;
 
     unsigned passes() const override { return kUpdatePass; }
+    std::span<const std::string_view> read_buttons() const override { return {&kFireButton, 1}; }
     void describe(Fields& fields) override;
     void describe_state(Fields& fields) override;
     void check_references(std::vector<FieldProblem>& problems) const override;

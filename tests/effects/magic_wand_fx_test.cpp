@@ -208,6 +208,9 @@ TEST_F(MagicWandTest, TheLoaderChecksWhatTheFieldsName) {
         {R"("wandFireLight": "Rig/Wand/FX/Flash")", R"("wandFireLight": "Rig/Wand/Tip")",
          "/fields/wandFireLight: \"Rig/Wand/Tip\" has no Light"},
         {R"("wandParent": "Rig/Wand", )", "", "/fields/wandParent: required field \"wandParent\" of MagicWandFX is not set"},
+        // The fire button is read by name, so the scene must declare it.
+        {R"("buttons": ["Fire1"])", R"("buttons": ["Jump"])",
+         "/objects/0/components/0/class: \"MagicWandFX\" reads the button \"Fire1\", which the scene does not declare"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -162,7 +162,7 @@ std::vector<CatalogField> describe_fields(const Fields& fields) {
 }
 
 CatalogEntry entry_for(const ActionClass& cls, const Registry& registry) {
-    CatalogEntry e{std::string(cls.name), "action", cls.category, cls.help, {}, {}, {}, {}};
+    CatalogEntry e{std::string(cls.name), "action", cls.category, cls.help, {}, {}, {}, {}, {}};
     auto action = registry.create_action(cls.name);  // reset, so the fields hold their reset values
     Fields fields;
     action->describe(fields);
@@ -171,7 +171,7 @@ CatalogEntry entry_for(const ActionClass& cls, const Registry& registry) {
 }
 
 CatalogEntry entry_for(const ComponentClass& cls, const Registry& registry) {
-    CatalogEntry e{std::string(cls.name), "component", cls.category, cls.help, {}, {}, {}, {}};
+    CatalogEntry e{std::string(cls.name), "component", cls.category, cls.help, {}, {}, {}, {}, {}};
     auto component = registry.create_component(cls.name);  // constructor defaults
     Fields fields;
     component->describe(fields);
@@ -181,6 +181,7 @@ CatalogEntry entry_for(const ComponentClass& cls, const Registry& registry) {
     for (const auto& m : methods.list()) e.methods.push_back(std::string(m.name) + (m.takes_text() ? "(text)" : ""));
     for (std::string_view r : component->required_components()) e.requires_classes.emplace_back(r);
     for (std::string_view s : component->sent_events()) e.sends.emplace_back(s);
+    for (std::string_view b : component->read_buttons()) e.buttons.emplace_back(b);
     return e;
 }
 
@@ -208,6 +209,7 @@ Json entry_json(const CatalogEntry& e) {
     if (!e.methods.empty()) j["methods"] = e.methods;
     if (!e.requires_classes.empty()) j["requires"] = e.requires_classes;
     if (!e.sends.empty()) j["sends"] = e.sends;
+    if (!e.buttons.empty()) j["buttons"] = e.buttons;
     return j;
 }
 
@@ -342,6 +344,11 @@ std::string catalog_text(const CatalogEntry& e) {
         for (std::size_t i = 0; i < e.sends.size(); ++i) line += (i ? ", \"" : " \"") + e.sends[i] + "\"";
         out += wrap(line, 4);
     }
+    if (!e.buttons.empty()) {
+        std::string line = "  reads buttons:";
+        for (std::size_t i = 0; i < e.buttons.size(); ++i) line += (i ? ", \"" : " \"") + e.buttons[i] + "\"";
+        out += wrap(line, 4);
+    }
     return out;
 }
 
@@ -380,6 +387,11 @@ std::string catalog_markdown(const CatalogEntry& e) {
     if (!e.sends.empty()) {
         out += "\nSends the events:";
         for (std::size_t i = 0; i < e.sends.size(); ++i) out += (i ? ", \"" : " \"") + e.sends[i] + "\"";
+        out += ".\n";
+    }
+    if (!e.buttons.empty()) {
+        out += "\nReads the buttons (which the scene's settings must declare):";
+        for (std::size_t i = 0; i < e.buttons.size(); ++i) out += (i ? ", \"" : " \"") + e.buttons[i] + "\"";
         out += ".\n";
     }
     return out;

@@ -45,6 +45,8 @@ struct CatalogEntry {
     std::vector<std::string> requires_classes;
     /// Components: the events they send by a fixed name (Component::sent_events).
     std::vector<std::string> sends;
+    /// Components: the virtual buttons they read by a fixed name (Component::read_buttons).
+    std::vector<std::string> buttons;
 };
 
 /// A registered enumeration, which enum variables may name in "enum".

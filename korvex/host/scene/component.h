@@ -61,6 +61,11 @@ public:
     /// them.
     virtual std::span<const std::string_view> sent_events() const { return {}; }
 
+    /// Virtual buttons this class reads by a fixed name rather than from a field ("Fire1", say), so
+    /// that a scene file that lists it must declare them in its settings' "buttons", and the
+    /// catalog lists them.
+    virtual std::span<const std::string_view> read_buttons() const { return {}; }
+
     /// The passes this component takes part in (FramePass bits); all by default. Start hooks and
     /// notifications reach every live component whatever this says.
     virtual unsigned passes() const { return kAllPasses; }

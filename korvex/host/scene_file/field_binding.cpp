@@ -121,9 +121,12 @@ bool LoadContext::load_array_param(const json& v, const JsonPath& path, ArrayPar
     return ok;
 }
 
+bool LoadContext::button_declared(std::string_view name) const {
+    return world_.input().is_declared(name) || std::find(buttons_.begin(), buttons_.end(), name) != buttons_.end();
+}
+
 bool LoadContext::check_button(const std::string& name, const JsonPath& path) {
-    if (world_.input().is_declared(name)) return true;
-    if (std::find(buttons_.begin(), buttons_.end(), name) != buttons_.end()) return true;
+    if (button_declared(name)) return true;
     const auto& declared = world_.input().declared_buttons();
     std::vector<std::string_view> names(declared.begin(), declared.end());
     names.insert(names.end(), buttons_.begin(), buttons_.end());

@@ -146,6 +146,8 @@ private:
     bool check_event(const std::string& name, const JsonPath& path, const StateMachine& m);
     /// A button name must be declared in the settings' "buttons"; false (with an error) when not.
     bool check_button(const std::string& name, const JsonPath& path);
+    /// Declared by the world or by this load's settings.
+    bool button_declared(std::string_view name) const;
     bool load_event(const json& v, const JsonPath& path, EventParam& e, const Owner& owner);
     bool load_owner_param(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f,
                           const Owner& owner);

@@ -296,6 +296,11 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
     load_fields(member(v, "fields"), key_path(path, "fields"), fields, Owner{nullptr, *name, false});
     if (const json* x = member(v, "enabled"))
         if (auto b = read_bool(*x, key_path(path, "enabled"))) c->set_enabled(*b);
+    // A button the class reads by a fixed name must be declared like one a field names.
+    for (std::string_view button : c->read_buttons())
+        if (!button_declared(button))
+            error(class_path, quote_outside(*name) + " reads the button " + quote_outside(button) +
+                                  ", which the scene does not declare (declare it in the settings' \"buttons\")");
     const Component& added = g.attach(std::move(c));
     std::vector<Component::FieldProblem> problems;
     added.check_fields(problems);
