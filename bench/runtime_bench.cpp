@@ -63,7 +63,12 @@ struct Setup {
 
     Setup(Host host, bool fixed_steps, int machines) {
         WorldSettings settings;
-        if (!fixed_steps) settings.fixed_delta_time = 0.0f;
+        // The world refuses a fixed step of 0; the smallest frame step under the largest fixed step
+        // leaves one fixed step in 100,000 frames, none within a measurement.
+        if (!fixed_steps) {
+            settings.delta_time = WorldSettings::kMinTimeStep;
+            settings.fixed_delta_time = WorldSettings::kMaxTimeStep;
+        }
         world = std::make_unique<World>(registry, settings);
         works.reserve(static_cast<std::size_t>(machines));
         for (int i = 0; i < machines; ++i) {
