@@ -40,6 +40,8 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status);
 void add_test_command(CLI::App& app, const Registry& registry, int& status);
 /// `report PATH... -o report.html`: the scenes run as by `test`, shown on one HTML page.
 void add_report_command(CLI::App& app, const Registry& registry, int& status);
+/// `merge RESULT.json...`: the JSON reports of a suite's shares joined into the reports of one run.
+void add_merge_command(CLI::App& app, const Registry& registry, int& status);
 void add_validate_command(CLI::App& app, const Registry& registry, int& status);
 void add_actions_command(CLI::App& app, const Registry& registry, int& status);
 void add_keygen_command(CLI::App& app, const Registry& registry, int& status);

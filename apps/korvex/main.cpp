@@ -76,6 +76,7 @@ int run_korvex(int argc, char** argv) {
     add_run_command(app, registry, status);
     add_test_command(app, registry, status);
     add_report_command(app, registry, status);
+    add_merge_command(app, registry, status);
     add_validate_command(app, registry, status);
     add_actions_command(app, registry, status);
     add_keygen_command(app, registry, status);

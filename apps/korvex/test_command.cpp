@@ -33,6 +33,7 @@
 #include "report_page.h"
 #include "report_snapshot.h"
 #include "shard_selection.h"
+#include "suite_report.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/scene_file/scene_loader.h"
 
@@ -78,6 +79,8 @@ struct Scene {
     std::string key;
     /// Found by searching a folder, rather than named.
     bool found = false;
+    /// The PATH it was found through: its position on the command line.
+    std::uint64_t argument = 0;
 };
 
 enum class Outcome { Passed, Failed, BadInput, Skipped };
@@ -281,7 +284,8 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
             }
             Child c;
             c.index = i;
-            c.wants_data = !o.html.empty();
+            // The page, and the JSON report for a page made later from it (korvex merge --html).
+            c.wants_data = !o.html.empty() || !o.json.empty();
             std::string error;
             if (!spawn(c, exe, scenes[i].path, o, error)) {
                 results[i].outcome = Outcome::Failed;
@@ -334,6 +338,16 @@ void run_all(const std::vector<Scene>& scenes, std::vector<Result>& results, con
 }
 
 /// The outcome as the JSON report and the page name it.
+const char* outcome_name(Outcome o);
+
+std::vector<std::string> failure_lines(const Result& r);
+
+SceneReport scene_report(const Scene& s, const Result& r) {
+    return SceneReport{s.path, outcome_name(r.outcome), r.seconds, r.note, failure_lines(r), r.report, r.output, s.argument,
+                       s.key, r.data};
+}
+
+/// The outcome as the JSON report and the page name it.
 const char* outcome_name(Outcome o) {
     static const char* names[] = {"passed", "failed", "bad input", "skipped"};
     return names[static_cast<int>(o)];
@@ -366,84 +380,6 @@ std::vector<std::string> failure_lines(const Result& r) {
         }
     }
     return lines;
-}
-
-std::string xml_escape(std::string_view text) {
-    std::string out;
-    for (unsigned char c : escape_controls(text, true)) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-std::string seconds_text(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", s);
-    return buf;
-}
-
-/// JUnit XML: one test suite, one test case per scene (its expectations are in the failure text).
-std::string junit_xml(const std::vector<Scene>& scenes, const std::vector<Result>& results, double total) {
-    std::size_t failures = 0, errors = 0, skipped = 0;
-    for (const Result& r : results) {
-        failures += r.outcome == Outcome::Failed;
-        errors += r.outcome == Outcome::BadInput;
-        skipped += r.outcome == Outcome::Skipped;
-    }
-    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    x += "<testsuites name=\"korvex test\" tests=\"" + std::to_string(scenes.size()) + "\" failures=\"" +
-         std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" + std::to_string(skipped) +
-         "\" time=\"" + seconds_text(total) + "\">\n";
-    x += "  <testsuite name=\"korvex test\" tests=\"" + std::to_string(scenes.size()) + "\" failures=\"" +
-         std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" + std::to_string(skipped) +
-         "\" time=\"" + seconds_text(total) + "\">\n";
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        const Result& r = results[i];
-        x += "    <testcase classname=\"korvex.scene\" name=\"" + xml_escape(scenes[i].path) + "\" time=\"" +
-             seconds_text(r.seconds) + "\"";
-        if (r.outcome == Outcome::Passed && r.output.empty()) {
-            x += "/>\n";
-            continue;
-        }
-        x += ">\n";
-        std::string text;
-        for (const std::string& l : failure_lines(r)) text += l + "\n";
-        const std::string first = text.substr(0, text.find('\n'));
-        if (r.outcome == Outcome::Skipped) x += "      <skipped message=\"" + xml_escape(r.note) + "\"/>\n";
-        else if (r.outcome == Outcome::Failed)
-            x += "      <failure message=\"" + xml_escape(first) + "\" type=\"failure\">" + xml_escape(text) + "</failure>\n";
-        else if (r.outcome == Outcome::BadInput)
-            x += "      <error message=\"" + xml_escape(first) + "\" type=\"bad input\">" + xml_escape(text) + "</error>\n";
-        if (!r.output.empty()) x += "      <system-err>" + xml_escape(r.output) + "</system-err>\n";
-        x += "    </testcase>\n";
-    }
-    x += "  </testsuite>\n</testsuites>\n";
-    return x;
-}
-
-nlohmann::ordered_json json_report(const std::vector<Scene>& scenes, const std::vector<Result>& results, double total,
-                                   std::size_t passed, std::size_t failed, std::size_t skipped, std::size_t bad) {
-    using J = nlohmann::ordered_json;
-    J list = J::array();
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        const Result& r = results[i];
-        list.push_back(J{{"scene", scenes[i].path},
-                         {"outcome", outcome_name(r.outcome)},
-                         {"seconds", r.seconds},
-                         {"note", r.note.empty() ? J(nullptr) : J(r.note)},
-                         {"failures", failure_lines(r)},
-                         {"run", r.report},
-                         {"output", r.output}});
-    }
-    return J{{"passed", passed}, {"failed", failed}, {"bad_input", bad}, {"skipped", skipped}, {"seconds", total},
-             {"scenes", list}};
 }
 
 bool write_text(const std::string& path, const std::string& text) {
@@ -479,7 +415,8 @@ int test(const TestOptions& o_in) {
     if (!(o.timeout >= 0)) return bad_input("--timeout must be 0 (none) or more seconds");
 
     std::vector<Scene> scenes;
-    for (const std::string& given : o.paths) {
+    for (std::size_t argument = 0; argument < o.paths.size(); ++argument) {
+        const std::string& given = o.paths[argument];
         std::error_code ec;
         const auto status = fs::status(given, ec);
         if (fs::is_directory(status)) {
@@ -487,13 +424,14 @@ int test(const TestOptions& o_in) {
             fs::recursive_directory_iterator it(given, fs::directory_options::none, ec), end;
             for (; !ec && it != end; it.increment(ec)) {
                 if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
-                found.push_back({it->path().string(), it->path().lexically_relative(given).generic_string(), true});
+                found.push_back({it->path().string(), it->path().lexically_relative(given).generic_string(), true,
+                                 argument});
             }
             if (ec) return bad_input("cannot read the folder " + quote_outside(given) + ": " + ec.message());
             std::sort(found.begin(), found.end(), [](const Scene& a, const Scene& b) { return a.key < b.key; });
             scenes.insert(scenes.end(), found.begin(), found.end());
         } else if (fs::exists(status)) {
-            scenes.push_back({given, fs::path(given).lexically_normal().generic_string()});
+            scenes.push_back({given, fs::path(given).lexically_normal().generic_string(), false, argument});
         } else {
             return bad_input("no such file or folder: " + quote_outside(given));
         }
@@ -583,7 +521,7 @@ int test(const TestOptions& o_in) {
         if (!fs::is_directory(folder, ec))
             return bad_input("no folder " + quote_outside(folder.string()) + " to write the page " + quote_outside(o.html) + " in");
     }
-    if (!o.html.empty()) {
+    if (!o.html.empty() || !o.json.empty()) {
         // Checked once here rather than by every run.
         std::vector<std::uint64_t> frames;
         bool end = false;
@@ -603,18 +541,9 @@ int test(const TestOptions& o_in) {
         finished[i] = true;
         if (!o.html.empty()) {
             // Made as each run ends, while the others still run.
-            using J = nlohmann::ordered_json;
-            const Result& r = results[i];
-            const bool ran = r.report.is_object() && r.report.contains("expectations");
-            page_scenes[i] = report_page_scene(J{{"scene", scenes[i].path},
-                                                 {"outcome", outcome_name(r.outcome)},
-                                                 {"seconds", r.seconds},
-                                                 {"note", r.note.empty() ? J(nullptr) : J(r.note)},
-                                                 {"failures", failure_lines(r)},
-                                                 {"output", r.output},
-                                                 {"expectations", ran ? r.report["expectations"] : J::array()}},
-                                               r.data);
-            results[i].data.clear();
+            page_scenes[i] = page_scene(scene_report(scenes[i], results[i]));
+            // The JSON report copies the data in as well.
+            if (o.json.empty()) results[i].data.clear();
         }
         while (printed < scenes.size() && finished[printed]) {
             const Result& r = results[printed];
@@ -630,32 +559,29 @@ int test(const TestOptions& o_in) {
     });
     const double total = std::chrono::duration<double>(Clock::now() - started).count();
 
-    std::size_t passed = 0, failed = 0, skipped = 0, bad = 0;
-    for (const Result& r : results) {
-        passed += r.outcome == Outcome::Passed;
-        failed += r.outcome == Outcome::Failed || r.outcome == Outcome::BadInput;
-        bad += r.outcome == Outcome::BadInput;
-        skipped += r.outcome == Outcome::Skipped;
+    std::vector<SceneReport> reports;
+    reports.reserve(scenes.size());
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        reports.push_back(scene_report(scenes[i], results[i]));
+        results[i].data.clear();
     }
-    std::string summary = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
-    if (skipped) summary += ", " + std::to_string(skipped) + " skipped";
-    std::fprintf(lines, "%s\n", summary.c_str());
+    const SuiteTotals totals = count_outcomes(reports, total);
+    const std::size_t failed = totals.failed, bad = totals.bad_input;
+    std::fprintf(lines, "%s\n", summary_line(totals).c_str());
 
     bool written = true;
-    if (!o.junit.empty() && !write_text(o.junit, junit_xml(scenes, results, total))) {
+    if (!o.junit.empty() && !write_text(o.junit, junit_xml(reports, totals))) {
         std::fprintf(stderr, "korvex test: cannot write the JUnit report to %s\n", quote_outside(o.junit).c_str());
         written = false;
     }
-    if (!o.json.empty() &&
-        !write_text(o.json, json_report(scenes, results, total, passed, failed, skipped, bad)
-                                    .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-                                "\n")) {
+    std::optional<ShareRecord> share;
+    if (shard) share = ShareRecord{shard->index, shard->count};
+    if (!o.json.empty() && !write_text(o.json, json_report(reports, totals, share))) {
         std::fprintf(stderr, "korvex test: cannot write the JSON report to %s\n", quote_outside(o.json).c_str());
         written = false;
     }
     if (!o.html.empty()) {
-        const nlohmann::ordered_json counts{{"scenes", scenes.size()}, {"passed", passed},     {"failed", failed - bad},
-                                            {"bad_input", bad},        {"skipped", skipped},   {"seconds", total}};
+        const nlohmann::ordered_json counts = page_counts(totals, scenes.size());
         if (const std::string e = write_report_file(o.html, o.report ? "korvex report" : "korvex test", counts, page_scenes);
             !e.empty()) {
             std::fprintf(stderr, "korvex %s: %s\n", o.report ? "report" : "test", escape_controls(e, false).c_str());
@@ -717,8 +643,8 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
     cmd->add_option("--json", o->json, "Write a JSON report to FILE (-: standard output)");
     cmd->add_option("--html", o->html, "Write the report page (one self-contained HTML file) to FILE (docs/report.md)");
     cmd->callback([o, &status, shots = shots, size = size] {
-        if (o->html.empty() && (shots->count() || size->count())) {
-            std::fprintf(stderr, "korvex test: --snapshots and --snapshot-size need --html\n");
+        if (o->html.empty() && o->json.empty() && (shots->count() || size->count())) {
+            std::fprintf(stderr, "korvex test: --snapshots and --snapshot-size need --html or --json\n");
             status = kExitBadInput;
             return;
         }
