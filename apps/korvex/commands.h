@@ -51,6 +51,8 @@ void add_cipher_commands(CLI::App& app, const Registry& registry, int& status);
 void add_diagram_command(CLI::App& app, const Registry& registry, int& status);
 /// `snapshot FILE --frame N -o shot.png`: the scene rendered in software through a camera.
 void add_snapshot_command(CLI::App& app, const Registry& registry, int& status);
+/// `debug FILE`: the scene under a debugger served to the browser.
+void add_debug_command(CLI::App& app, const Registry& registry, int& status);
 /// `schema scene|dump|trace`: the JSON Schemas of the runner's formats.
 void add_schema_command(CLI::App& app, const Registry& registry, int& status);
 /// `lzf compress` and `lzf decompress` on raw LZF files.

@@ -86,6 +86,7 @@ int run_korvex(int argc, char** argv) {
     add_schema_command(app, registry, status);
     add_diagram_command(app, registry, status);
     add_snapshot_command(app, registry, status);
+    add_debug_command(app, registry, status);
 
     if (argc > 1 && argv[1][0] != '-' && !chosen_subcommand(app, argc, argv)) return unknown_command(app, argv[1]);
     try {

@@ -1,0 +1,394 @@
+#include "debug_session.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report_page.h"
+#include "report_snapshot.h"
+#include "test_export.h"
+#include "korvex/host/core/outside_text.h"
+#include "korvex/host/inspect/run_recorder.h"
+#include "korvex/host/runtime/state.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/object_path.h"
+#include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/world.h"
+
+namespace korvex::cli {
+
+namespace {
+
+using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+/// The most frames a debugged run plays, as for `korvex run`.
+constexpr std::uint64_t kMaxFrames = 100'000'000;
+/// The state is published at most this often while the run plays.
+constexpr auto kPublishEvery = std::chrono::microseconds(1'000'000 / 60);
+/// Speeds: ×1/100 up to ×1000 of real time; 0 is as fast as it can.
+constexpr double kMinSpeed = 0.01, kMaxSpeed = 1000.0;
+
+/// A whole frame number from the message's `key`, within the run's bounds.
+std::variant<std::uint64_t, std::string> frame_of(const Json& message, const char* key) {
+    const auto it = message.find(key);
+    if (it == message.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 ||
+        it->get<std::uint64_t>() > kMaxFrames)
+        return std::string("\"") + key + "\" must be a frame number from 0 to " + std::to_string(kMaxFrames);
+    return it->get<std::uint64_t>();
+}
+
+}  // namespace
+
+DebugReply DebugReply::error(int status, const std::string& message) {
+    return {status, Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+DebugSession::DebugSession(const Registry& registry, std::string path, std::string text)
+    : registry_(registry), path_(std::move(path)), text_(std::move(text)) {}
+
+DebugSession::~DebugSession() { stop(); }
+
+std::vector<std::string> DebugSession::build_world() {
+    // The old world goes first: two large scenes need not be in memory at once.
+    recorder_.reset();
+    world_.reset();
+    auto world = std::make_unique<World>(registry_);
+    const LoadResult loaded = load_scene_text(text_, path_, *world);
+    std::vector<std::string> errors;
+    for (const Diagnostic& d : loaded.errors) errors.push_back(d.to_string());
+    if (!errors.empty()) return errors;
+    for (const RecordedInput& in : inputs_) world->add_cue({in.frame, [in](World& w) { in.apply(w); }});
+    world_ = std::move(world);
+    recorder_ = std::make_unique<RunRecorder>(*world_);
+    breakpoints_.forward_to(recorder_.get());
+    world_->set_trace(&breakpoints_);
+    breakpoints_.forget_machines();
+    breakpoints_.prime(*world_);
+    return {};
+}
+
+std::vector<std::string> DebugSession::load() { return build_world(); }
+
+void DebugSession::start() {
+    publish();
+    thread_ = std::thread([this] { thread_main(); });
+}
+
+void DebugSession::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ && !thread_.joinable()) return;
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    state_ready_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    // Work handed over after the thread ended is answered here, so that no caller waits for ever.
+    std::deque<std::packaged_task<DebugReply()>> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(work_);
+    }
+    for (auto& task : left) task();
+}
+
+bool DebugSession::stopped() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+DebugReply DebugSession::call(std::function<DebugReply()> work) {
+    std::packaged_task<DebugReply()> task([this, work = std::move(work)] {
+        if (stopped()) return DebugReply::error(503, "the debugger is stopping");
+        return work();
+    });
+    auto answer = task.get_future();
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return DebugReply::error(503, "the debugger is stopping");
+        work_.push_back(std::move(task));
+    }
+    work_ready_.notify_all();
+    return answer.get();
+}
+
+void DebugSession::thread_main() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        // Work handed over is done between frames, with the lock released so that the server's
+        // threads can queue more and read the state meanwhile.
+        while (!work_.empty()) {
+            auto task = std::move(work_.front());
+            work_.pop_front();
+            lock.unlock();
+            task();
+            publish();
+            lock.lock();
+        }
+        if (stopping_) break;
+        if (mode_ == Mode::Paused) {
+            work_ready_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+            continue;
+        }
+        if (speed_ > 0) {
+            // Frame f is due at the anchor plus its frame time at this speed; a run that fell
+            // behind (a slow frame, a long pause) starts counting anew instead of rushing.
+            const double seconds = static_cast<double>(world_->frame() - anchor_frame_) *
+                                   static_cast<double>(world_->delta_time()) / speed_;
+            const auto due = anchor_time_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+            const auto now = Clock::now();
+            if (now < due) {
+                work_ready_.wait_until(lock, due, [this] { return stopping_ || !work_.empty(); });
+                continue;
+            }
+            if (now - due > std::chrono::milliseconds(250)) {
+                anchor_time_ = now;
+                anchor_frame_ = world_->frame();
+            }
+        }
+        lock.unlock();
+        const bool go_on = step_frame();
+        if (!go_on || Clock::now() - published_at_ >= kPublishEvery) publish();
+        lock.lock();
+    }
+}
+
+bool DebugSession::step_frame() {
+    world_->step();
+    recorder_->frame_done();
+    breakpoints_.frame_done(*world_);
+    ++data_version_;
+    if (!breakpoints_.hits().empty()) {
+        last_hits_ = breakpoints_.hits();
+        breakpoints_.clear_hits();
+        pause(last_hits_.size() == 1 ? "a breakpoint hit" : std::to_string(last_hits_.size()) + " breakpoints hit");
+        return false;
+    }
+    if (world_->quit_requested()) {
+        pause("the scene asked to quit at frame " + std::to_string(world_->frame()));
+        return false;
+    }
+    if (target_ && world_->frame() >= *target_) {
+        pause("reached frame " + std::to_string(world_->frame()));
+        return false;
+    }
+    if (world_->frame() >= kMaxFrames) {
+        pause("a debugged run plays at most " + std::to_string(kMaxFrames) + " frames");
+        return false;
+    }
+    return true;
+}
+
+void DebugSession::pause(std::string why) {
+    mode_ = Mode::Paused;
+    target_.reset();
+    message_ = std::move(why);
+}
+
+void DebugSession::replay_to(std::uint64_t frame) {
+    // Breakpoints do not stop a replay: the jump is to a frame the user chose.
+    world_->set_trace(recorder_.get());
+    while (world_->frame() < frame && !world_->quit_requested()) {
+        world_->step();
+        recorder_->frame_done();
+    }
+    breakpoints_.clear_hits();
+    world_->set_trace(&breakpoints_);
+    breakpoints_.forget_machines();
+    breakpoints_.prime(*world_);
+    ++data_version_;
+}
+
+DebugReply DebugSession::back_to(std::uint64_t frame) {
+    if (frame < world_->frame()) {
+        const auto errors = build_world();
+        if (!errors.empty()) return DebugReply::error(500, "the scene no longer builds: " + errors.front());
+    }
+    replay_to(frame);
+    mode_ = Mode::Paused;
+    target_.reset();
+    last_hits_.clear();
+    message_ = "at frame " + std::to_string(world_->frame());
+    if (world_->frame() < frame) message_ += ": the scene asked to quit there";
+    return DebugReply::ok(state_json());
+}
+
+DebugReply DebugSession::add_input(RecordedInput input) {
+    // Inputs are kept in frame order, those of one frame in the order given, as the input script
+    // applies them.
+    const auto at = std::upper_bound(inputs_.begin(), inputs_.end(), input.frame,
+                                     [](std::uint64_t f, const RecordedInput& in) { return f < in.frame; });
+    inputs_.insert(at, input);
+    world_->add_cue({input.frame, [input](World& w) { input.apply(w); }});
+    return DebugReply::ok(state_json());
+}
+
+void DebugSession::publish() {
+    published_at_ = Clock::now();
+    std::string text = state_json().dump(-1, ' ', false, Json::error_handler_t::replace);
+    {
+        std::lock_guard lock(mutex_);
+        published_.json = std::move(text);
+        ++published_.version;
+    }
+    state_ready_.notify_all();
+}
+
+DebugSession::Published DebugSession::state() const {
+    std::lock_guard lock(mutex_);
+    return published_;
+}
+
+DebugSession::Published DebugSession::wait_state(std::uint64_t after, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    state_ready_.wait_for(lock, timeout, [&] { return stopping_ || published_.version > after; });
+    return published_;
+}
+
+Json DebugSession::state_json() const {
+    Json hits = Json::array();
+    for (const BreakpointHit& h : last_hits_) hits.push_back({{"id", h.id}, {"frame", h.frame}, {"what", h.what}});
+    Json inputs = Json::array();
+    for (const RecordedInput& in : inputs_) inputs.push_back(in.to_json());
+    // The active state of every machine, by the label the page gives it (path/name).
+    Json active = Json::object();
+    for (StateMachine* m : world_->machines()) {
+        const State* s = m->active_state();
+        active[object_path(m->game_object()) + "/" + m->name()] = s ? Json(s->name()) : Json(nullptr);
+    }
+    return {{"frame", world_->frame()},
+            {"time", world_->time()},
+            {"dt", world_->delta_time()},
+            {"running", mode_ == Mode::Running},
+            {"speed", speed_ > 0 ? Json(speed_) : Json("max")},
+            {"target", target_ ? Json(*target_) : Json(nullptr)},
+            {"quit", world_->quit_requested()},
+            {"message", message_},
+            {"hits", hits},
+            {"breakpoints", breakpoints_.list()},
+            {"inputs", inputs},
+            {"buttons", world_->input().declared_buttons()},
+            {"active", active},
+            {"data", data_version_}};
+}
+
+DebugReply DebugSession::control(const Json& message) {
+    if (!message.is_object() || !message.contains("command") || !message["command"].is_string())
+        return DebugReply::error(400, "a control message is a JSON object with a \"command\" text");
+    return call([this, message] { return handle(message); });
+}
+
+DebugReply DebugSession::handle(const Json& message) {
+    const std::string command = message["command"].get<std::string>();
+    const auto refuse_after_quit = [&]() -> std::optional<DebugReply> {
+        if (world_->quit_requested())
+            return DebugReply::error(409, "the scene quit at frame " + std::to_string(world_->frame()) +
+                                              "; go back to an earlier frame to run again");
+        return std::nullopt;
+    };
+    if (command == "state") return DebugReply::ok(state_json());
+    if (command == "run" || command == "run_to") {
+        if (auto r = refuse_after_quit()) return *r;
+        target_.reset();
+        if (command == "run_to") {
+            auto f = frame_of(message, "frame");
+            if (auto* e = std::get_if<std::string>(&f)) return DebugReply::error(400, *e);
+            const std::uint64_t frame = std::get<std::uint64_t>(f);
+            if (frame <= world_->frame())
+                return DebugReply::error(400, "frame " + std::to_string(frame) + " is not after the current frame " +
+                                                  std::to_string(world_->frame()) + "; \"back_to\" goes back");
+            target_ = frame;
+        }
+        mode_ = Mode::Running;
+        last_hits_.clear();
+        message_.clear();
+        anchor_time_ = Clock::now();
+        anchor_frame_ = world_->frame();
+        return DebugReply::ok(state_json());
+    }
+    if (command == "pause") {
+        if (mode_ == Mode::Running) pause("paused at frame " + std::to_string(world_->frame()));
+        return DebugReply::ok(state_json());
+    }
+    if (command == "step") {
+        if (auto r = refuse_after_quit()) return *r;
+        mode_ = Mode::Paused;
+        target_.reset();
+        last_hits_.clear();
+        message_ = "stepped to frame " + std::to_string(world_->frame() + 1);
+        step_frame();
+        return DebugReply::ok(state_json());
+    }
+    if (command == "speed") {
+        const auto it = message.find("speed");
+        if (it != message.end() && it->is_string() && *it == "max") speed_ = 0;
+        else if (it != message.end() && it->is_number() && it->get<double>() >= kMinSpeed && it->get<double>() <= kMaxSpeed)
+            speed_ = it->get<double>();
+        else
+            return DebugReply::error(400, "\"speed\" is \"max\" or a factor of real time from 0.01 to 1000");
+        anchor_time_ = Clock::now();
+        anchor_frame_ = world_->frame();
+        return DebugReply::ok(state_json());
+    }
+    if (command == "back_to") {
+        auto f = frame_of(message, "frame");
+        if (auto* e = std::get_if<std::string>(&f)) return DebugReply::error(400, *e);
+        return back_to(std::get<std::uint64_t>(f));
+    }
+    if (command == "break") {
+        auto added = breakpoints_.add(message.value("breakpoint", Json()));
+        if (auto* e = std::get_if<std::string>(&added)) return DebugReply::error(400, *e);
+        breakpoints_.prime(*world_);
+        return DebugReply::ok(state_json());
+    }
+    if (command == "unbreak") {
+        const auto it = message.find("id");
+        if (it == message.end() || !it->is_number_integer()) return DebugReply::error(400, "\"unbreak\" needs the breakpoint's \"id\"");
+        if (!breakpoints_.remove(it->get<int>())) return DebugReply::error(404, "no breakpoint " + it->dump());
+        return DebugReply::ok(state_json());
+    }
+    if (command == "press" || command == "release" || command == "mouse" || command == "set") {
+        auto in = read_input(message, *world_, world_->frame());
+        if (auto* e = std::get_if<std::string>(&in)) return DebugReply::error(400, *e);
+        return add_input(std::get<RecordedInput>(std::move(in)));
+    }
+    if (command == "snapshot") {
+        int width = 320, height = 180;
+        const auto it = message.find("size");
+        if (it != message.end()) {
+            if (!it->is_string()) return DebugReply::error(400, "\"size\" is WIDTHxHEIGHT");
+            if (auto e = parse_snapshot_size(it->get<std::string>(), width, height)) return DebugReply::error(400, *e);
+        }
+        take_report_snapshot(*world_, *recorder_, world_->frame(), width, height);
+        ++data_version_;
+        return DebugReply::ok(state_json());
+    }
+    if (command == "export") return export_test(message);
+    return DebugReply::error(400, "unknown command " + quote_outside(command));
+}
+
+DebugReply DebugSession::export_test(const Json& message) {
+    const auto it = message.find("file");
+    if (it == message.end() || !it->is_string()) return DebugReply::error(400, "\"export\" needs a \"file\" name");
+    TestExport request{path_, text_, it->get<std::string>(), message.value("expect", Json(nullptr))};
+    auto written = write_test_export(request, *world_, inputs_);
+    if (auto* e = std::get_if<ExportError>(&written)) return DebugReply::error(e->status, e->message);
+    return DebugReply::ok(std::get<Json>(written));
+}
+
+DebugReply DebugSession::data() {
+    return call([this] {
+        using OJ = nlohmann::ordered_json;
+        const OJ head{{"scene", path_},
+                      {"outcome", mode_ == Mode::Running ? "running" : "paused"},
+                      {"seconds", nullptr},
+                      {"note", nullptr},
+                      {"failures", OJ::array()},
+                      {"output", ""},
+                      {"expectations", OJ::array()}};
+        return DebugReply{200, report_page_scene(head, recorder_->to_json() + "\n")};
+    });
+}
+
+}  // namespace korvex::cli

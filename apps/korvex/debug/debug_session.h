@@ -1,0 +1,129 @@
+#pragma once
+// A scene under the debugger. The run lives on its own thread, which alone touches the world;
+// other threads (the server's) hand it work through call(), which runs between two frames and
+// waits for the answer, and read what it publishes: a small JSON state after each command and,
+// while running, up to 60 times a second. A page that connects reads the latest state, not the
+// history of them.
+//
+// Going back to an earlier frame builds the scene anew and replays it to that frame with the
+// inputs given so far: runs are deterministic, so the replay reaches the same state.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "breakpoints.h"
+#include "recorded_input.h"
+
+namespace korvex {
+class Registry;
+class RunRecorder;
+class World;
+}  // namespace korvex
+
+namespace korvex::cli {
+
+/// An answer to a request: an HTTP status and its JSON body.
+struct DebugReply {
+    int status = 200;
+    std::string body;
+    static DebugReply ok(const nlohmann::json& body) { return {200, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}; }
+    static DebugReply error(int status, const std::string& message);
+};
+
+class DebugSession {
+public:
+    /// `text` is the scene file's text, read once: every replay builds from it, so that an edit of
+    /// the file on disk cannot make a replay differ from the run.
+    DebugSession(const Registry& registry, std::string path, std::string text);
+    ~DebugSession();
+    DebugSession(const DebugSession&) = delete;
+    DebugSession& operator=(const DebugSession&) = delete;
+
+    /// Builds the scene on the calling thread; the load's error lines, empty when it loaded.
+    std::vector<std::string> load();
+    /// Starts the run thread, paused at frame 0.
+    void start();
+    /// Stops the run thread; calls waiting on it are answered with 503.
+    void stop();
+
+    /// A control message from the page ({"command": "run", ...}); docs/debugging.md lists them.
+    DebugReply control(const nlohmann::json& message);
+    /// The page's data for the run so far: one scene entry as the report page reads it.
+    DebugReply data();
+
+    struct Published {
+        std::uint64_t version = 0;
+        std::string json;
+    };
+    Published state() const;
+    /// The state once it is newer than `after`, or the current one when `timeout` passes first or
+    /// the session stops.
+    Published wait_state(std::uint64_t after, std::chrono::milliseconds timeout) const;
+    bool stopped() const;
+
+    const std::string& path() const { return path_; }
+
+private:
+    enum class Mode { Paused, Running };
+
+    /// Runs `work` on the run thread and waits for its answer.
+    DebugReply call(std::function<DebugReply()> work);
+    void thread_main();
+    /// Builds a fresh world from the text with the recorded inputs; the load errors.
+    std::vector<std::string> build_world();
+    /// One frame with breakpoints and the recorder; false when the run must stop (a hit, a
+    /// target reached, a quit).
+    bool step_frame();
+    /// Plays frames without breakpoints until `frame` (for jumps).
+    void replay_to(std::uint64_t frame);
+    void publish();
+    nlohmann::json state_json() const;
+    DebugReply handle(const nlohmann::json& message);
+    DebugReply back_to(std::uint64_t frame);
+    DebugReply add_input(RecordedInput input);
+    DebugReply export_test(const nlohmann::json& message);
+    void pause(std::string why);
+
+    const Registry& registry_;
+    const std::string path_;
+    const std::string text_;
+
+    // Run thread only.
+    std::unique_ptr<World> world_;
+    std::unique_ptr<RunRecorder> recorder_;
+    Breakpoints breakpoints_;
+    std::vector<RecordedInput> inputs_;
+    Mode mode_ = Mode::Paused;
+    std::optional<std::uint64_t> target_;
+    /// 0: as fast as it can; else frame time runs this many times as fast as real time.
+    double speed_ = 1.0;
+    std::vector<BreakpointHit> last_hits_;
+    std::string message_;
+    std::chrono::steady_clock::time_point anchor_time_;
+    std::uint64_t anchor_frame_ = 0;
+    std::chrono::steady_clock::time_point published_at_;
+    std::uint64_t data_version_ = 0;
+
+    // Shared, under mutex_.
+    mutable std::mutex mutex_;
+    mutable std::condition_variable work_ready_;
+    mutable std::condition_variable state_ready_;
+    std::deque<std::packaged_task<DebugReply()>> work_;
+    Published published_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace korvex::cli

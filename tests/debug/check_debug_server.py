@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Drives `korvex debug` over HTTP as a page would, and tries the ways in from outside.
+
+    check_debug_server.py KORVEX
+
+On examples/hello.json: a breakpoint on a state entry pauses at the end of the frame that
+`korvex run --trace` gives for that entry; step, run to a frame, go back to a frame and compare the
+variables with `korvex run --dump` at that frame; a variable breakpoint; the event stream gives the
+current state to a page that connects. Refusals: no token, a wrong token, a wrong Host, a body over
+the limit, malformed and misshapen control messages; no CORS header on any answer; the token
+nowhere in what the debugger writes besides its address; --bind refuses every-interface addresses.
+"""
+import json
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from debugger import Debugger, EventStream  # noqa: E402
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+SCENE = SOURCE / 'examples' / 'hello.json'
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def trace_entries(korvex, scene, frames):
+    out = subprocess.run([korvex, 'run', str(scene), '--frames', str(frames), '--trace', '-'],
+                         capture_output=True, text=True, check=True).stdout
+    return [json.loads(line) for line in out.splitlines() if '"enter"' in line]
+
+
+def dump_variables(korvex, scene, frames):
+    out = subprocess.run([korvex, 'run', str(scene), '--frames', str(frames), '--dump', '-'],
+                         capture_output=True, text=True, check=True).stdout
+    return {(m['path'], m['machine']): m['variables'] for m in json.loads(out)['machines']}
+
+
+def page_variables(dbg):
+    sc = dbg.data()
+    return {(m['path'], m['name']): {v['name']: v['value'] for v in m['variables']} for m in sc['machines']}
+
+
+def export(korvex, dbg, folder):
+    s = dbg.ok('press', button='Fire1') if dbg.state()['buttons'] else dbg.state()
+    status, reply = dbg.control('export', file='saved_test.json')
+    check(status == 409 and 'set' in reply['error'], f'a run with a variable set is not saved: {status} {reply}')
+    dbg.ok('back_to', frame=40)
+    reply = dbg.ok('export', file='saved_test.json')
+    saved = pathlib.Path(reply['file'])
+    check(saved.parent == folder and reply['frames'] == 40 and reply['expectations'] > 0, f'the export: {reply}')
+    r = subprocess.run([korvex, 'test', str(saved)], capture_output=True, text=True)
+    check(r.returncode == 0, f'korvex test passes on the saved test: {r.stdout} {r.stderr}')
+    status, reply = dbg.control('export', file='saved_test.json')
+    check(status == 409, f'an export does not replace a file: {status} {reply}')
+    # A saved test fails once the behaviour differs: here, its expected count.
+    scene = json.loads(saved.read_text())
+    for e in scene['expect']:
+        if e.get('variable') == 'count':
+            e['equals'] += 1
+    saved.write_text(json.dumps(scene))
+    r = subprocess.run([korvex, 'test', str(saved)], capture_output=True, text=True)
+    check(r.returncode == 1, f'a changed expectation fails: {r.returncode}')
+    chosen = dbg.ok('export', file='chosen.json', expect=[{'object': 'Launcher', 'variable': 'count'},
+                                                         {'object': 'Launcher', 'state': True}])
+    check(chosen['expectations'] == 2, f'the chosen values only: {chosen}')
+
+
+def controls(korvex, dbg):
+    launch = next(e for e in trace_entries(korvex, SCENE, 600) if e['state'] == 'Launch')
+    s = dbg.ok('break', breakpoint={'kind': 'state', 'state': 'Launch', 'object': 'Launcher'})
+    check(len(s['breakpoints']) == 1, f'one breakpoint listed: {s["breakpoints"]}')
+    dbg.ok('speed', speed='max')
+    dbg.ok('run')
+    s = dbg.wait_paused()
+    check(s['frame'] == launch['frame'] + 1, f'the state breakpoint pauses after frame {launch["frame"]}: {s["frame"]}')
+    check([h['frame'] for h in s['hits']] == [launch['frame']] and 'Launch' in s['hits'][0]['what'],
+          f'the hit names the entry: {s["hits"]}')
+    check(s['active'].get('Launcher/Countdown') == 'Launch', f'the active states: {s["active"]}')
+
+    s = dbg.ok('step')
+    check(s['frame'] == launch['frame'] + 2 and not s['running'], f'step plays one frame: {s["frame"]}')
+    target = s['frame'] + 25
+    dbg.ok('run_to', frame=target)
+    s = dbg.wait_paused()
+    check(s['frame'] == target, f'run_to stops at {target}: {s["frame"]}')
+
+    back = launch['frame'] - 30
+    s = dbg.ok('back_to', frame=back)
+    check(s['frame'] == back, f'back_to goes to {back}: {s["frame"]}')
+    want = dump_variables(korvex, SCENE, back)
+    got = page_variables(dbg)
+    for key, variables in want.items():
+        for name, value in variables.items():
+            check(got.get(key, {}).get(name) == value,
+                  f'after going back, {key} {name} is {got.get(key, {}).get(name)!r}; the dump at frame {back} says {value!r}')
+
+    # Forward again: the same run, so the breakpoint hits at the same frame.
+    dbg.ok('run')
+    s = dbg.wait_paused()
+    check(s['frame'] == launch['frame'] + 1, f'the replayed run hits at the same frame again: {s["frame"]}')
+
+    # A condition: count drops to 1 at a known frame.
+    dbg.ok('back_to', frame=0)
+    dbg.ok('unbreak', id=s['breakpoints'][0]['id'])
+    dbg.ok('break', breakpoint={'kind': 'variable', 'condition': 'count <= 1'})
+    dbg.ok('run')
+    s = dbg.wait_paused()
+    vars_now = page_variables(dbg)
+    check(vars_now[('Launcher', 'Countdown')]['count'] == 1, f'the condition holds where it paused: {vars_now}')
+    check(s['hits'] and 'count' in s['hits'][0]['what'], f'the condition is named: {s["hits"]}')
+
+    # Setting a variable is replayed by a jump back over it.
+    s = dbg.ok('set', object='Tower', variable='launches', value=41)
+    frame = s['frame']
+    dbg.ok('step')
+    dbg.ok('step')
+    dbg.ok('back_to', frame=frame + 1)
+    check(page_variables(dbg)[('Tower', 'Watch')]['launches'] == 41, 'a variable set is kept across a jump back')
+
+    # A page that connects gets the state as it is at once.
+    stream = EventStream(dbg)
+    deadline = time.time() + 10
+    while stream.last is None and time.time() < deadline:
+        time.sleep(0.02)
+    check(stream.status == 200 and stream.last is not None and stream.last['frame'] == dbg.state()['frame'],
+          f'the stream starts from the current state: {stream.status} {stream.last and stream.last["frame"]}')
+    stream.close()
+
+    for message, why in [
+        ({'command': 'run_to', 'frame': 0}, 'run_to a past frame'),
+        ({'command': 'run_to', 'frame': -1}, 'a negative frame'),
+        ({'command': 'back_to', 'frame': 'x'}, 'a frame as text'),
+        ({'command': 'speed', 'speed': 0}, 'speed 0'),
+        ({'command': 'press', 'button': 'Nope'}, 'an undeclared button'),
+        ({'command': 'mouse', 'position': [1]}, 'a short position'),
+        ({'command': 'set', 'object': 'Tower', 'variable': 'launches', 'value': 'x'}, 'a value of another kind'),
+        ({'command': 'break', 'breakpoint': {'kind': 'log', 'pattern': '('}}, 'a bad pattern'),
+        ({'command': 'break', 'breakpoint': {'kind': 'variable', 'condition': 'count ~ 3'}}, 'a bad condition'),
+        ({'command': 'break', 'breakpoint': {'kind': 'what'}}, 'an unknown kind'),
+        ({'command': 'export', 'file': '../x.json'}, 'an export outside the folder'),
+        ({'command': 'fly'}, 'an unknown command'),
+    ]:
+        body = json.dumps(message).encode()
+        status, _, data = dbg.request('POST', '/control', body)
+        check(status == 400 and 'error' in json.loads(data), f'{why}: {status} {data[:200]}')
+
+
+def refusals(dbg):
+    body = json.dumps({'command': 'state'}).encode()
+    cases = [
+        ('no token', dict(method='GET', path='/state', token=False), 403),
+        ('no token on the page', dict(method='GET', path='/', token=False), 403),
+        ('a wrong token', dict(method='GET', path='/state?token=' + '0' * len(dbg.token), token=False), 403),
+        ('a token one digit short', dict(method='GET', path='/state?token=' + dbg.token[:-1], token=False), 403),
+        ('a control without token', dict(method='POST', path='/control', body=body, token=False), 403),
+        ('a wrong Host', dict(method='GET', path='/state', headers={'Host': 'attacker.example:' + str(dbg.port)}), 403),
+        ('a Host with another port', dict(method='GET', path='/state', headers={'Host': dbg.hostname + ':1'}), 403),
+        ('no Host', dict(method='GET', path='/state', headers={'Host': None}), 403),
+        ('an oversized body', dict(method='POST', path='/control', body=b'{"command":"state","x":"' + b'a' * 70000 + b'"}'), 413),
+        ('malformed JSON', dict(method='POST', path='/control', body=b'{"command": "run"'), 400),
+        ('JSON that is not an object', dict(method='POST', path='/control', body=b'[1, 2]'), 400),
+        ('a command that is not text', dict(method='POST', path='/control', body=b'{"command": 3}'), 400),
+        ('JSON nested too deep', dict(method='POST', path='/control', body=b'[' * 5000 + b']' * 5000), 400),
+        ('bytes that are not UTF-8', dict(method='POST', path='/control', body=b'{"command": "\xff\xfe"}'), 400),
+        ('an unknown address', dict(method='GET', path='/nothing'), 404),
+    ]
+    for why, req, want in cases:
+        headers = dict(req.get('headers', {}))
+        headers.setdefault('Origin', 'http://attacker.example')
+        status, got_headers, data = dbg.request(req['method'], req['path'], req.get('body'), headers, req.get('token', True))
+        check(status == want, f'{why}: {status}, expected {want} ({data[:120]!r})')
+        check(not any(k.lower().startswith('access-control-') for k in got_headers), f'{why}: a CORS header {got_headers}')
+        if status >= 400:
+            check(dbg.token.encode() not in data, f'{why}: the answer holds the token')
+    status, headers, page = dbg.request('GET', '/', headers={'Origin': 'http://attacker.example'})
+    check(status == 200 and "script-src 'sha256-" in headers.get('Content-Security-Policy', ''),
+          f'the page comes with its policy: {headers}')
+    check(not any(k.lower().startswith('access-control-') for k in headers), f'the page has a CORS header: {headers}')
+    check(dbg.request('GET', '/state', headers={'Host': 'localhost:' + str(dbg.port)})[0] == 200,
+          'localhost names the loopback address too')
+    check(dbg.request('GET', '/state')[0] == 200, 'the server still answers after the refusals')
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    korvex = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        folder = pathlib.Path(work)
+        scene = folder / 'hello.json'
+        scene.write_text(SCENE.read_text())
+        dbg = Debugger(korvex, scene)
+        try:
+            refusals(dbg)
+            controls(korvex, dbg)
+            export(korvex, dbg, folder)
+        finally:
+            err = dbg.stop()
+    check(dbg.token not in err, 'the token is written to standard error')
+    check(dbg.proc.returncode == 0, f'the debugger ends cleanly on SIGTERM: {dbg.proc.returncode} {err[-500:]}')
+
+    for address in ('0.0.0.0', '::', 'localhost', '300.1.1.1'):
+        r = subprocess.run([korvex, 'debug', str(SCENE), '--bind', address], capture_output=True, text=True, timeout=30)
+        check(r.returncode == 2 and '--bind' in r.stderr, f'--bind {address}: {r.returncode} {r.stderr!r}')
+    r = subprocess.run([korvex, 'debug', str(SOURCE / 'no-such-scene.json')], capture_output=True, text=True, timeout=30)
+    check(r.returncode == 2 and 'no-such-scene' in r.stderr, f'a missing scene: {r.returncode} {r.stderr!r}')
+
+    if failures:
+        print('\n'.join('FAIL ' + f for f in failures))
+        sys.exit(1)
+    print('debug server: all checks passed')
+
+
+if __name__ == '__main__':
+    main()
