@@ -317,10 +317,10 @@ void World::run(std::uint64_t frames) {
 
 std::vector<StateMachine*> World::machines() const { return machines_in(scene_); }
 
-void World::broadcast(std::string_view event) { korvex::broadcast(scene_, event); }
+void World::broadcast(std::string_view event) { router_.broadcast(scene_, event); }
 
 bool World::send_event_to(GameObject& object, std::string_view event, std::string_view machine) {
-    return korvex::send_event_to(object, event, machine);
+    return router_.send_event_to(object, event, machine);
 }
 
 void World::notify_pause(bool paused) {

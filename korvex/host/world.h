@@ -22,6 +22,7 @@
 #include "korvex/host/render/debug_lines.h"
 #include "korvex/host/render/render_buffers.h"
 #include "korvex/host/runtime/action_log.h"
+#include "korvex/host/runtime/event_routing.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/runtime_host.h"
 #include "korvex/host/scene/scene.h"
@@ -236,6 +237,7 @@ private:
     DebugLines debug_lines_;
     RenderBuffers render_buffers_;
     Vector3 event_data_;
+    EventRouter router_{event_data_};
     int sleep_timeout_;
     std::uint64_t frame_ = 0;
     double time_ = 0.0;

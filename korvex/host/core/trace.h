@@ -28,8 +28,9 @@ struct TraceRecord {
     std::string_view event;
     /// Transition: the state entered.
     std::string_view to;
-    /// Event: "taken" (it starts a transition), "ignored" (no transition for it, or the machine
-    /// is not running) or "superseded" (an earlier event of the same hook won).
+    /// Event: "taken" (it starts a transition), "ignored" (no transition for it, the machine
+    /// is not running, or it spent its transitions for the frame) or "superseded" (an earlier
+    /// event of the same hook won).
     std::string_view outcome;
     /// Line: the debug line drawn (object, machine and state are empty).
     const DebugLine* line = nullptr;

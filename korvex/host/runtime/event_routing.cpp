@@ -26,14 +26,59 @@ void broadcast(Scene& scene, std::string_view event) {
         if (owners[i].present() && !owners[i]->destroy_pending()) machines[i]->send_event(event);
 }
 
-bool send_event_to(GameObject& object, std::string_view event, std::string_view machine) {
+namespace {
+StateMachine* running_machine(GameObject& object, std::string_view machine) {
     for (StateMachine* m : object.get_components<StateMachine>()) {
         if (!machine.empty() && m->name() != machine) continue;
         if (!m->is_active_and_enabled() || !m->started()) continue;
-        m->send_event(event);
-        return true;
+        return m;
     }
-    return false;
+    return nullptr;
+}
+}  // namespace
+
+bool send_event_to(GameObject& object, std::string_view event, std::string_view machine) {
+    StateMachine* m = running_machine(object, machine);
+    if (m) m->send_event(event);
+    return m != nullptr;
+}
+
+template <class F>
+void EventRouter::deliver(F&& first) {
+    struct Reset {
+        EventRouter& router;
+        ~Reset() {
+            // A failure that leaves a delivery drops what was queued behind it.
+            router.delivering_ = false;
+            router.queue_.clear();
+        }
+    } reset{*this};
+    delivering_ = true;
+    first();
+    while (!queue_.empty()) {
+        Delivery d = std::move(queue_.front());
+        queue_.pop_front();
+        *event_data_ = d.data;
+        if (d.scene) korvex::broadcast(*d.scene, d.event);
+        else if (GameObject* g = d.object.get())
+            if (StateMachine* m = running_machine(*g, d.machine)) m->send_event(d.event);
+    }
+}
+
+void EventRouter::broadcast(Scene& scene, std::string_view event) {
+    if (delivering_) {
+        queue_.push_back(Delivery{std::string(event), *event_data_, &scene, {}, {}});
+        return;
+    }
+    deliver([&] { korvex::broadcast(scene, event); });
+}
+
+bool EventRouter::send_event_to(GameObject& object, std::string_view event, std::string_view machine) {
+    StateMachine* m = running_machine(object, machine);
+    if (!m) return false;
+    if (delivering_) queue_.push_back(Delivery{std::string(event), *event_data_, nullptr, &object, std::string(machine)});
+    else deliver([&] { m->send_event(event); });
+    return true;
 }
 
 }  // namespace korvex

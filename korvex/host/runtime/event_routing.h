@@ -1,9 +1,16 @@
 #pragma once
 // Events between state machines across a scene: a broadcast to every running machine, and a send
-// to the machine on one object. The world's broadcast() and send_event_to() call these.
+// to the machine on one object. The world's broadcast() and send_event_to() go through its
+// EventRouter, which queues what hooks send while a delivery is under way.
 
+#include <cstddef>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "korvex/host/math/vector3.h"
+#include "korvex/host/values/object_ref.h"
 
 namespace korvex {
 
@@ -19,5 +26,40 @@ void broadcast(Scene& scene, std::string_view event);
 /// The first running machine on `object` (or the one named `machine`) handles the event; false
 /// when there is none.
 bool send_event_to(GameObject& object, std::string_view event, std::string_view machine = {});
+
+/// Delivers broadcasts and sends to machines. One that is sent while another is being delivered
+/// (from a hook that the delivery runs) is queued with the shared event data of its sending, and
+/// delivered once the delivery under way is over, in the order sent. A chain of machines that
+/// broadcast from their enter hooks is so a loop, not a recursion as deep as the chain.
+class EventRouter {
+public:
+    /// `event_data`: the world's shared slot, set to a queued event's data before it is delivered.
+    explicit EventRouter(Vector3& event_data) : event_data_(&event_data) {}
+    EventRouter(const EventRouter&) = delete;
+    EventRouter& operator=(const EventRouter&) = delete;
+
+    void broadcast(Scene& scene, std::string_view event);
+    /// False when `object` has no running machine (named `machine`) now; a queued send goes to the
+    /// one it has when its turn comes.
+    bool send_event_to(GameObject& object, std::string_view event, std::string_view machine);
+    /// Sends queued and not yet delivered.
+    std::size_t queued() const { return queue_.size(); }
+
+private:
+    struct Delivery {
+        std::string event;
+        Vector3 data;
+        Scene* scene = nullptr;  // a broadcast to its machines; nullptr: a send to `object`
+        ObjectRef object;
+        std::string machine;
+    };
+    /// Runs `first`, then every delivery queued meanwhile, in order.
+    template <class F>
+    void deliver(F&& first);
+
+    Vector3* event_data_;
+    std::deque<Delivery> queue_;
+    bool delivering_ = false;
+};
 
 }  // namespace korvex

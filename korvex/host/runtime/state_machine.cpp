@@ -127,8 +127,28 @@ void StateMachine::trace_event(std::string_view event, std::string_view outcome,
     runtime().emit(r);
 }
 
+bool StateMachine::stopped_for_frame() const {
+    return frame_transitions_ > kMaxTransitionsPerFrame && budget_frame_ == runtime().frame();
+}
+
+bool StateMachine::spend_transition(std::string_view event) {
+    const std::uint64_t frame = runtime().frame();
+    if (budget_frame_ != frame) {
+        budget_frame_ = frame;
+        frame_transitions_ = 0;
+    }
+    if (++frame_transitions_ <= kMaxTransitionsPerFrame) return true;
+    if (frame_transitions_ == kMaxTransitionsPerFrame + 1)
+        runtime().log().error("[" + label() + "] more than " + std::to_string(kMaxTransitionsPerFrame) +
+                              " transitions without a frame in between, the last on event \"" + std::string(event) +
+                              "\"; stopped at state \"" + (active_ ? active_->name() : std::string()) +
+                              "\" for this frame");
+    frame_transitions_ = kMaxTransitionsPerFrame + 1;
+    return false;
+}
+
 bool StateMachine::queue_event(std::string_view event, bool own) {
-    if (!running_) {
+    if (!running_ || stopped_for_frame()) {
         trace_event(event, "ignored", own);
         return false;
     }
@@ -221,16 +241,12 @@ void StateMachine::exit_state() {
 }
 
 void StateMachine::settle() {
-    int transitions = 0;
     while (running_ && hook_depth_ == 0) {
         if (pending_) {
             const Transition* t = pending_;
             const std::string event = pending_event_;
-            if (++transitions > kMaxTransitionsPerCall) {
+            if (!spend_transition(event)) {
                 pending_ = nullptr;
-                runtime().log().error("[" + label() + "] more than " + std::to_string(kMaxTransitionsPerCall) +
-                                    " transitions without a frame in between; stopped at state \"" +
-                                    (active_ ? active_->name() : std::string()) + "\" for this frame");
                 return;
             }
             ++hook_depth_;  // exit hooks run inside the scope: their events do not start transitions

@@ -25,8 +25,9 @@ inline constexpr std::string_view kFinishedEvent = "FINISHED";
 class StateMachine final : public Component {
 public:
     static constexpr std::string_view kClassName = "StateMachine";
-    /// Transitions taken in one call before the machine stops for the frame (a loop guard).
-    static constexpr int kMaxTransitionsPerCall = 1000;
+    /// Transitions a machine takes in one frame, however many settlings and deliveries they come
+    /// from; past it the machine stops for the rest of the frame (a loop guard).
+    static constexpr int kMaxTransitionsPerFrame = 1000;
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
@@ -121,6 +122,11 @@ private:
     /// False when settle() would find nothing to do: no transition pending and no FINISHED due.
     bool settle_due() const { return pending_ || (check_finished_ && !finished_sent_); }
     void trace_event(std::string_view event, std::string_view outcome, bool own) const;
+    /// Counts a transition against the frame's budget; false (with the guard's error line, once)
+    /// when the budget is spent.
+    bool spend_transition(std::string_view event);
+    /// The budget of the current frame is spent: events are ignored until the next frame.
+    bool stopped_for_frame() const;
 
     // Read by every pass of every frame: kept in the component's first cache line, smallest first
     // so that the flags fill the base's tail padding.
@@ -145,6 +151,9 @@ private:
     State* start_ = nullptr;
 
     std::string pending_event_;
+    /// The frame the transition count is for, and the count (past the budget: stopped).
+    std::uint64_t budget_frame_ = 0;
+    int frame_transitions_ = 0;
     Vector3 event_data_;
     RaycastHit last_hit_;
     mutable RuntimeHost* runtime_ = nullptr;

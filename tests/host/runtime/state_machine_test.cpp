@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/runtime_support.h"
+#include "korvex/host/actions/send_event.h"
 #include "korvex/host/actions/set_int_value.h"
 
 namespace korvex::test {
@@ -209,6 +210,92 @@ TEST_F(StateMachineTest, LoopGuardStopsAStateThatReentersItselfEndlessly) {
         EXPECT_EQ(world.frame(), 2u);
         EXPECT_EQ(state_of(m), "A");
     }
+}
+
+/// A state whose enter hook sends `event`: to every machine, or to `to`'s machine.
+void send_on_enter(StateMachine& m, State& s, const char* event, GameObject* to = nullptr) {
+    auto& send = m.add_action<SendEvent>(s);
+    send.sendEvent = EventParam(event);
+    send.target = to ? SendEvent::Target::gameObject : SendEvent::Target::broadcast;
+    if (to) send.gameObject = GameObjectParam(ObjectRef(to));
+}
+
+std::size_t error_lines_with(const CaptureSink& log, std::string_view fragment) {
+    return static_cast<std::size_t>(std::count_if(log.lines.begin(), log.lines.end(), [&](const LogLine& l) {
+        return l.level == LogLevel::Error && l.text.find(fragment) != std::string::npos;
+    }));
+}
+
+TEST_F(StateMachineTest, ARebroadcastStormEndsTheFrameWithOneGuardLinePerMachine) {
+    // Each machine's state re-broadcasts GO on entry and re-enters itself on GO: every delivery
+    // makes more. The budget of each machine holds across the deliveries, so the frame ends.
+    world_.set_trace(nullptr);
+    std::vector<StateMachine*> machines;
+    for (const char* name : {"A", "B", "C"}) {
+        StateMachine& m = machine(name);
+        State& s = m.add_state("S");
+        send_on_enter(m, s, "GO");
+        m.add_transition(s, "GO", s);
+        machines.push_back(&m);
+    }
+    world_.step();
+    for (const char* label : {"[A.M]", "[B.M]", "[C.M]"})
+        EXPECT_EQ(error_lines_with(*log_, std::string(label) +
+                                              " more than 1000 transitions without a frame in between, the last on "
+                                              "event \"GO\"; stopped at state \"S\" for this frame"),
+                  1u)
+            << label;
+    // A broadcast from outside in the next frame finds fresh budgets, and the storm stops again.
+    world_.step();
+    world_.broadcast("GO");
+    EXPECT_EQ(error_lines_with(*log_, "[A.M] more than 1000"), 2u);
+    EXPECT_EQ(world_.frame(), 2u);
+}
+
+TEST_F(StateMachineTest, EventsSentDuringADeliveryAreQueuedInTheOrderSent) {
+    // The last machine fires first, once every machine has started; each one that takes GO
+    // broadcasts it again on entering Fire. The first broadcast reaches every machine before the
+    // ones it causes are delivered, so each machine finishes Fire before the next one enters it.
+    for (const char* name : {"M0", "M1", "M2"}) {
+        StateMachine& m = machine(name);
+        State& idle = m.add_state("Idle");
+        State& fire = m.add_state("Fire");
+        State& done = m.add_state("Done");
+        if (std::string_view(name) == "M2") m.set_start_state(fire);
+        send_on_enter(m, fire, "GO");
+        m.add_transition(idle, "GO", fire);
+        m.add_transition(fire, "FINISHED", done);
+    }
+    world_.step();
+    std::vector<std::string> entries;
+    for (const std::string& line : trace_.lines)
+        if (line.find(" enter ") != std::string::npos) entries.push_back(line);
+    EXPECT_THAT(entries, ElementsAre("M0.M enter Idle", "M1.M enter Idle", "M2.M enter Fire", "M0.M enter Fire",
+                                     "M0.M enter Done", "M1.M enter Fire", "M1.M enter Done", "M2.M enter Done"));
+}
+
+TEST_F(StateMachineTest, AChainOfTwentyThousandMachinesRunsWithoutRecursion) {
+    // Each machine's Fire state sends GO to the machine before it; the last one fires first. Handled
+    // at once, one inside the other, the chain overflowed the stack.
+    world_.set_trace(nullptr);
+    constexpr int kMachines = 20'000;
+    std::vector<GameObject*> objects;
+    std::vector<StateMachine*> machines;
+    for (int i = 0; i < kMachines; ++i) {
+        GameObject& g = world_.scene().create("M" + std::to_string(i));
+        StateMachine& m = machine(g);
+        State& idle = m.add_state("Idle");
+        State& fire = m.add_state("Fire");
+        State& done = m.add_state("Done");
+        if (i == kMachines - 1) m.set_start_state(fire);
+        if (i > 0) send_on_enter(m, fire, "GO", objects.back());
+        m.add_transition(idle, "GO", fire);
+        m.add_transition(fire, "FINISHED", done);
+        objects.push_back(&g);
+        machines.push_back(&m);
+    }
+    world_.step();
+    EXPECT_TRUE(std::all_of(machines.begin(), machines.end(), [](const StateMachine* m) { return state_of(*m) == "Done"; }));
 }
 
 // A component whose per-frame hook throws.
