@@ -27,6 +27,7 @@
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/inspect/json_lines_trace.h"
 #include "korvex/host/inspect/run_recorder.h"
+#include "korvex/host/inspect/trace_buffer.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/scene_file/expectation_check.h"
 #include "korvex/host/scene_file/scene_loader.h"
@@ -392,7 +393,15 @@ int run(const RunOptions& o, const Registry& registry) {
     if (!o.java_classpath.empty()) world.services().set(make_jni_java_bridge({.library = {}, .class_path = o.java_classpath}));
 
     const auto load_start = std::chrono::steady_clock::now();
+    // What happens while the scene loads (a component that logs as it is created) is kept, and
+    // handed to the trace, the expectations and the report once they exist, as frame 0.
+    TraceBuffer during_load;
+    auto lines_during_load = std::make_shared<CaptureSink>();
+    world.set_trace(&during_load);
+    world.log().add_sink(lines_during_load);
     const LoadResult loaded = load_scene(o.file, world);
+    world.log().remove_sink(lines_during_load.get());
+    world.set_trace(nullptr);
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
@@ -449,6 +458,9 @@ int run(const RunOptions& o, const Registry& registry) {
             shots.erase(std::unique(shots.begin(), shots.end()), shots.end());
         }
     }
+    if (expectations)
+        for (const LogLine& line : lines_during_load->lines) expectations->earlier_line(line);
+    if (world.trace()) during_load.replay(*world.trace());
     std::size_t next_shot = 0;
     const auto take_due_snapshots = [&] {
         while (recorder && next_shot < shots.size() && shots[next_shot] <= world.frame()) {

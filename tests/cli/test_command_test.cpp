@@ -134,6 +134,44 @@ TEST_F(TestCommand, ExpectationsAreCheckedWhenTheSceneLoads) {
         EXPECT_NE(r.err.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.err;
 }
 
+// A component that logs as it is created (BoneSetter without a root) logs while the scene loads:
+// the line is in the trace at frame 0 and the log entries see it.
+TEST_F(TestCommand, LinesLoggedWhileTheSceneLoadsAreTracedAndSeenByTheExpectations) {
+    const auto rootless = [](const std::string& expect) {
+        return R"({"format": "korvex-scene", "version": 1,
+          "objects": [{"name": "Body", "components": [{"class": "SkinnedMeshRenderer"},
+                                                      {"class": "BoneSetter", "fields": {"boneNames": ["Hips"]}}]}],
+          "test": {"frames": 2}, "expect": [)" + expect + "]}";
+    };
+    write("expected.json", rootless(R"({"log": "^Root object is not set!$", "level": "error", "frame": 0})"));
+    write("never.json", rootless(R"({"log": ".", "level": "error", "never": true})"));
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;  ///< in standard output
+    };
+    const Case cases[] = {
+        {"test expected.json", 0, "1 passed, 0 failed"},
+        {"test never.json", 1, "no error log line matching"},
+        {"run never.json --check", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("got none"), std::string::npos) << r.out;
+    }
+    const auto traced = run("run expected.json --trace -");
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    const auto first = nlohmann::json::parse(traced.out.substr(0, traced.out.find('\n')));
+    EXPECT_EQ(first["frame"], 0);
+    EXPECT_EQ(first["type"], "log");
+    EXPECT_EQ(first["level"], "error");
+    EXPECT_EQ(first["text"], "Root object is not set!");
+    EXPECT_EQ(first["sender"], "Body");
+}
+
 TEST_F(TestCommand, ShardsCoverEverySceneExactlyOnce) {
     std::set<std::string> all;
     for (int i = 0; i < 23; ++i) {

@@ -230,6 +230,8 @@ ExpectationCheck::~ExpectationCheck() {
     if (world_.trace() == this) world_.set_trace(next_);
 }
 
+void ExpectationCheck::earlier_line(const LogLine& line) { log_->write(line); }
+
 void ExpectationCheck::record(const TraceRecord& r) {
     if (r.type == TraceRecord::Type::Event)
         for (std::size_t i = 0; i < test_.expectations.size(); ++i) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "korvex/host/core/log.h"
 #include "korvex/host/core/trace.h"
 #include "korvex/host/scene_file/scene_test.h"
 
@@ -47,6 +48,9 @@ public:
     /// Only the sink it forwards to may read senders.
     bool wants_senders() const override { return next_ && next_->wants_senders(); }
     void record(const TraceRecord& record) override;
+    /// A line logged before the check existed (while the scene loaded), seen by the log entries as
+    /// a line of frame 0.
+    void earlier_line(const LogLine& line);
 
     /// After each frame: checks the entries of the frame just run.
     void frame_done();
