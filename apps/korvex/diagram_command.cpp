@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "output_file.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/machine_diagram.h"
 #include "korvex/host/inspect/object_path.h"
@@ -87,6 +88,13 @@ std::string render(const std::string& dot, const char* format, std::string& erro
 }
 
 int diagram(const DiagramOptions& o, const Registry& registry) {
+    if (const auto clash = output_clash({{"the scene", o.file}, {"the trace", o.trace}}, {{"--output", o.output}}))
+        return bad_input(*clash);
+    // Opened first, so that a path that cannot be written fails before the work; it replaces the
+    // file only once the diagram is whole.
+    OutputFile out_file;
+    if (const std::string e = out_file.open(o.output); !e.empty())
+        return bad_input("cannot write the diagram to " + quote_outside(o.output) + ": " + e);
     World world(registry);
     const LoadResult loaded = load_scene_file(o.file, world);
     if (!loaded.ok()) {
@@ -129,13 +137,10 @@ int diagram(const DiagramOptions& o, const Registry& registry) {
             }
         }
     }
-    std::FILE* f = o.output == "-" ? stdout : std::fopen(o.output.c_str(), "wb");
-    if (!f) return bad_input("cannot write the diagram to " + quote_outside(o.output));
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
-    if (!ok) {
-        std::fprintf(stderr, "korvex diagram: the diagram was not written in full to %s\n",
-                     o.output == "-" ? "standard output" : quote_outside(o.output).c_str());
+    std::fwrite(out.data(), 1, out.size(), out_file.get());
+    if (const std::string e = out_file.commit(); !e.empty()) {
+        std::fprintf(stderr, "korvex diagram: the diagram was not written in full to %s: %s\n",
+                     o.output == "-" ? "standard output" : quote_outside(o.output).c_str(), e.c_str());
         return kExitUnhandled;
     }
     return kExitClean;

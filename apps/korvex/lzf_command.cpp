@@ -1,5 +1,6 @@
 // korvex lzf compress|decompress [IN [OUT]]: raw LZF files, standard input and output by default.
-// The whole input is read and converted before OUT is opened, so a failure leaves OUT as it was.
+// The whole input is read and converted before OUT is opened, and OUT is replaced only once it is
+// written whole, so a failure leaves OUT as it was.
 //
 // Input and output live in mapped memory that is grown in place (mremap), so nothing is copied or
 // zero-filled on the way: a regular file is read at its known size in one go, the codec writes
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "commands.h"
+#include "output_file.h"
 #include "korvex/data_web/lzf_compress.h"
 #include "korvex/data_web/lzf_decompress.h"
 
@@ -117,26 +119,18 @@ void read_input(const std::string& path, std::size_t limit, const char* limit_ow
     if (data.size > limit) throw too_long();
 }
 
+/// A failure to write the output: the run's input was fine.
+struct WriteFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Written beside OUT and renamed over it once whole, so that a full disk leaves OUT as it was.
 void write_output(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string where = path == "-" ? "standard output" : "\"" + path + "\"";
-    Descriptor out{1, false};
-    if (path != "-") {
-        out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (out.fd < 0) throw std::runtime_error(system_error("cannot open " + where + " for writing"));
-        out.owned = true;
-    }
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(out.fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error(system_error("cannot write " + where));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    if (out.owned) {
-        out.owned = false;
-        if (::close(out.fd) != 0) throw std::runtime_error(system_error("cannot write " + where));
-    }
+    OutputFile out;
+    if (const std::string e = out.open(path); !e.empty()) throw WriteFailure("cannot open " + where + " for writing: " + e);
+    std::fwrite(bytes.data(), 1, bytes.size(), out.get());
+    if (const std::string e = out.commit(); !e.empty()) throw WriteFailure("cannot write " + where + ": " + e);
 }
 
 void compress(std::span<const std::uint8_t> in, MappedBytes& out) {
@@ -176,6 +170,11 @@ void add_one(CLI::App& lzf, int& status, bool compressing) {
     cmd->add_option("IN", o->in, "Input file; - or none for standard input");
     cmd->add_option("OUT", o->out, "Output file; - or none for standard output");
     cmd->callback([o, &status, compressing, name] {
+        if (const auto clash = output_clash({{"IN", o->in}}, {{"OUT", o->out}})) {
+            std::fprintf(stderr, "korvex lzf %s: %s\n", name, clash->c_str());
+            status = kExitBadInput;
+            return;
+        }
         try {
             MappedBytes in, out;
             if (compressing) read_input(o->in, LZF_Compress::kMaxInput, "LZF compression", in);
@@ -188,6 +187,9 @@ void add_one(CLI::App& lzf, int& status, bool compressing) {
             }
             write_output(o->out, out.bytes());
             status = kExitClean;
+        } catch (const WriteFailure& e) {
+            std::fprintf(stderr, "korvex lzf %s: %s\n", name, e.what());
+            status = kExitUnhandled;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "korvex lzf %s: %s\n", name, e.what());
             status = kExitBadInput;

@@ -1,13 +1,7 @@
 #include "report_page.h"
+
+#include "output_file.h"
 #include "report_snapshot.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 
 namespace korvex::cli {
 
@@ -120,39 +114,11 @@ bool write_report_page(std::FILE* out, std::string_view title, const Json& summa
 
 std::string write_report_file(const std::string& path, std::string_view title, const Json& summary,
                               const std::vector<std::string>& scenes) {
-    namespace fs = std::filesystem;
-    if (path == "-")
-        return write_report_page(stdout, title, summary, scenes) ? std::string() : "the page was not written in full to standard output";
-    struct stat st{};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return "cannot write the page to " + path + ": " + std::strerror(errno);
-        const bool ok = write_report_page(f, title, summary, scenes);
-        return std::fclose(f) == 0 && ok ? std::string() : "the page was not written in full to " + path;
-    }
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return "cannot write the page to " + path + ": " + std::strerror(errno);
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return "cannot write the page to " + path + ": " + std::strerror(errno);
-    }
-    bool ok = write_report_page(f, title, summary, scenes);
-    ok = std::fclose(f) == 0 && ok;
-    // mkstemp makes the file readable by its owner only; a report is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (ok) ::chmod(temp.c_str(), exists ? (st.st_mode & 07777) : (0666 & ~mask));
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string why = ok ? std::strerror(errno) : "a write failed";
-        ::unlink(temp.c_str());
-        return "the page was not written to " + path + ": " + why;
-    }
+    const std::string where = path == "-" ? std::string("standard output") : path;
+    OutputFile out;
+    if (const std::string e = out.open(path); !e.empty()) return "cannot write the page to " + where + ": " + e;
+    write_report_page(out.get(), title, summary, scenes);
+    if (const std::string e = out.commit(); !e.empty()) return "the page was not written in full to " + where + ": " + e;
     return {};
 }
 

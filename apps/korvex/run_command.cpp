@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "output_file.h"
 #include "pixel_size.h"
 #include "report_snapshot.h"
 #include "run_report.h"
@@ -73,38 +74,6 @@ struct RunOptions {
     std::optional<std::string> memory;
 };
 
-/// A file given on the command line, or standard output for "-".
-class Output {
-public:
-    bool open(const std::string& path) {
-        if (path == "-") {
-            stream_ = stdout;
-            return true;
-        }
-        stream_ = std::fopen(path.c_str(), "wb");
-        owned_ = stream_ != nullptr;
-        return owned_;
-    }
-    ~Output() {
-        if (owned_) std::fclose(stream_);
-    }
-    std::FILE* get() const { return stream_; }
-    /// Flushes and closes (standard output is only flushed); false when any write failed, so that
-    /// a full disk or a closed pipe is not reported as a run that wrote its output.
-    bool finish() {
-        if (!stream_) return true;
-        bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-        if (owned_) ok = std::fclose(stream_) == 0 && ok;
-        owned_ = false;
-        stream_ = nullptr;
-        return ok;
-    }
-
-private:
-    std::FILE* stream_ = nullptr;
-    bool owned_ = false;
-};
-
 /// The most frames one run plays: over 19 days of frame time at 60 frames a second.
 constexpr std::uint64_t kMaxFrames = 100'000'000;
 constexpr double kMaxSeconds = 1e7;
@@ -114,27 +83,15 @@ int bad_input(const std::string& message) {
     return kExitBadInput;
 }
 
-/// Two of --dump, --trace and --report naming one regular file would interleave their writes; a
-/// device such as /dev/null takes them all. Standard output is stdout_clash's.
+/// An output that is the scene itself, or another output: it would be lost, or interleaved.
 std::optional<std::string> same_file(const RunOptions& o) {
-    namespace fs = std::filesystem;
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"--dump", &o.dump}, {"--trace", &o.trace}, {"--report", &o.report}, {"--report-data", &o.report_data}};
-    const auto where = [](const std::string& p) {
-        std::error_code ec;
-        return fs::weakly_canonical(fs::absolute(p, ec), ec);
-    };
-    for (std::size_t i = 0; i < std::size(outputs); ++i)
-        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-            const std::string &a = *outputs[i].second, &b = *outputs[j].second;
-            if (a.empty() || b.empty() || a == "-" || b == "-") continue;
-            std::error_code ec;
-            if (fs::is_character_file(a, ec)) continue;
-            if (a == b || where(a) == where(b))
-                return std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file " +
-                       quote_outside(a) + "; give each its own";
-        }
-    return std::nullopt;
+    const std::string checked = o.prefs.empty() ? std::string() : o.prefs + ".checked";
+    return output_clash({{"the scene", o.file}}, {{"--dump", o.dump},
+                                                  {"--trace", o.trace},
+                                                  {"--report", o.report},
+                                                  {"--report-data", o.report_data},
+                                                  {"--prefs", o.prefs},
+                                                  {"--prefs (its checked store)", checked}});
 }
 
 std::string number(double value) {
@@ -426,11 +383,19 @@ int run(const RunOptions& o, const Registry& registry) {
         if (!problems.empty()) return bad_input(time_flag(problems.front().key) + ": " + problems.front().message);
     }
 
-    Output dump, trace;
-    if (!o.dump.empty() && !dump.open(o.dump)) return bad_input("cannot write the dump to " + quote_outside(o.dump));
-    if (!o.trace.empty() && !trace.open(o.trace)) return bad_input("cannot write the trace to " + quote_outside(o.trace));
-    Output report;
-    if (!o.report.empty() && !report.open(o.report)) return bad_input("cannot write the report to " + quote_outside(o.report));
+    // Each written beside its file and put in its place at the end, so that a run that is killed
+    // or fails to write leaves the files of the run before.
+    OutputFile dump, trace, report, report_data;
+    const std::pair<OutputFile*, std::pair<const char*, const std::string*>> outputs[] = {
+        {&dump, {"the dump", &o.dump}},
+        {&trace, {"the trace", &o.trace}},
+        {&report, {"the report", &o.report}},
+        {&report_data, {"the report data", &o.report_data}}};
+    for (const auto& [file, named] : outputs)
+        if (!named.second->empty())
+            if (const std::string e = file->open(*named.second); !e.empty())
+                return bad_input(std::string("cannot write ") + named.first + " to " + quote_outside(*named.second) +
+                                 ": " + e);
     std::unique_ptr<JsonLinesTrace> trace_sink;
     if (trace.get()) {
         trace_sink = std::make_unique<JsonLinesTrace>(trace.get());
@@ -443,9 +408,6 @@ int run(const RunOptions& o, const Registry& registry) {
         expectations->forward_to(trace_sink.get());
         world.set_trace(expectations.get());
     }
-    Output report_data;
-    if (!o.report_data.empty() && !report_data.open(o.report_data))
-        return bad_input("cannot write the report data to " + quote_outside(o.report_data));
     std::unique_ptr<RunRecorder> recorder;
     if (report_data.get()) {
         recorder = std::make_unique<RunRecorder>(world);
@@ -499,10 +461,14 @@ int run(const RunOptions& o, const Registry& registry) {
 
     world.set_trace(nullptr);
     bool saved = true;
-    if (!trace.finish()) {
-        std::fprintf(stderr, "korvex run: the trace was not written in full to %s\n", quote_outside(o.trace).c_str());
-        saved = false;
-    }
+    const auto committed = [&saved](OutputFile& file, const char* what, const std::string& path) {
+        if (const std::string e = file.commit(); !e.empty()) {
+            std::fprintf(stderr, "korvex run: %s was not written in full to %s: %s\n", what, quote_outside(path).c_str(),
+                         e.c_str());
+            saved = false;
+        }
+    };
+    committed(trace, "the trace", o.trace);
     if (!o.prefs.empty()) {
         try {
             world.preferences().save();  // one commit for both files; the second call finds nothing to do
@@ -514,25 +480,23 @@ int run(const RunOptions& o, const Registry& registry) {
     }
     if (dump.get()) {
         const std::string text = dump_world(world);
-        const bool written = std::fwrite(text.data(), 1, text.size(), dump.get()) == text.size();
-        if (!dump.finish() || !written) {
-            std::fprintf(stderr, "korvex run: the dump was not written in full to %s\n",
-                         quote_outside(o.dump).c_str());
-            saved = false;
-        }
+        std::fwrite(text.data(), 1, text.size(), dump.get());
+        committed(dump, "the dump", o.dump);
     }
     if (recorder) {
         const std::string text = recorder->to_json() + "\n";
-        const bool written = std::fwrite(text.data(), 1, text.size(), report_data.get()) == text.size();
-        if (!report_data.finish() || !written) {
-            std::fprintf(stderr, "korvex run: the report data was not written in full to %s\n",
-                         quote_outside(o.report_data).c_str());
-            saved = false;
-        }
+        std::fwrite(text.data(), 1, text.size(), report_data.get());
+        committed(report_data, "the report data", o.report_data);
     }
     const RunVerdict verdict{o.file, o.fail_on, world.frame(), expectations.get(), world.log(), saved};
     const bool failed = report_verdict(verdict, report.get());
-    return failed ? kExitUnhandled : kExitClean;
+    bool reported = true;
+    if (const std::string e = report.commit(); !e.empty()) {
+        std::fprintf(stderr, "korvex run: the report was not written in full to %s: %s\n", quote_outside(o.report).c_str(),
+                     e.c_str());
+        reported = false;
+    }
+    return failed || !reported ? kExitUnhandled : kExitClean;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "output_file.h"
 #include "pixel_size.h"
 #include "korvex/host/backends/png/png_file.h"
 #include "korvex/host/core/name_suggestion.h"
@@ -156,6 +157,7 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
     int width = 0, height = 0;
     if (auto e = parse_size(o.size, width, height)) return bad_input(*e);
 
+    if (const auto clash = output_clash({{"the scene", o.file}}, {{"--output", o.output}})) return bad_input(*clash);
     World world(registry);
     const LogOptions& logging = log_options();
     auto terminal = std::make_shared<TerminalSink>(stderr, logging.colour, logging.least);
@@ -188,27 +190,13 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
                              ", at most " + std::to_string(kMaxPixels) + " pixels); give a smaller --size or fewer frames");
     }
 
-    // Checked before the scene plays, so that a path that cannot be written fails at once; opened
-    // for appending, so that a file already there stays as it was should the run fail.
+    // Opened before the scene plays, so that a path that cannot be written fails at once; the
+    // picture replaces the file only once it is whole (a failed run leaves what was there).
     const bool to_stdout = o.output == "-";
-    bool created = false;
-    if (!to_stdout) {
-        std::error_code ec;
-        const bool existed = fs::exists(fs::symlink_status(o.output, ec));
-        std::FILE* probe = std::fopen(o.output.c_str(), "ab");
-        if (!probe) return bad_input("cannot write the picture to " + quote_outside(o.output));
-        std::fclose(probe);
-        created = !existed;
-    }
-    // Removes what is left at the output path: with `partial`, a regular file that holds part of a
-    // picture; otherwise only the empty file this run made. Never a device or a link's target.
-    const auto discard = [&](bool partial) {
-        std::error_code ec;
-        if (!to_stdout && (partial || created) && fs::is_regular_file(fs::symlink_status(o.output, ec)))
-            fs::remove(o.output, ec);
-    };
+    OutputFile out;
+    if (const std::string e = out.open(o.output); !e.empty())
+        return bad_input("cannot write the picture to " + quote_outside(o.output) + ": " + e);
     const auto fail = [&](int status, const std::string& message) {
-        discard(false);
         std::fprintf(stderr, "korvex snapshot: %s\n", escape_controls(message, false).c_str());
         return status;
     };
@@ -237,20 +225,15 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
         return fail(kExitUnhandled, e.what());
     }
 
-    std::FILE* out = to_stdout ? stdout : std::fopen(o.output.c_str(), "wb");
-    if (!out) return fail(kExitUnhandled, "cannot write the picture to " + quote_outside(o.output));
-    bool ok = true;
     try {
-        write_png(out, picture.rgba.data(), picture.width, picture.height);
+        write_png(out.get(), picture.rgba.data(), picture.width, picture.height);
     } catch (const PngError& e) {
         std::fprintf(stderr, "korvex snapshot: %s\n", escape_controls(e.what(), false).c_str());
-        ok = false;
+        return kExitUnhandled;
     }
-    ok = (to_stdout ? std::fflush(out) == 0 && !std::ferror(out) : std::fclose(out) == 0) && ok;
-    if (!ok) {
-        discard(true);
-        std::fprintf(stderr, "korvex snapshot: the picture was not written in full to %s\n",
-                     to_stdout ? "standard output" : quote_outside(o.output).c_str());
+    if (const std::string e = out.commit(); !e.empty()) {
+        std::fprintf(stderr, "korvex snapshot: the picture was not written in full to %s: %s\n",
+                     to_stdout ? "standard output" : quote_outside(o.output).c_str(), e.c_str());
         return kExitUnhandled;
     }
     return kExitClean;

@@ -30,6 +30,7 @@
 
 #include "child_process.h"
 #include "commands.h"
+#include "output_file.h"
 #include "report_page.h"
 #include "report_snapshot.h"
 #include "shard_selection.h"
@@ -382,12 +383,13 @@ std::vector<std::string> failure_lines(const Result& r) {
     return lines;
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-    if (path == "-") return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    return static_cast<bool>(out);
+/// Writes a report; the message on failure.
+bool write_text(const std::string& path, const std::string& text, const char* what) {
+    if (const std::string e = write_output_file(path, text); !e.empty()) {
+        std::fprintf(stderr, "korvex test: cannot write %s to %s: %s\n", what, quote_outside(path).c_str(), e.c_str());
+        return false;
+    }
+    return true;
 }
 
 int test(const TestOptions& o_in) {
@@ -490,6 +492,15 @@ int test(const TestOptions& o_in) {
             std::fprintf(stderr, "%s\n", escape_controls(line, false).c_str());
         }
     }
+    // A report written over a scene that runs (or over another report) would lose it; one over a
+    // file of the folder that is not a scene replaces it.
+    {
+        std::vector<NamedFile> inputs{{"the --durations file", o.durations}};
+        for (const Scene& sc : scenes) inputs.push_back({"the scene", sc.path});
+        if (const auto clash = output_clash(inputs, {{"--junit", o.junit}, {"--json", o.json}, {o.report ? "--output" : "--html", o.html}}))
+            return bad_input(*clash);
+    }
+
     std::vector<Result> results(scenes.size());
     std::vector<bool> skip(scenes.size(), false);
     for (std::size_t i = 0; i < scenes.size(); ++i)
@@ -570,16 +581,11 @@ int test(const TestOptions& o_in) {
     std::fprintf(lines, "%s\n", summary_line(totals).c_str());
 
     bool written = true;
-    if (!o.junit.empty() && !write_text(o.junit, junit_xml(reports, totals))) {
-        std::fprintf(stderr, "korvex test: cannot write the JUnit report to %s\n", quote_outside(o.junit).c_str());
-        written = false;
-    }
+    if (!o.junit.empty() && !write_text(o.junit, junit_xml(reports, totals), "the JUnit report")) written = false;
     std::optional<ShareRecord> share;
     if (shard) share = ShareRecord{shard->index, shard->count};
-    if (!o.json.empty() && !write_text(o.json, json_report(reports, totals, share))) {
-        std::fprintf(stderr, "korvex test: cannot write the JSON report to %s\n", quote_outside(o.json).c_str());
+    if (!o.json.empty() && !write_text(o.json, json_report(reports, totals, share), "the JSON report"))
         written = false;
-    }
     if (!o.html.empty()) {
         const nlohmann::ordered_json counts = page_counts(totals, scenes.size());
         if (const std::string e = write_report_file(o.html, o.report ? "korvex report" : "korvex test", counts, page_scenes);
