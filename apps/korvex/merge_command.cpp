@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "output_file.h"
 #include "report_page.h"
 #include "suite_report.h"
 #include "korvex/host/core/outside_text.h"
@@ -130,17 +131,25 @@ std::string check_shares(const std::vector<ShardReport>& reports) {
     return {};
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-    if (path == "-") return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    return static_cast<bool>(out);
+/// Writes a report beside its file and renames it into place; the message on failure.
+bool write_text(const std::string& path, const std::string& text, const char* what) {
+    if (const std::string e = write_output_file(path, text); !e.empty()) {
+        std::fprintf(stderr, "korvex merge: cannot write %s to %s: %s\n", what, quote_outside(path).c_str(), e.c_str());
+        return false;
+    }
+    return true;
 }
 
 int merge(const MergeOptions& o, bool partial) {
     if ((o.junit == "-") + (o.json == "-") + (o.html == "-") > 1)
         return bad_input("only one of --junit, --json and --html can write to standard output (-)");
+    {
+        // A merged report written over a share's would lose it.
+        std::vector<NamedFile> inputs;
+        for (const std::string& path : o.results) inputs.push_back({"the result", path});
+        if (const auto clash = output_clash(inputs, {{"--junit", o.junit}, {"--json", o.json}, {"--html", o.html}}))
+            return bad_input(*clash);
+    }
     std::vector<ShardReport> reports;
     for (const std::string& path : o.results) {
         std::string error;
@@ -179,14 +188,9 @@ int merge(const MergeOptions& o, bool partial) {
     std::FILE* lines = o.junit == "-" || o.json == "-" || o.html == "-" ? stderr : stdout;
     std::fprintf(lines, "%s\n", summary_line(totals).c_str());
     bool written = true;
-    if (!o.junit.empty() && !write_text(o.junit, junit_xml(scenes, totals))) {
-        std::fprintf(stderr, "korvex merge: cannot write the JUnit report to %s\n", quote_outside(o.junit).c_str());
+    if (!o.junit.empty() && !write_text(o.junit, junit_xml(scenes, totals), "the JUnit report")) written = false;
+    if (!o.json.empty() && !write_text(o.json, json_report(scenes, totals, std::nullopt), "the JSON report"))
         written = false;
-    }
-    if (!o.json.empty() && !write_text(o.json, json_report(scenes, totals, std::nullopt))) {
-        std::fprintf(stderr, "korvex merge: cannot write the JSON report to %s\n", quote_outside(o.json).c_str());
-        written = false;
-    }
     if (!o.html.empty()) {
         std::vector<std::string> page;
         page.reserve(scenes.size());

@@ -32,6 +32,7 @@ protected:
 TEST_F(OutputFiles, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
     const std::string scene = read_file(dir_ / "s.json");
     write("t.jsonl", "");
+    write("r.json", "{}");
     ASSERT_EQ(shell("ln -s s.json link.json && ln s.json hard.json && mkdir suite && cp s.json suite/a.json && "
                     "$K lzf compress raw.bin raw.lzf")
                   .status,
@@ -59,6 +60,7 @@ TEST_F(OutputFiles, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
         {"diagram s.json -o s.json", "--output names the scene"},
         {"diagram s.json --trace t.jsonl -o ./t.jsonl", "--output names the trace"},
         {"snapshot s.json --frame 1 -o link.json", "--output names the scene"},
+        {"merge r.json --json ./r.json", "--json names the result \"r.json\""},
         {"lzf compress raw.bin raw.bin", "OUT names IN \"raw.bin\""},
         {"lzf decompress raw.lzf ./raw.lzf", "OUT names IN"},
     };
@@ -89,8 +91,9 @@ TEST_F(OutputFiles, AFullDiskLeavesTheFileOfTheRunBeforeAndFails) {
     } unmount{full};
     const std::vector<std::string> names = {"dump.json", "trace.jsonl", "report.json", "data.json", "junit.xml",
                                             "results.json", "page.html", "report.html", "diagram.svg", "shot.png",
-                                            "raw.lzf"};
+                                            "raw.lzf", "merged.xml"};
     for (const std::string& n : names) write("full/" + n, "old " + n);
+    ASSERT_EQ(run("test s.json --json share.json").status, 0);
     // The rest of the disk filled: the old files stay, and nothing more fits.
     shell("dd if=/dev/zero of=full/filler bs=4k 2>/dev/null; true");
     struct Case {
@@ -107,6 +110,7 @@ TEST_F(OutputFiles, AFullDiskLeavesTheFileOfTheRunBeforeAndFails) {
         {"diagram s.json --format svg -o full/diagram.svg", {"diagram.svg"}},
         {"snapshot s.json --frame 1 --size 64x36 -o full/shot.png", {"shot.png"}},
         {"lzf compress raw.bin full/raw.lzf", {"raw.lzf"}},
+        {"merge share.json --junit full/merged.xml", {"merged.xml"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
