@@ -46,7 +46,7 @@ struct Played {
         const LoadResult loaded = load_scene_file(std::string(KORVEX_BENCH_DIR) + "/../examples/spatial.json", world);
         if (!loaded.ok()) return;
         for (int i = 0; i < 60; ++i) world.step();
-        camera = Camera::main(world);
+        camera = Camera::main(world.services());
     }
     SnapshotOptions options() const {
         return {kWidth, kHeight, world.settings().screen_width, world.settings().screen_height};

@@ -8,9 +8,11 @@ if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "check_include_rules.cmake needs -DSOURCE_DIR=...")
 endif()
 
-# What each host module may include besides itself. "world" is world.h and input.h at the top of
-# host/, "register" is register_host.h; backends/ is reached only from the world's default set-up.
+# What each host module may include besides itself. "world" is world.h at the top of host/, "input"
+# is input.h beside it (a service of the world's table), "register" is register_host.h; backends/ is
+# reached only from the world's default set-up.
 set(allowed_core "")
+set(allowed_input "core;math")
 set(allowed_math "")
 set(allowed_values "core;math")
 set(allowed_services "values;core;math")
@@ -24,16 +26,15 @@ set(allowed_particles "runtime;scene;services;values;core;math")
 set(allowed_raster "render;ui;runtime;scene;services;values;core;math")
 set(allowed_backends "backends;services;values;core;math")
 set(engine "physics;render;ui;animation;particles;raster")
-set(allowed_world "backends;${engine};runtime;scene;services;values;core;math")
-set(allowed_scene_file "world;${engine};runtime;scene;services;values;core;math")
-set(allowed_inspect "world;${engine};runtime;scene;services;values;core;math")
-set(allowed_actions "world;${engine};runtime;scene;services;values;core;math")
-set(allowed_register "actions;world;${engine};runtime;scene;services;values;core;math")
+set(allowed_world "backends;input;${engine};runtime;scene;services;values;core;math")
+set(allowed_scene_file "world;input;${engine};runtime;scene;services;values;core;math")
+set(allowed_inspect "world;input;${engine};runtime;scene;services;values;core;math")
+set(allowed_actions "input;${engine};runtime;scene;services;values;core;math")
+set(allowed_register "actions;input;${engine};runtime;scene;services;values;core;math")
 
-# Includes that run against the direction today, each waiting for its cut (docs/architecture.md, "Open
-# cuts"). A listed include that is gone fails the check too, so that the list only shrinks.
-set(known_exceptions
-    "host/render/camera.cpp -> korvex/host/world.h")
+# Includes that run against the direction while a cut is under way (docs/architecture.md). A listed
+# include that is gone fails the check too, so that the list only shrinks. None today.
+set(known_exceptions "")
 
 # Outside libraries that only backends/ may include: the service libraries.
 set(service_library_regex "^(curl/|sqlite3\\.h|btBulletDynamicsCommon\\.h|Bullet|bullet/|hb\\.h|hb-|harfbuzz/|ft2build\\.h|freetype/|png\\.h|libpng16/|jni\\.h|unicode/(ucal|udat|ulocdata|ubrk|brkiter)\\.h|malloc\\.h)")
@@ -42,7 +43,7 @@ function(module_of rel out)
   if(rel MATCHES "^host/([a-z_]+)/")
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   elseif(rel MATCHES "^host/(world|input)\\.(h|cpp)$")
-    set(${out} "world" PARENT_SCOPE)
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   elseif(rel MATCHES "^host/register_host\\.(h|cpp)$")
     set(${out} "register" PARENT_SCOPE)
   else()
@@ -81,6 +82,8 @@ foreach(rel ${files})
     if(NOT subsystem STREQUAL "host")
       if(to_subsystem STREQUAL "host" AND to_rest MATCHES "^backends/")
         list(APPEND violations "${rel}: includes ${header}, but only the world's default set-up names the backends")
+      elseif(to_subsystem STREQUAL "host" AND to_rest STREQUAL "world.h")
+        list(APPEND violations "${rel}: includes ${header}, but behaviours reach the world as world() (host/runtime/behaviour_host.h)")
       endif()
       continue()
     endif()

@@ -1,6 +1,7 @@
 #include "korvex/data_web/download_csv.h"
 
-#include "korvex/host/world.h"
+#include "korvex/host/runtime/behaviour_host.h"
+#include "korvex/host/services/web_service.h"
 
 namespace korvex {
 

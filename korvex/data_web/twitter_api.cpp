@@ -5,8 +5,10 @@
 #include "korvex/host/core/crypto_library.h"
 
 #include "korvex/data_web/query_groups.h"
+#include "korvex/host/runtime/behaviour_host.h"
+#include "korvex/host/services/clock.h"
 #include "korvex/host/services/web_address.h"
-#include "korvex/host/world.h"
+#include "korvex/host/services/web_service.h"
 
 namespace korvex {
 

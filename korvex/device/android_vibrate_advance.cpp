@@ -1,7 +1,9 @@
 #include "korvex/device/android_vibrate_advance.h"
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/services/java_bridge.h"
-#include "korvex/host/world.h"
+#include "korvex/host/services/platform.h"
+#include "korvex/host/services/world_settings.h"
 
 namespace korvex {
 
@@ -54,11 +56,11 @@ void AndroidVibrateAdvance::on_reset() {
     // vibratorCancelled keeps its value.
 }
 
-bool AndroidVibrateAdvance::isAndroid(const World& world) { return world.settings().platform == Platform::Android; }
+bool AndroidVibrateAdvance::isAndroid(const BehaviourHost& world) { return world.settings().platform == Platform::Android; }
 
 bool AndroidVibrateAdvance::references_ready() { return references != nullptr; }
 
-void AndroidVibrateAdvance::set_up(World& world) {
+void AndroidVibrateAdvance::set_up(BehaviourHost& world) {
     if (references || !isAndroid(world)) return;
     JavaBridge& java = world.services().get<JavaBridge>();
     const std::string& player_name = world.settings().android_player_class;
@@ -72,21 +74,21 @@ void AndroidVibrateAdvance::set_up(World& world) {
     references = new VibratorReferences(std::move(made));
 }
 
-void AndroidVibrateAdvance::Cancel(World& world) {
+void AndroidVibrateAdvance::Cancel(BehaviourHost& world) {
     if (!isAndroid(world)) return;
     set_up(world);
     JavaBridge& java = world.services().get<JavaBridge>();
     java.call_void(references->vibrator, vibrator_method(java, references->cancel, "cancel", "()V"));
 }
 
-void AndroidVibrateAdvance::Vibrate(World& world, std::int64_t milliseconds) {
+void AndroidVibrateAdvance::Vibrate(BehaviourHost& world, std::int64_t milliseconds) {
     if (!isAndroid(world)) return;
     set_up(world);
     JavaBridge& java = world.services().get<JavaBridge>();
     java.call_void(references->vibrator, vibrator_method(java, references->vibrateFor, "vibrate", "(J)V"), milliseconds);
 }
 
-void AndroidVibrateAdvance::Vibrate(World& world, std::span<const std::int64_t> pattern, std::int32_t repeat) {
+void AndroidVibrateAdvance::Vibrate(BehaviourHost& world, std::span<const std::int64_t> pattern, std::int32_t repeat) {
     if (!isAndroid(world)) return;
     set_up(world);
     JavaBridge& java = world.services().get<JavaBridge>();
@@ -94,20 +96,20 @@ void AndroidVibrateAdvance::Vibrate(World& world, std::span<const std::int64_t> 
                    repeat);
 }
 
-bool AndroidVibrateAdvance::HasVibrator(World& world) {
+bool AndroidVibrateAdvance::HasVibrator(BehaviourHost& world) {
     set_up(world);
     return isAndroid(world);
 }
 
 void AndroidVibrateAdvance::on_enter() {
-    World& w = world();
+    BehaviourHost& w = world();
     if (cancelVibrator.value()) {
         Cancel(w);
         send_event(vibratorCancelled);
         finish();
         // Goes on: the same entry still starts the configured vibration.
     }
-    if (disableSleepTimeout.value()) w.set_sleep_timeout(kSleepNever);
+    if (disableSleepTimeout.value()) w.services().get<SleepTimeout>().set(kSleepNever);
     const bool android = HasVibrator(w);
     notAndroid.set(android);
     if (android) {

@@ -55,21 +55,21 @@ public:
 
     // Class-wide operations; `world` gives the platform and the Java bridge.
     /// Calls "cancel" on the vibrator, setting the references up first; nothing off Android.
-    static void Cancel(World& world);
+    static void Cancel(BehaviourHost& world);
     /// Calls "vibrate" with a duration in milliseconds; nothing off Android.
-    static void Vibrate(World& world, std::int64_t milliseconds);
+    static void Vibrate(BehaviourHost& world, std::int64_t milliseconds);
     /// Calls "vibrate" with the pattern and the repeat index, in this order; nothing off Android.
-    static void Vibrate(World& world, std::span<const std::int64_t> pattern, std::int32_t repeat);
+    static void Vibrate(BehaviourHost& world, std::span<const std::int64_t> pattern, std::int32_t repeat);
     /// Sets the references up (on Android), then returns isAndroid. Asks the device nothing.
-    static bool HasVibrator(World& world);
+    static bool HasVibrator(BehaviourHost& world);
     /// Whether the world runs on Android (its platform setting, by default the build's target).
-    static bool isAndroid(const World& world);
+    static bool isAndroid(const BehaviourHost& world);
     /// Whether the class-wide references have been made.
     static bool references_ready();
 
 private:
     /// Makes the class-wide references once, on Android.
-    static void set_up(World& world);
+    static void set_up(BehaviourHost& world);
 
     /// The pattern widened to 64 bits, kept between entries.
     std::vector<std::int64_t> pattern_;

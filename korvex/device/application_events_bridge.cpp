@@ -1,6 +1,6 @@
 #include "korvex/device/application_events_bridge.h"
 
-#include "korvex/host/world.h"
+#include "korvex/host/runtime/behaviour_host.h"
 
 namespace korvex {
 

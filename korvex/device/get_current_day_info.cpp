@@ -1,8 +1,8 @@
 #include "korvex/device/get_current_day_info.h"
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/services/clock.h"
 #include "korvex/host/services/device_locale.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

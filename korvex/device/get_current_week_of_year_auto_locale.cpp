@@ -1,8 +1,9 @@
 #include "korvex/device/get_current_week_of_year_auto_locale.h"
 
 #include "korvex/device/week_of_year.h"
+#include "korvex/host/runtime/behaviour_host.h"
+#include "korvex/host/services/clock.h"
 #include "korvex/host/services/device_locale.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

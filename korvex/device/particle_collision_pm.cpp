@@ -2,10 +2,10 @@
 
 #include "korvex/host/core/null_reference_error.h"
 #include "korvex/host/physics/rigid_body.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/object_path.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

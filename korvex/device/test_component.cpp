@@ -1,8 +1,8 @@
 #include "korvex/device/test_component.h"
 
 #include "korvex/host/core/null_reference_error.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

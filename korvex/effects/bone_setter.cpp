@@ -5,10 +5,10 @@
 
 #include "korvex/effects/extension_methods.h"
 #include "korvex/host/render/skinned_mesh_renderer.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/methods.h"
 #include "korvex/host/scene/object_path.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

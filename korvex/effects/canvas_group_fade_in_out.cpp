@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/transform.h"
 #include "korvex/host/ui/canvas_group.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

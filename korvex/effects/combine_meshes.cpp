@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "korvex/host/scene/object_path.h"
 #include "korvex/host/render/mesh_filter.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

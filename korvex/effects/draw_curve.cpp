@@ -5,9 +5,9 @@
 
 #include "korvex/host/render/line_renderer.h"
 #include "korvex/host/render/shader_material.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/scene.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

@@ -6,10 +6,11 @@
 
 #include "korvex/effects/fire_bolt_collision.h"
 #include "korvex/host/animation/animation_player.h"
+#include "korvex/host/input.h"
 #include "korvex/host/render/light.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/object_path.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

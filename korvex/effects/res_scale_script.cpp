@@ -1,6 +1,6 @@
 #include "korvex/effects/res_scale_script.h"
 
-#include "korvex/host/world.h"
+#include "korvex/host/runtime/behaviour_host.h"
 
 namespace korvex {
 

@@ -61,10 +61,14 @@ const WorldSettings& checked(const WorldSettings& settings) {
 World::World(const Registry& registry, WorldSettings settings)
     : registry_(&registry),
       settings_(checked(settings)),
-      scene_(*this, *this),
-      render_buffers_(settings_.render_width_factor, settings_.render_height_factor),
-      sleep_timeout_(settings_.sleep_timeout) {
+      scene_(*this, *this) {
     set_default_services(services_, *this, log_);
+    // What the frame loop and the behaviours share through the table; a host may put its own there.
+    services_.set_default<Input>([] { return std::make_unique<Input>(); });
+    services_.set_default<DebugLines>([] { return std::make_unique<DebugLines>(); });
+    services_.set_default<RenderBuffers>(
+        [this] { return std::make_unique<RenderBuffers>(settings_.render_width_factor, settings_.render_height_factor); });
+    services_.set_default<SleepTimeout>([this] { return std::make_unique<SleepTimeout>(settings_.sleep_timeout); });
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
     services_.set_default<ParticleScene>([this] {
@@ -84,18 +88,17 @@ void World::set_settings(WorldSettings settings) {
                                  s.render_height_factor != settings_.render_height_factor;
     const bool sleep_changed = s.sleep_timeout != settings_.sleep_timeout;
     settings_ = s;
-    if (factors_changed) render_buffers_ = RenderBuffers(settings_.render_width_factor, settings_.render_height_factor);
-    if (sleep_changed) sleep_timeout_ = settings_.sleep_timeout;
+    if (factors_changed)
+        services_.get<RenderBuffers>() = RenderBuffers(settings_.render_width_factor, settings_.render_height_factor);
+    if (sleep_changed) services_.get<SleepTimeout>().set(settings_.sleep_timeout);
 }
 
-void World::set_sleep_timeout(int timeout) {
-    if (timeout < kSleepSystemSetting)
-        throw std::invalid_argument("a sleep time-out is seconds, -1 or -2, got " + std::to_string(timeout));
-    sleep_timeout_ = timeout;
-}
+int World::sleep_timeout() const { return services_.get<SleepTimeout>().get(); }
+
+void World::set_sleep_timeout(int timeout) { services_.get<SleepTimeout>().set(timeout); }
 
 void World::resize_render_buffers(float width_factor, float height_factor) {
-    for (const std::string& note : render_buffers_.resize(width_factor, height_factor)) log_.warning(note);
+    for (const std::string& note : services_.get<RenderBuffers>().resize(width_factor, height_factor)) log_.warning(note);
 }
 
 namespace {
@@ -161,7 +164,7 @@ PhysicsQueries& World::physics() { return services_.get<PhysicsScene>(); }
 
 void World::draw_line(Vector3 origin, Vector3 vector, Color color, float duration) {
     if (!(duration > 0.0f)) duration = 0.0f;
-    const DebugLine& line = debug_lines_.add(DebugLine{origin, vector, color, duration, time_});
+    const DebugLine& line = services_.get<DebugLines>().add(DebugLine{origin, vector, color, duration, time_});
     if (!trace_) return;
     TraceRecord r;
     r.type = TraceRecord::Type::Line;
@@ -269,8 +272,7 @@ void World::step() {
         fixed_accumulator_ -= fixed;
         if (physics_) physics_->step(settings_.fixed_delta_time);
         // Particle systems, after the physics step (colliders where it left them), before the hooks.
-        for (std::size_t i = 0; i < fixed_steppers_.size(); ++i)
-            fixed_steppers_[i]->fixed_step(settings_.fixed_delta_time);
+        fixed_steppers_.run([&](FixedStepper& s) { s.fixed_step(settings_.fixed_delta_time); });
         for_each_live_component<true>(kFixedStepList, [&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
     }
 
@@ -287,28 +289,21 @@ void World::step() {
     for_each_live_component<true>(kInterfaceList, [&](Component& c) { call_hook(c, "interface", [&] { c.on_gui(); }); });
 
     // 7. Pollers.
-    // A poller may add or remove pollers: removal only clears the slot while the pass runs, and
-    // pollers added during the pass wait for the next frame.
-    polling_ = true;
-    const std::size_t poller_count = pollers_.size();
-    for (std::size_t i = 0; i < poller_count; ++i) {
-        FramePoller* p = pollers_[i];
-        if (!p) continue;
+    // A poller may add or remove pollers (the one rule of HookList).
+    pollers_.run([&](FramePoller& p) {
         try {
-            p->poll();
+            p.poll();
         } catch (...) {
             report_unhandled("frame poller", std::current_exception());
         }
-    }
-    polling_ = false;
-    std::erase(pollers_, nullptr);
+    });
 
     // 8. Deferred destroys; the frame ends.
     scene_.flush_destroyed();
-    input_.end_frame();
+    services_.get<Input>().end_frame();
     ++frame_;
     time_ = static_cast<double>(frame_) * static_cast<double>(settings_.delta_time);
-    debug_lines_.expire(time_);
+    if (DebugLines* lines = services_.find<DebugLines>()) lines->expire(time_);
 }
 
 void World::run(std::uint64_t frames) {
@@ -324,24 +319,18 @@ bool World::send_event_to(GameObject& object, std::string_view event, std::strin
 }
 
 void World::notify_pause(bool paused) {
-    input_.set_paused(paused);
+    input().set_paused(paused);
     for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
 }
 
 void World::notify_focus(bool focused) {
-    input_.set_focused(focused);
+    input().set_focused(focused);
     for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
 }
 
 void World::notify_quit() {
     for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
     quit_requested_ = true;
-}
-
-void World::add_poller(FramePoller* poller) { pollers_.push_back(poller); }
-void World::remove_poller(FramePoller* poller) {
-    if (polling_) std::replace(pollers_.begin(), pollers_.end(), poller, static_cast<FramePoller*>(nullptr));
-    else std::erase(pollers_, poller);
 }
 
 void World::add_cue(FrameCue cue) { cues_.push_back(std::move(cue)); }

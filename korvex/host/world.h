@@ -7,6 +7,7 @@
 //   4. per-frame hooks                8. deferred destroys; time advances
 // See docs/runtime.md.
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "korvex/host/render/debug_lines.h"
 #include "korvex/host/render/render_buffers.h"
 #include "korvex/host/runtime/action_log.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/runtime/event_routing.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/runtime_host.h"
@@ -32,49 +34,13 @@
 #include "korvex/host/services/preference_store.h"
 #include "korvex/host/services/service_table.h"
 #include "korvex/host/services/web_service.h"
+#include "korvex/host/services/world_settings.h"
 
 namespace korvex {
 
 class PhysicsQueries;
 class StateMachine;
-
-struct WorldSettings {
-    /// Both time steps lie in this range of seconds (0.1 ms to 10 s).
-    static constexpr float kMinTimeStep = 1e-4f;
-    static constexpr float kMaxTimeStep = 10.0f;
-    /// max_fixed_steps_per_frame lies in 1..kMaxFixedStepsPerFrame.
-    static constexpr int kMaxFixedStepsPerFrame = 1000;
-
-    /// Frame time step in seconds; fixed so that headless runs are deterministic.
-    float delta_time = 1.0f / 60.0f;
-    /// Physics and fixed-step hooks run at this step, as often as frame time allows.
-    float fixed_delta_time = 0.02f;
-    /// At most this many fixed steps per frame (the rest of the time is dropped).
-    int max_fixed_steps_per_frame = 8;
-    /// The screen in pixels, for cameras' viewports and screen rays (1..kMaxScreenSize each).
-    int screen_width = 1920;
-    int screen_height = 1080;
-    /// The factors the scalable render buffers start at, each in [RenderBuffers::kMinFactor, 1]
-    /// (render/render_buffers.h); 1 is full size.
-    float render_width_factor = 1.0f;
-    float render_height_factor = 1.0f;
-    /// What the behaviours run on (services/platform.h): the build's target unless a host, the
-    /// runner or a scene selects the other.
-    Platform platform = kBuildPlatform;
-    /// The screen's sleep time-out the world starts at: seconds (0 or more), kSleepNever (-1) or
-    /// kSleepSystemSetting (-2).
-    int sleep_timeout = kSleepSystemSetting;
-    /// The Java class whose static `currentActivity` field gives the current activity on Android,
-    /// in JNI form ("com/korvex/player/KorvexPlayer"); not empty.
-    std::string android_player_class = std::string(kDefaultAndroidPlayerClass);
-
-    /// What is wrong with the first setting outside its range ("delta_time must be ..."), or
-    /// empty when every setting is in range.
-    std::string problem() const;
-};
-
-/// The largest screen width or height the host accepts, in pixels.
-inline constexpr int kMaxScreenSize = 16384;
+class World;
 
 /// Something scheduled for a frame: input-script entries and the like.
 struct FrameCue {
@@ -82,7 +48,7 @@ struct FrameCue {
     std::function<void(World&)> apply;
 };
 
-class World final : public FrameHooks, public RuntimeHost {
+class World final : public FrameHooks, public BehaviourHost {
 public:
     /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem).
     explicit World(const Registry& registry, WorldSettings settings = {});
@@ -91,26 +57,24 @@ public:
     ~World();
 
     const Registry& registry() const override { return *registry_; }
-    Scene& scene() { return scene_; }
+    Scene& scene() override { return scene_; }
     Log& log() override { return log_; }
     ActionLog& action_log() override { return action_log_; }
-    Input& input() { return input_; }
     RoutineScheduler& routines() override { return routines_; }
 
-    const WorldSettings& settings() const { return settings_; }
+    const WorldSettings& settings() const override { return settings_; }
+    FrameHooks& frame_hooks() override { return *this; }
     /// Throws std::invalid_argument when a setting is out of range (WorldSettings::problem). New
     /// render-buffer factors in the settings resize the buffers to them.
     void set_settings(WorldSettings settings);
 
-    /// The scalable render buffers: their factors, from the settings until resized.
-    const RenderBuffers& render_buffers() const { return render_buffers_; }
-    /// Resizes the render buffers by a width and a height factor. A factor outside
-    /// [RenderBuffers::kMinFactor, 1] is clamped into that range and NaN is refused (the factor
-    /// stays), each with a warning line.
-    void resize_render_buffers(float width_factor, float height_factor);
-    /// The screen's sleep time-out now: seconds, kSleepNever or kSleepSystemSetting; starts at the
-    /// settings' value, and a new value there sets it again.
-    int sleep_timeout() const { return sleep_timeout_; }
+    /// The scalable render buffers (a service of the table): their factors, from the settings
+    /// until resized.
+    const RenderBuffers& render_buffers() const { return services_.get<RenderBuffers>(); }
+    void resize_render_buffers(float width_factor, float height_factor) override;
+    /// The screen's sleep time-out now (the SleepTimeout service): seconds, kSleepNever or
+    /// kSleepSystemSetting; starts at the settings' value, and a new value there sets it again.
+    int sleep_timeout() const;
     /// Throws std::invalid_argument below kSleepSystemSetting.
     void set_sleep_timeout(int timeout);
     /// Frames completed so far; the frame being run during a step.
@@ -129,10 +93,10 @@ public:
 
     // Events.
     /// Every running state machine handles the event, in scene order.
-    void broadcast(std::string_view event);
+    void broadcast(std::string_view event) override;
     /// The first running machine on `object` (or the one named `machine`) handles the event;
     /// false when there is none.
-    bool send_event_to(GameObject& object, std::string_view event, std::string_view machine = {});
+    bool send_event_to(GameObject& object, std::string_view event, std::string_view machine = {}) override;
     /// The shared event data slot; a receiving machine copies it when it handles its next event.
     Vector3& event_data() override { return event_data_; }
     /// Every state machine of live objects, in scene order.
@@ -149,32 +113,28 @@ public:
     /// a run pinned), the allocator's memory statistics. A host replaces them before the scene runs.
     ServiceTable& services() override { return services_; }
     const ServiceTable& services() const { return services_; }
-    // Shorthands for the services that the host's own actions use.
-    WebService& web() { return services_.get<WebService>(); }
+    // Setters for the services that the host's own actions use (the shorthands that read them come
+    // from BehaviourHost).
     void set_web(std::unique_ptr<WebService> web) { services_.set(std::move(web)); }
-    PreferenceStore& preferences() { return services_.get<PreferenceStore>(); }
     void set_preferences(std::unique_ptr<PreferenceStore> store) { services_.set(std::move(store)); }
-    ChecksummedPreferenceStore& checked_preferences() { return services_.get<ChecksummedPreferenceStore>(); }
     void set_checked_preferences(std::unique_ptr<ChecksummedPreferenceStore> store) {
         services_.set(std::move(store));
     }
-    const Clock& clock() const { return services_.get<Clock>(); }
     void set_clock(std::unique_ptr<Clock> clock) { services_.set(std::move(clock)); }
     /// Ray casts and sphere overlaps against the scene's colliders (physics/physics_scene.h, on the
     /// PhysicsWorld service: Bullet by default). Made at first use.
-    PhysicsQueries& physics();
+    PhysicsQueries& physics() override;
 
-    /// Adds a debug line and writes it to the trace; it is kept for `duration` seconds of frame
-    /// time (0 or less, or NaN: this frame only).
-    void draw_line(Vector3 origin, Vector3 vector, Color color, float duration = 0.0f);
-    const DebugLines& debug_lines() const { return debug_lines_; }
+    void draw_line(Vector3 origin, Vector3 vector, Color color, float duration = 0.0f) override;
+    /// The DebugLines service.
+    const DebugLines& debug_lines() const { return services_.get<DebugLines>(); }
 
     // Frame hooks for services.
-    void add_poller(FramePoller* poller) override;
-    void remove_poller(FramePoller* poller) override;
+    void add_poller(FramePoller* poller) override { pollers_.add(poller); }
+    void remove_poller(FramePoller* poller) override { pollers_.remove(poller); }
     void set_physics(PhysicsStepper* physics) override { physics_ = physics; }
-    void add_fixed_stepper(FixedStepper* stepper) override { fixed_steppers_.push_back(stepper); }
-    void remove_fixed_stepper(FixedStepper* stepper) override { std::erase(fixed_steppers_, stepper); }
+    void add_fixed_stepper(FixedStepper* stepper) override { fixed_steppers_.add(stepper); }
+    void remove_fixed_stepper(FixedStepper* stepper) override { fixed_steppers_.remove(stepper); }
     void add_cue(FrameCue cue);
     /// Sends trace records to `sink` (nullptr: none); log lines go there too, as "log" records.
     void set_trace(TraceSink* sink);
@@ -192,6 +152,36 @@ public:
     // call_hook() and component_context() come from SceneHost.
 
 private:
+    /// Frame hooks of one kind, in the order added. One rule for changes while the list runs:
+    /// removal only clears the slot (the list is compacted once the run is over), and hooks added
+    /// during a run wait for the next one.
+    template <class Hook>
+    class HookList {
+    public:
+        void add(Hook* hook) { hooks_.push_back(hook); }
+        void remove(Hook* hook) {
+            if (running_) std::replace(hooks_.begin(), hooks_.end(), hook, static_cast<Hook*>(nullptr));
+            else std::erase(hooks_, hook);
+        }
+        template <class F>
+        void run(F&& f) {
+            struct Running {
+                HookList& list;
+                explicit Running(HookList& l) : list(l) { ++list.running_; }
+                ~Running() {
+                    if (--list.running_ == 0) std::erase(list.hooks_, nullptr);
+                }
+            } running(*this);
+            const std::size_t count = hooks_.size();
+            for (std::size_t i = 0; i < count; ++i)
+                if (Hook* hook = hooks_[i]) f(*hook);
+        }
+
+    private:
+        std::vector<Hook*> hooks_;
+        int running_ = 0;
+    };
+
     /// Names what runs now (TraceRecord::sender) on the record and hands it on.
     void emit_with_sender(TraceRecord& record) const;
     std::unique_ptr<Component> create_component(std::string_view class_name) const override;
@@ -221,12 +211,10 @@ private:
     WorldSettings settings_;
     Log log_;
     ActionLog action_log_;
-    Input input_;
     RoutineScheduler routines_;
     // Before the services, so that a service that polls can remove itself when it is destroyed.
-    std::vector<FramePoller*> pollers_;
-    bool polling_ = false;
-    std::vector<FixedStepper*> fixed_steppers_;  // before the services too, which remove themselves
+    HookList<FramePoller> pollers_;
+    HookList<FixedStepper> fixed_steppers_;  // before the services too, which remove themselves
     ServiceTable services_;
     Scene scene_;  // after the services its components use, so it is destroyed first
     std::vector<FrameCue> cues_;
@@ -234,11 +222,8 @@ private:
     TraceSink* trace_ = nullptr;
     /// Hands log lines to the trace while there is one.
     std::shared_ptr<LogSink> trace_log_;
-    DebugLines debug_lines_;
-    RenderBuffers render_buffers_;
     Vector3 event_data_;
     EventRouter router_{event_data_};
-    int sleep_timeout_;
     std::uint64_t frame_ = 0;
     double time_ = 0.0;
     double fixed_accumulator_ = 0.0;

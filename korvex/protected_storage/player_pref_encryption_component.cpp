@@ -6,8 +6,9 @@
 
 #include <stdexcept>
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
+#include "korvex/host/services/preference_store.h"
 #include "korvex/protected_storage/key_wipe.h"
 
 namespace korvex {

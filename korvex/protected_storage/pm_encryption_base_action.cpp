@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
+#include "korvex/host/scene/scene.h"
 #include "korvex/protected_storage/key_wipe.h"
 #include "korvex/protected_storage/simple_encryption.h"
 

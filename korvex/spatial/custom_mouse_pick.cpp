@@ -2,10 +2,11 @@
 
 #include <limits>
 
+#include "korvex/host/input.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/services/physics_queries.h"
 #include "korvex/host/values/layer_mask.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 
@@ -58,7 +59,7 @@ void CustomMousePick::DoMousePick() {
             return;
         }
     } else {
-        camera_comp = Camera::main(world());
+        camera_comp = Camera::main(world().services());
         if (!camera_comp) return;
     }
     if (!camera_comp->game_object().active_self()) return;

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/services/physics_queries.h"
 #include "korvex/host/values/layer_mask.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 

@@ -2,11 +2,11 @@
 
 #include <limits>
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/services/physics_queries.h"
 #include "korvex/host/values/layer_mask.h"
-#include "korvex/host/world.h"
 #include "korvex/spatial/repeat_interval.h"
 
 namespace korvex {
@@ -50,7 +50,7 @@ void RaycastFromScreen::on_enter() {
         }
         cam_object_ = object->ref();
         _cam = component;
-    } else if (Camera* main = Camera::main(world())) {
+    } else if (Camera* main = Camera::main(world().services())) {
         cam_object_ = main->game_object().ref();
         _cam = main;
     } else {

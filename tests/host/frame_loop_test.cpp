@@ -154,6 +154,37 @@ TEST_F(FrameLoopTest, APollerThatRemovesItselfOrAddsAnotherTakesEffectFromTheNex
     EXPECT_EQ(steady.polls, 2);
 }
 
+TEST_F(FrameLoopTest, AFixedStepperThatRemovesItselfOrAddsAnotherFollowsThePollersRule) {
+    WorldSettings s = world_.settings();
+    s.fixed_delta_time = s.delta_time;  // one fixed step per frame
+    world_.set_settings(s);
+    struct Stepper final : FixedStepper {
+        std::function<void()> on_step;
+        int steps = 0;
+        void fixed_step(float) override {
+            ++steps;
+            if (on_step) on_step();
+        }
+    } once, later, steady;
+    once.on_step = [&] {
+        world_.remove_fixed_stepper(&once);
+        world_.add_fixed_stepper(&later);
+    };
+    world_.add_fixed_stepper(&once);
+    world_.add_fixed_stepper(&steady);
+
+    world_.step();
+    EXPECT_EQ(once.steps, 1);
+    EXPECT_EQ(later.steps, 0);
+    EXPECT_EQ(steady.steps, 1);  // the one after a stepper that removed itself still steps
+    world_.step();
+    EXPECT_EQ(once.steps, 1);
+    EXPECT_EQ(later.steps, 1);
+    EXPECT_EQ(steady.steps, 2);
+    world_.remove_fixed_stepper(&later);
+    world_.remove_fixed_stepper(&steady);
+}
+
 TEST_F(FrameLoopTest, PassesSkipComponentsThatTakeNoPartButReachMachinesWhoseLaterStatesAsked) {
     auto& quiet = world_.scene().create("Quiet").add_component<UpdateOnly>();
     StateMachine& m = machine();

@@ -1,6 +1,7 @@
 #include "korvex/host/actions/get_mouse_position.h"
 
-#include "korvex/host/world.h"
+#include "korvex/host/input.h"
+#include "korvex/host/runtime/behaviour_host.h"
 
 namespace korvex {
 

@@ -1,6 +1,7 @@
 #include "korvex/host/actions/preference_action.h"
 
-#include "korvex/host/world.h"
+#include "korvex/host/runtime/behaviour_host.h"
+#include "korvex/host/services/preference_store.h"
 
 namespace korvex {
 
@@ -9,7 +10,7 @@ const EnumType& PreferenceAction::store_type() {
     return type;
 }
 
-PreferenceStore& PreferenceAction::store_of(World& world, Store store) {
+PreferenceStore& PreferenceAction::store_of(BehaviourHost& world, Store store) {
     if (store == Store::checked) return world.checked_preferences();
     return world.preferences();
 }

@@ -15,7 +15,7 @@ public:
     /// Members "plain" (the persistent store) and "checked" (the checksummed store).
     static const EnumType& store_type();
     /// The world's store of that choice.
-    static PreferenceStore& store_of(World& world, Store store);
+    static PreferenceStore& store_of(BehaviourHost& world, Store store);
 
     TextParam key;
     Store store = Store::plain;

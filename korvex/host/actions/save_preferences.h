@@ -2,7 +2,8 @@
 // Makes every change to both preference stores durable: once it has run, a killed process keeps them.
 
 #include "korvex/host/runtime/action.h"
-#include "korvex/host/world.h"
+#include "korvex/host/runtime/behaviour_host.h"
+#include "korvex/host/services/preference_store.h"
 
 namespace korvex {
 

@@ -1,7 +1,7 @@
 #include "korvex/host/actions/send_event.h"
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 
@@ -50,7 +50,7 @@ void SendEvent::on_update() {
 void SendEvent::send() {
     finish();
     if (sendEvent.is_none()) return;
-    World& w = world();
+    BehaviourHost& w = world();
     if (!eventData.is_none()) w.event_data() = eventData.value();
     switch (target) {
         case Target::ownMachine: send_event(sendEvent); break;

@@ -1,6 +1,6 @@
 #include "korvex/host/actions/wait.h"
 
-#include "korvex/host/world.h"
+#include "korvex/host/runtime/behaviour_host.h"
 
 namespace korvex {
 

@@ -1,6 +1,7 @@
 #include "korvex/host/actions/watch_application.h"
 
-#include "korvex/host/world.h"
+#include "korvex/host/input.h"
+#include "korvex/host/runtime/behaviour_host.h"
 
 namespace korvex {
 

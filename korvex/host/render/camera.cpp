@@ -5,13 +5,15 @@
 #include <numbers>
 #include <string>
 
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/game_object.h"
-#include "korvex/host/world.h"
+#include "korvex/host/services/service_table.h"
+#include "korvex/host/services/world_settings.h"
 
 namespace korvex {
 
-Camera* Camera::main(World& world) {
-    const CameraList* list = world.services().find<CameraList>();
+Camera* Camera::main(const ServiceTable& services) {
+    const CameraList* list = services.find<CameraList>();
     return list ? list->main() : nullptr;
 }
 

@@ -4,7 +4,7 @@
 // viewport given as a fraction of the screen. Screen positions are in pixels with (0, 0) at the
 // bottom-left corner of the screen.
 //
-//     Camera* camera = Camera::main(world);
+//     Camera* camera = Camera::main(world.services());
 //     Ray ray = camera->screen_point_to_ray(world.input().mouse_position());
 
 #include <vector>
@@ -15,7 +15,7 @@
 
 namespace korvex {
 
-class World;
+class ServiceTable;
 
 class Camera final : public Component {
 public:
@@ -23,7 +23,7 @@ public:
 
     /// The main camera: of the live cameras (enabled, on an active object) with `main` set, the one
     /// that went live first (for a loaded scene: the first in file order); nullptr when there is none.
-    static Camera* main(World& world);
+    static Camera* main(const ServiceTable& services);
 
     unsigned passes() const override { return 0; }
     void describe(Fields& fields) override;

@@ -9,7 +9,7 @@
 namespace korvex {
 
 GameObject& Action::owner() const { return machine_->game_object(); }
-World& Action::world() const { return machine_->world(); }
+BehaviourHost& Action::world() const { return machine_->world(); }
 
 void Action::finish() {
     finished_ = true;

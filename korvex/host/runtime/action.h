@@ -13,7 +13,7 @@ namespace korvex {
 class GameObject;
 class State;
 class StateMachine;
-class World;
+class BehaviourHost;
 
 class Action {
 public:
@@ -54,7 +54,7 @@ public:
     State& state() const { return *state_; }
     /// The machine's scene object.
     GameObject& owner() const;
-    World& world() const;
+    BehaviourHost& world() const;
 
 protected:
     /// Done: the per-frame hooks stop until the state is entered again.

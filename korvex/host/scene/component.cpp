@@ -10,7 +10,7 @@
 namespace korvex {
 
 Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
+BehaviourHost& Component::world() const { return owner_->world(); }
 SceneHost& Component::host() const { return owner_->scene().host(); }
 
 namespace {

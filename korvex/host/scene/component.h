@@ -16,7 +16,7 @@ class GameObject;
 class Methods;
 class Transform;
 class SceneHost;
-class World;
+class BehaviourHost;
 
 /// The frame passes whose hooks the world calls; a component outside a pass is not visited in it.
 enum FramePass : unsigned {
@@ -39,9 +39,11 @@ public:
 
     GameObject& game_object() const { return *owner_; }
     Transform& transform() const;
-    World& world() const;
+    /// The world as behaviours see it (runtime/behaviour_host.h): the runtime host with the scene,
+    /// events, settings and services.
+    BehaviourHost& world() const;
     /// The engine running this component's scene, and through it the world's services, for
-    /// components of engine modules that do not include world.h.
+    /// components that need no more than the scene's host.
     SceneHost& host() const;
     /// The registered class name (as scene files spell it).
     std::string_view class_name() const { return class_name_; }

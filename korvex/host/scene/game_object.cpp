@@ -16,7 +16,7 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 
 GameObject::~GameObject() = default;
 
-World& GameObject::world() const { return scene_->world(); }
+BehaviourHost& GameObject::world() const { return scene_->world(); }
 
 void GameObject::set_name(std::string name) {
     name_ = std::move(name);

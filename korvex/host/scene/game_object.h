@@ -23,7 +23,7 @@ public:
     ~GameObject();
 
     Scene& scene() const { return *scene_; }
-    World& world() const;
+    BehaviourHost& world() const;
     ObjectRef ref() { return ObjectRef(this); }
 
     const std::string& name() const { return name_; }

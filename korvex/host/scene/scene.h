@@ -16,17 +16,17 @@
 namespace korvex {
 
 class SceneHost;
-class World;
+class BehaviourHost;
 
 class Scene {
 public:
     /// `host` runs the hooks; `world` is what components and actions reach as world().
-    Scene(World& world, SceneHost& host) : world_(&world), host_(&host) {}
+    Scene(BehaviourHost& world, SceneHost& host) : world_(&world), host_(&host) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
-    World& world() const { return *world_; }
+    BehaviourHost& world() const { return *world_; }
     SceneHost& host() const { return *host_; }
 
     /// A new active root object at the origin.
@@ -106,7 +106,7 @@ private:
     void destroy_now(GameObject& object);
     GameObject& clone_tree(GameObject& original, Transform* parent);
 
-    World* world_;
+    BehaviourHost* world_;
     SceneHost* host_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_slots_;

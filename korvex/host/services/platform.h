@@ -5,6 +5,8 @@
 // behaviour on a desktop build.
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace korvex {
@@ -23,6 +25,24 @@ inline constexpr Platform kBuildPlatform =
 inline constexpr int kSleepNever = -1;
 /// The device's own setting decides; what the screen starts at.
 inline constexpr int kSleepSystemSetting = -2;
+
+/// The screen's sleep time-out now, a service of the world's table: starts at the world settings'
+/// value, and a new value there sets it again.
+class SleepTimeout {
+public:
+    explicit SleepTimeout(int seconds = kSleepSystemSetting) { set(seconds); }
+    /// Seconds, kSleepNever or kSleepSystemSetting.
+    int get() const { return seconds_; }
+    /// Throws std::invalid_argument below kSleepSystemSetting.
+    void set(int seconds) {
+        if (seconds < kSleepSystemSetting)
+            throw std::invalid_argument("a sleep time-out is seconds, -1 or -2, got " + std::to_string(seconds));
+        seconds_ = seconds;
+    }
+
+private:
+    int seconds_ = kSleepSystemSetting;
+};
 
 /// The Java class (in JNI form, slashes between packages) whose static field `currentActivity`
 /// holds the application's current activity on Android; a world setting.

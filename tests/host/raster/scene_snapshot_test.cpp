@@ -44,7 +44,7 @@ public:
         const LoadResult loaded = load_scene_text(text, "test.json", world_);
         EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors.front().to_string());
         world_.step();
-        picture_ = render_snapshot(world_.scene(), *Camera::main(world_), {size, size, 100, 100});
+        picture_ = render_snapshot(world_.scene(), *Camera::main(world_.services()), {size, size, 100, 100});
     }
     std::array<int, 3> at(int x, int y) const {
         const std::uint8_t* p = picture_.at(x, y);

@@ -99,21 +99,21 @@ TEST_F(CameraTest, ScreenRaysStartOnTheNearPlaneAndSpanTheFieldOfView) {
 }
 
 TEST_F(CameraTest, TheMainCameraIsTheFirstLiveOneMarkedMain) {
-    EXPECT_EQ(Camera::main(world_), nullptr);
+    EXPECT_EQ(Camera::main(world_.services()), nullptr);
     camera("Plain");
-    EXPECT_EQ(Camera::main(world_), nullptr);
+    EXPECT_EQ(Camera::main(world_.services()), nullptr);
     Camera& first = camera("First", true);
     Camera& second = camera("Second", true);
-    EXPECT_EQ(Camera::main(world_), &first);
+    EXPECT_EQ(Camera::main(world_.services()), &first);
     first.game_object().set_active(false);
-    EXPECT_EQ(Camera::main(world_), &second);
+    EXPECT_EQ(Camera::main(world_.services()), &second);
     first.game_object().set_active(true);  // live again, after the second
-    EXPECT_EQ(Camera::main(world_), &second);
+    EXPECT_EQ(Camera::main(world_.services()), &second);
     second.set_enabled(false);
-    EXPECT_EQ(Camera::main(world_), &first);
+    EXPECT_EQ(Camera::main(world_.services()), &first);
     world_.scene().destroy(first.game_object());
     world_.step();
-    EXPECT_EQ(Camera::main(world_), nullptr);
+    EXPECT_EQ(Camera::main(world_.services()), nullptr);
 }
 
 TEST(ScreenSettings, TheSceneSetsTheScreenWithinRange) {
