@@ -170,6 +170,7 @@
     applyFilter();
     // The first scene is at the top when the page opens: drawn now, it shares the first layout.
     if (order.length && order[0].open) renderBody(order[0]);
+    if (s.live) startLive();
     finish();
   }
   function finish() {
@@ -599,7 +600,7 @@
     let facts = 'final state: ' + (fin === null ? 'none' : fin) + ' \u00b7 ' + plural(arr(m.entries).length, 'entry', 'entries') +
       (m.entries_omitted ? ' (+' + m.entries_omitted + ' not recorded)' : '') + ' \u00b7 ' + plural(arr(m.events).length, 'event') +
       (m.events_omitted ? ' (+' + m.events_omitted + ' not recorded)' : '') + (m.gone ? ' \u00b7 its object was destroyed' : '');
-    let h = '<div class="machine" id="s' + st.i + '-m' + k + '"><h4>' + esc(machineLabel(m)) + '</h4><p class="facts">' +
+    let h = '<div class="machine" id="s' + st.i + '-m' + k + '" data-label="' + esc(machineLabel(m)) + '"><h4>' + esc(machineLabel(m)) + '</h4><p class="facts">' +
       esc(facts) + '</p><div class="diagram">' + diagramSvg(m) + '</div>';
     const vars = arr(m.variables);
     if (vars.length) {
@@ -827,7 +828,7 @@
         continue;
       }
       const s = states[v], on = s.visits > 0;
-      nodes += '<g class="node ' + (on ? 'on' : 'off') + (v === m.final ? ' final' : '') + '"><title>' +
+      nodes += '<g class="node ' + (on ? 'on' : 'off') + (v === m.final ? ' final' : '') + '" data-state="' + esc(s.name) + '"><title>' +
         esc(s.name + (arr(s.actions).length ? ': ' + s.actions.join(', ') : '') + (v === m.final ? ' (final state)' : '')) +
         '</title><rect x="' + f1(bx.x) + '" y="' + f1(bx.y) + '" width="' + bx.w + '" height="' + bx.h + '" rx="6"' +
         (on ? ' style="fill:' + stateColour(String(s.name)) + '"' : '') + '></rect><text class="name" x="' + f1(bx.x + bx.w / 2) +
@@ -869,6 +870,166 @@
       el.appendChild(fig);
     }
     st.body.appendChild(el);
+  }
+
+  // ---- live mode: the page as `korvex debug` serves it, with its controls and updates ----
+  // The state arrives as Server-Sent Events; the run's data (timeline, log, variables) is fetched
+  // again when it changed, at most once a second while the run plays. Controls are POSTs, and
+  // every address carries the token the page was opened with.
+  const live = {token: '', state: null, dataVersion: -1, fetching: false, fetchedAt: 0, timer: 0, buttons: ''};
+  function withToken(path) { return path + '?token=' + encodeURIComponent(live.token); }
+  function liveError(text) { const el = $('lv-error'); el.textContent = text; el.hidden = !text; }
+  function post(message) {
+    return fetch(withToken('/control'), {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(message)})
+      .then((r) => r.json().then((j) => {
+        if (!r.ok) throw new Error(j.error || 'HTTP ' + r.status);
+        return j;
+      }))
+      .then((j) => { liveError(''); if (j && typeof j.frame === 'number') applyState(j); return j; },
+        (e) => { liveError(e.message); throw e; });
+  }
+  function field(id) { return $(id).value.trim(); }
+  function startLive() {
+    live.token = new URLSearchParams(location.search).get('token') || '';
+    $('summary').textContent = 'connecting\u2026';
+    const panel = document.createElement('div');
+    panel.className = 'live';
+    panel.id = 'live';
+    panel.innerHTML =
+      '<div class="live-row"><button type="button" id="lv-run">run</button><button type="button" id="lv-pause">pause</button>' +
+      '<button type="button" id="lv-step">step</button><label>frame <input type="number" id="lv-frame" min="0" value="0"></label>' +
+      '<button type="button" id="lv-run-to">run to</button><button type="button" id="lv-back">back to</button>' +
+      '<label>speed <select id="lv-speed"><option value="0.25">\u00d70.25</option><option value="1" selected>real time</option>' +
+      '<option value="4">\u00d74</option><option value="10">\u00d710</option><option value="max">as fast as it can</option></select></label>' +
+      '<button type="button" id="lv-picture">picture</button></div>' +
+      '<div class="live-row"><label>break on <select id="bp-kind"><option value="state">state entered</option>' +
+      '<option value="event">event sent</option><option value="log">log line</option><option value="variable">variable condition</option>' +
+      '</select></label><input id="bp-what" placeholder="state, event, pattern, or score >= 10" size="24">' +
+      '<input id="bp-object" placeholder="object (any)" size="12"><select id="bp-level">' +
+      LEVELS.map((l) => '<option>' + l + '</option>').join('') + '</select><button type="button" id="bp-add">add</button>' +
+      '<span id="bp-list" class="bp-list"></span></div>' +
+      '<div class="live-row"><span id="lv-buttons"></span><label>mouse <input type="number" id="ms-x" value="0" size="5">' +
+      '<input type="number" id="ms-y" value="0" size="5"></label><button type="button" id="ms-move">move</button>' +
+      '<label>set <input id="set-object" placeholder="object" size="10"><input id="set-var" placeholder="variable" size="10">' +
+      '<input id="set-value" placeholder="value as JSON" size="10"></label><button type="button" id="set-go">set</button>' +
+      '<label>save as test <input id="ex-file" value="saved_test.json" size="16"></label><button type="button" id="ex-go">save</button>' +
+      '<span id="ex-result" class="ex-result"></span></div>' +
+      '<p id="lv-hits" class="lv-hits" hidden></p><p id="lv-error" class="lv-error" role="alert" hidden></p>';
+    document.querySelector('.top').appendChild(panel);
+    const frameField = () => Math.max(0, Math.floor(Number($('lv-frame').value) || 0));
+    const act = (id, f) => $(id).addEventListener('click', () => { f(); });
+    const quiet = (p) => p.catch(() => {});
+    act('lv-run', () => quiet(post({command: 'run'})));
+    act('lv-pause', () => quiet(post({command: 'pause'})));
+    act('lv-step', () => quiet(post({command: 'step'})));
+    act('lv-run-to', () => quiet(post({command: 'run_to', frame: frameField()})));
+    act('lv-back', () => quiet(post({command: 'back_to', frame: frameField()})));
+    act('lv-picture', () => quiet(post({command: 'snapshot'})));
+    $('lv-speed').addEventListener('change', () => {
+      const v = $('lv-speed').value;
+      quiet(post({command: 'speed', speed: v === 'max' ? 'max' : Number(v)}));
+    });
+    act('bp-add', () => {
+      const kind = $('bp-kind').value, what = field('bp-what'), bp = {kind: kind};
+      if (field('bp-object')) bp.object = field('bp-object');
+      if (kind === 'state') bp.state = what;
+      else if (kind === 'event') bp.event = what;
+      else if (kind === 'variable') bp.condition = what;
+      else { bp.level = $('bp-level').value; if (what) bp.pattern = what; }
+      quiet(post({command: 'break', breakpoint: bp}));
+    });
+    act('ms-move', () => quiet(post({command: 'mouse', position: [Number($('ms-x').value) || 0, Number($('ms-y').value) || 0]})));
+    act('set-go', () => {
+      let value;
+      try { value = JSON.parse(field('set-value')); } catch (e) { value = field('set-value'); }
+      quiet(post({command: 'set', object: field('set-object'), variable: field('set-var'), value: value}));
+    });
+    act('ex-go', () => {
+      $('ex-result').textContent = '';
+      post({command: 'export', file: field('ex-file')}).then((r) => {
+        $('ex-result').textContent = 'saved ' + r.file + ' (' + plural(r.expectations, 'expectation') + ', ' + plural(r.frames, 'frame') + ')';
+      }, () => {});
+    });
+    document.addEventListener('click', (e) => {
+      const b = e.target.closest('button[data-press], button[data-release], button[data-unbreak]');
+      if (!b) return;
+      if (b.dataset.unbreak) quiet(post({command: 'unbreak', id: Number(b.dataset.unbreak)}));
+      else if (b.dataset.press) quiet(post({command: 'press', button: b.dataset.press}));
+      else quiet(post({command: 'release', button: b.dataset.release}));
+    });
+    // EventSource connects again by itself after a drop, and the server starts it from the
+    // state as it is then.
+    const events = new EventSource(withToken('/events'));
+    events.addEventListener('state', (e) => applyState(JSON.parse(e.data)));
+    events.addEventListener('error', () => { $('summary').textContent = 'connection lost; trying again\u2026'; });
+  }
+  function applyState(s) {
+    if (live.state && s.data < live.state.data) return;  // an answer overtaken by a newer event
+    live.state = s;
+    const root = document.documentElement.dataset;
+    root.frame = s.frame;
+    root.running = s.running ? '1' : '0';
+    $('summary').textContent = 'frame ' + s.frame + ' (' + Number(s.time).toFixed(3) + ' s) \u00b7 ' +
+      (s.running ? 'running' + (s.target !== null ? ' to frame ' + s.target : '') : 'paused') +
+      (s.message ? ' \u00b7 ' + s.message : '');
+    const hits = arr(s.hits);
+    $('lv-hits').hidden = !hits.length;
+    $('lv-hits').innerHTML = hits.map((h) => '<span class="hit" data-id="' + esc(h.id) + '">breakpoint ' + esc(h.id) + ' hit in frame ' +
+      esc(h.frame) + ': ' + esc(h.what) + '</span>').join(' ');
+    $('bp-list').innerHTML = arr(s.breakpoints).map((b) => '<span class="bp">' + esc(b.id) + ': ' + esc(b.kind) + ' ' +
+      esc(b.state || b.event || b.condition || ((b.level || 'info') + (b.pattern ? ' /' + b.pattern + '/' : ''))) +
+      (b.object ? ' on ' + esc(b.object) : '') + ' <button type="button" data-unbreak="' + esc(b.id) + '" title="remove">\u00d7</button></span>').join(' ');
+    const buttons = JSON.stringify(arr(s.buttons));
+    if (buttons !== live.buttons) {
+      live.buttons = buttons;
+      $('lv-buttons').innerHTML = arr(s.buttons).map((b) => '<button type="button" data-press="' + esc(b) + '">press ' + esc(b) +
+        '</button><button type="button" data-release="' + esc(b) + '">release ' + esc(b) + '</button>').join('');
+    }
+    lightActive();
+    if (s.data !== live.dataVersion) {
+      const wait = s.running ? Math.max(0, 1000 - (performance.now() - live.fetchedAt)) : 0;
+      clearTimeout(live.timer);
+      live.timer = setTimeout(fetchData, wait);
+    }
+  }
+  // The active state of each drawn machine, from the latest state.
+  function lightActive() {
+    const active = live.state ? live.state.active || {} : {};
+    document.querySelectorAll('.machine[data-label]').forEach((el) => {
+      const name = active[el.dataset.label];
+      el.querySelectorAll('g.node[data-state]').forEach((g) => g.classList.toggle('active', g.dataset.state === name));
+    });
+  }
+  function fetchData() {
+    if (live.fetching) { live.timer = setTimeout(fetchData, 100); return; }
+    live.fetching = true;
+    const version = live.state.data;
+    fetch(withToken('/data')).then((r) => r.ok ? r.json() : Promise.reject(new Error('HTTP ' + r.status))).then((sc) => {
+      live.fetching = false;
+      live.fetchedAt = performance.now();
+      live.dataVersion = version;
+      const st = scenes[0];
+      if (!st) return;
+      st.sc = sc;
+      api.data.scenes[0] = sc;
+      const badge = st.el.querySelector('.badge');
+      badge.className = 'badge o-' + (sc.outcome === 'running' ? 'running' : 'paused');
+      badge.textContent = String(sc.outcome).toUpperCase();
+      st.el.querySelector('.facts').textContent = plural(sc.frames, 'frame');
+      if (st.open) {
+        const y = window.scrollY;
+        st.body.innerHTML = '';
+        st.timeline = null;
+        st.log = null;
+        renderBody(st);
+        if (st.timeline && sc.frames > 0) setCursor(st, sc.frames - 1);
+        window.scrollTo(0, y);
+      } else {
+        st.rendered = false;
+      }
+      lightActive();
+      document.documentElement.dataset.dataFrame = sc.frames;
+    }, (e) => { live.fetching = false; liveError('the run data could not be fetched: ' + e.message); });
   }
 
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
