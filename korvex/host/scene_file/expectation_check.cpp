@@ -118,7 +118,20 @@ bool matches(const json& got, const json& expected, const std::optional<double>&
     return got == expected;
 }
 
-std::string show(const json& v) { return escape_controls(v.dump(-1, ' ', false, json::error_handler_t::replace), false); }
+/// The value as compact JSON, except that NaN and the infinities, which JSON writes as null, show
+/// as NaN, Infinity and -Infinity.
+std::string show(const json& v) {
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+        const double d = v.get<double>();
+        return std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
+    }
+    if (v.is_array()) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + show(v[i]);
+        return out + "]";
+    }
+    return escape_controls(v.dump(-1, ' ', false, json::error_handler_t::replace), false);
+}
 
 std::string number_text(double d) {
     char buf[32];

@@ -13,18 +13,19 @@
 namespace korvex {
 namespace {
 
-// Hero's machine sets score 3 and speed 2.5 in frame 0, enters Done (FINISHED taken, then FINISHED
-// again, ignored, when Done's WriteLog finishes) and logs a warning; its child Hand sits one unit
-// to its right; Eye carries a camera; Off is inactive.
+// Hero's machine sets score 3 and speed 2.5 in frame 0 (and far past the largest float, to
+// infinity), enters Done (FINISHED taken, then FINISHED again, ignored, when Done's WriteLog
+// finishes) and logs a warning; its child Hand sits one unit to its right; Eye carries a camera;
+// Off is inactive.
 std::string scene(const std::string& expect) {
     return R"({"format": "korvex-scene", "version": 1, "objects": [
   {"name": "Hero", "transform": {"position": [0, 2, 0]},
    "machines": [{"name": "Main",
      "variables": [{"name": "score", "type": "int", "value": 0}, {"name": "speed", "type": "float", "value": 0},
-                   {"name": "tags", "type": "text[]", "value": ["a", "b"]}, {"name": "tint", "type": "color", "value": [1, 0, 0]}],
+                   {"name": "tags", "type": "text[]", "value": ["a", "b"]}, {"name": "tint", "type": "color", "value": [1, 0, 0]}, {"name": "far", "type": "float", "value": 3e38}],
      "states": [{"name": "Start",
        "actions": [{"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": 3}},
-                   {"class": "SetFloatValue", "params": {"floatVariable": {"var": "speed"}, "floatValue": 2.5}}],
+                   {"class": "SetFloatValue", "params": {"floatVariable": {"var": "speed"}, "floatValue": 2.5}}, {"class": "AddToFloat", "params": {"floatVariable": {"var": "far"}, "amount": 3e38}}],
        "transitions": [{"event": "FINISHED", "to": "Done"}]},
       {"name": "Done", "actions": [{"class": "WriteLog", "params": {"text": "low <b>fuel</b>", "level": "warning"}}]}]}],
    "children": [{"name": "Hand", "transform": {"position": [1, 0, 0]}}]},
@@ -69,6 +70,7 @@ TEST_F(ExpectationCheckTest, EachKindPassesAndFailsWithTheValueGot) {
         {R"({"object": "Hero", "variable": "score", "near": 3.4, "tolerance": 0.5})", true, "3"},
         {R"({"object": "Hero", "variable": "speed", "equals": 2.5})", true, "2.5"},
         {R"({"object": "Hero", "variable": "speed", "near": 2.4})", false, "2.5"},  // default tolerance 0.0001
+        {R"({"object": "Hero", "variable": "far", "equals": 1})", false, "Infinity"},  // JSON has no word for it
         {R"({"object": "Hero", "variable": "tags", "equals": ["a", "b"]})", true, "[\"a\",\"b\"]"},
         {R"({"object": "Hero", "variable": "tint", "equals": [1, 0, 0]})", true, "[1.0,0.0,0.0,1.0]"},  // alpha 1
         {R"({"object": "Hero", "state": "Done"})", true, "\"Done\""},
