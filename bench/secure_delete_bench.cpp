@@ -1,5 +1,6 @@
 // Secure erase of a 64 MiB file: our TwoPassFileErase (2 rounds of random + zeros, 4 passes) against
-// `shred -n 2 -z -u` (2 random passes and a zero pass), both syncing each pass, on the same disk.
+// a minimal loop doing the same passes, and `shred -n 2 -z -u` (2 random passes and a zero pass),
+// all syncing each pass, on the same disk.
 // Compare bytes_per_second: it counts the bytes each one writes, not the file size.
 // The folder is KORVEX_BENCH_DIR, or the system's temporary folder.
 
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +61,43 @@ void BM_TwoPassFileErase(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 4 * kFileSize));
 }
 BENCHMARK(BM_TwoPassFileErase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+/// The floor under the erase: the same four passes (random, zeros, random, zeros, each from the
+/// start and synced) as a plain loop of 64 KiB writes, with the random bytes drawn from the same
+/// generator in 64 KiB requests. The erase's time over this one is what its blocks, stream and
+/// checks cost.
+void BM_MinimalPassLoop(benchmark::State& state) {
+    std::vector<unsigned char> chunk(64u << 10);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path path = make_file("korvex_loop_bench.bin");
+        state.ResumeTiming();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            state.SkipWithError("cannot open the file");
+            break;
+        }
+        bool ok = true;
+        for (int pass = 0; pass < 4 && ok; ++pass) {
+            ::lseek(fd, 0, SEEK_SET);
+            const bool random = pass % 2 == 0;
+            if (!random) std::fill(chunk.begin(), chunk.end(), static_cast<unsigned char>(0));
+            for (std::size_t written = 0; written < kFileSize && ok; written += chunk.size()) {
+                if (random) korvex::DeleteFile::fill_random(chunk);
+                ok = ::write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+            }
+            ok = ok && ::fdatasync(fd) == 0;
+        }
+        ::close(fd);
+        fs::remove(path);
+        if (!ok) {
+            state.SkipWithError("a write or sync failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 4 * kFileSize));
+}
+BENCHMARK(BM_MinimalPassLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Shred(benchmark::State& state) {
     for (auto _ : state) {

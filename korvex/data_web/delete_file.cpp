@@ -232,10 +232,15 @@ DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::pat
         sync_pass(fd.get(), path);
         if (observer) observer(pass, file_size(fd.get(), path));
     };
-    for (std::int32_t i = 0; i < loop; ++i) {
-        // Starts where the previous zero pass ended, so later random passes extend the file.
-        run_pass(EraseStep::Random);
+    const auto rewind = [&] {
         if (::lseek(fd.get(), 0, SEEK_SET) < 0) throw_errno(errno, "seek in", path);
+    };
+    for (std::int32_t i = 0; i < loop; ++i) {
+        // Every pass starts at the start of the file, so each one overwrites the contents and none
+        // writes past the length rounded up to the block size.
+        rewind();
+        run_pass(EraseStep::Random);
+        rewind();
         std::fill(buffer.begin(), buffer.end(), static_cast<unsigned char>(0));
         run_pass(EraseStep::Zero);
     }

@@ -185,7 +185,7 @@ TEST_F(DeleteFileTest, APathSwappedDuringTheEraseIsNeitherRenamedNorDeleted) {
     EXPECT_THAT(names_in(dir_), testing::UnorderedElementsAre("big.dat", "big.moved"));
     EXPECT_EQ(read_file(file), newcomer);
     // Every pass still went to the file that was opened, wherever it went.
-    EXPECT_EQ(read_file(dir_ / "big.moved"), std::string(384, '\0') + std::string(384, '\xA5'));
+    EXPECT_EQ(read_file(dir_ / "big.moved"), std::string(384, '\0'));
     fs::remove(dir_ / "big.moved");
 
     // Swapped between the check and the rename: what the rename moved is the other file, which
@@ -205,7 +205,7 @@ TEST_F(DeleteFileTest, APathSwappedDuringTheEraseIsNeitherRenamedNorDeleted) {
     EXPECT_EQ(read_file(dir_ / "erased.moved"), std::string(384, '\0'));
 }
 
-TEST_F(DeleteFileTest, EachPassWritesWholeBlocksAndLaterRandomPassesStartWhereTheLastEnded) {
+TEST_F(DeleteFileTest, EveryPassOverwritesTheContentsFromTheStartInWholeBlocks) {
     const fs::path file = dir_ / "pattern.bin";
     write_file(file, 300);
     // A recognisable stand-in for the random bytes, so that the content after each pass shows.
@@ -223,8 +223,9 @@ TEST_F(DeleteFileTest, EachPassWritesWholeBlocksAndLaterRandomPassesStartWhereTh
     const std::string zeros(384, '\0'), random(384, '\xA5');
     using P = DeleteFile::EraseStep;
     ASSERT_EQ(seen.size(), 4u);
-    const Seen expected[] = {{P::Random, 384, random}, {P::Zero, 384, zeros}, {P::Random, 768, zeros + random},
-                             {P::Zero, 768, zeros + random}};
+    // The length rounded up to 128 is the most any pass writes: the file never grows past 384.
+    const Seen expected[] = {{P::Random, 384, random}, {P::Zero, 384, zeros}, {P::Random, 384, random},
+                             {P::Zero, 384, zeros}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("pass " + std::to_string(i));
         EXPECT_EQ(seen[i].pass, expected[i].pass);
