@@ -13,7 +13,17 @@ using Json = nlohmann::ordered_json;
 
 std::string xml_escape(std::string_view text) {
     std::string out;
-    for (unsigned char c : escape_controls(text, true)) {
+    const std::string escaped = escape_controls(text, true);
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(escaped[i]);
+        // After escape_controls the text is well-formed UTF-8 without C0 controls but tab and
+        // newline; of what is left, XML 1.0 allows every character but U+FFFE and U+FFFF.
+        if (c == 0xEF && i + 2 < escaped.size() && static_cast<unsigned char>(escaped[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(escaped[i + 2]) & 0xFE) == 0xBE) {
+            out += escaped[i + 2] == '\xBE' ? "\\ufffe" : "\\uffff";
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;

@@ -226,6 +226,22 @@ TEST_F(TestCommand, JUnitReportMatchesItsSchema) {
     EXPECT_EQ(report["scenes"][1]["run"]["expectations"][0]["got"], "3");
 }
 
+TEST_F(TestCommand, JUnitStaysValidXmlWhateverCharactersTheTextsHold) {
+    // U+FFFE and U+FFFF are well-formed UTF-8 that XML 1.0 does not allow, as are C0 controls; in a
+    // log line, a message and a file name.
+    write("odd\xEF\xBF\xBF\xEF\xBF\xBE.json",
+          scene(R"({"object": "Hero", "variable": "score", "equals": 4})", "error",
+                "a \\uFFFE b \\uFFFF c \\u0001 d \\u000d e \\u007f f \\u0085"));
+    const auto r = run("test . --junit report.xml");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::string xsd = std::string(KORVEX_SOURCE_DIR) + "/tests/cli/schemas/junit.xsd";
+    const auto lint = shell("xmllint --noout --schema '" + xsd + "' report.xml");
+    EXPECT_EQ(lint.status, 0) << lint.err << read_file(dir_ / "report.xml");
+    const std::string xml = read_file(dir_ / "report.xml");
+    EXPECT_NE(xml.find("name=\"./odd\\uffff\\ufffe.json\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("a \\ufffe b \\uffff c \\x01 d \\x0d e \\x7f f \\u0085"), std::string::npos) << xml;
+}
+
 TEST_F(TestCommand, ScenesRunInProcessesOfTheirOwn) {
     // Each run starts from fresh class-wide state; a crash or hang of one scene is its own failure.
     write("a.json", scene(R"({"object": "Hero", "variable": "score", "equals": 3})"));
