@@ -1,10 +1,11 @@
 # Whole-process timing for the benchmark scripts: `time_command CMD ARGS...` runs the command once,
 # its output thrown away, and prints its wall time in seconds. It times with hyperfine where that is
-# installed (scripts/bootstrap installs it) and with a plain clock around the run where it is not.
+# installed (scripts/bootstrap installs it) and with a plain clock around the run where it is not, or
+# where the command is a shell function of the script.
 # A failing command stops the script.
 
 time_command() {
-    if command -v hyperfine >/dev/null && [[ -z ${KORVEX_BENCH_PLAIN_TIMING:-} ]]; then
+    if command -v hyperfine >/dev/null && ! declare -F "$1" >/dev/null && [[ -z ${KORVEX_BENCH_PLAIN_TIMING:-} ]]; then
         local json
         json=$(mktemp)
         local line
