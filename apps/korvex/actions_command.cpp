@@ -31,8 +31,11 @@ int list(const ActionsOptions& o, const Registry& registry) {
     if (!entry) {
         std::vector<std::string_view> known = registry.action_names();
         for (std::string_view c : registry.component_names()) known.push_back(c);
-        std::fprintf(stderr, "korvex actions: no action or component named %s%s\n", quote_outside(o.name).c_str(),
-                     did_you_mean(o.name, known).c_str());
+        // `--json` is a switch here, where `test --json` takes a file: say so for a name that is a path.
+        const bool path = o.name.find('/') != std::string::npos || o.name.find('.') != std::string::npos;
+        std::fprintf(stderr, "korvex actions: no action or component named %s%s%s\n", quote_outside(o.name).c_str(),
+                     did_you_mean(o.name, known).c_str(),
+                     path ? "; --json takes no file here, it writes to standard output: korvex actions --json > FILE" : "");
         return kExitBadInput;
     }
     print(o.markdown ? catalog_markdown(*entry) : o.json ? catalog_json(*entry) : catalog_text(*entry));

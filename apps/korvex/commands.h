@@ -2,6 +2,8 @@
 // The runner's subcommands. Each adds itself to the application and, when chosen, runs and leaves
 // its exit status in `status`: 0 clean, 1 an unhandled exception was logged, 2 bad input or usage.
 
+#include <string>
+
 #include <CLI/CLI.hpp>
 
 #include "korvex/host/core/log.h"
@@ -27,6 +29,9 @@ struct LogOptions {
 const LogOptions& log_options();
 /// Adds the logging options to the application (they apply to every command).
 void add_log_options(CLI::App& app);
+
+/// "korvex 0.9.0 (commit 1a2b3c4d5e6f, Release build)": what --version prints.
+std::string version_text();
 
 /// Every subsystem's classes, as the runner offers them.
 void register_everything(Registry& registry);

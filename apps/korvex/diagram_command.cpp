@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "output_file.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/machine_diagram.h"
@@ -154,8 +155,7 @@ void add_diagram_command(CLI::App& app, const Registry& registry, int& status) {
                                               "the start state and global transitions.");
     cmd->add_option("FILE", o->file, "Scene file (JSON)")->required();
     cmd->add_option("--machine", o->machine, "Only this machine, as PATH/NAME (the object's path, then the machine's name)");
-    cmd->add_option("--format", o->format, "mermaid (default), dot, svg or png")
-        ->check(CLI::IsMember({"mermaid", "dot", "svg", "png"}));
+    choices(cmd->add_option("--format", o->format, "mermaid (default), dot, svg or png"), {"mermaid", "dot", "svg", "png"});
     cmd->add_option("--trace", o->trace, "A trace of a run (korvex run --trace): mark what it entered and took, with counts");
     cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
     cmd->callback([o, &registry, &status] { status = diagram(*o, registry); });

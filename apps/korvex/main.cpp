@@ -11,6 +11,17 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 
+namespace korvex::cli {
+
+extern const char* const kBuildCommit;
+extern const char* const kBuildType;
+
+std::string version_text() {
+    return std::string("korvex ") + KORVEX_VERSION + " (commit " + kBuildCommit + ", " + kBuildType + " build)";
+}
+
+}  // namespace korvex::cli
+
 namespace {
 
 using namespace korvex::cli;
@@ -62,13 +73,43 @@ bool suggest_flags(const CLI::App& app, const CLI::App* sub, const std::vector<s
     return any;
 }
 
+/// True when `flag` ("--name" or "-n") is one of the application's own options.
+bool known_flag(const CLI::App& app, const std::string& flag) {
+    for (const CLI::Option* o : app.get_options()) {
+        for (const std::string& l : o->get_lnames())
+            if (flag == "--" + l) return true;
+        for (const std::string& s : o->get_snames())
+            if (flag == "-" + s) return true;
+    }
+    return false;
+}
+
+/// Each command's --help ends with the options every command takes, which CLI11 shows only in
+/// korvex --help.
+void add_global_options_footer(CLI::App& app) {
+    std::string text = "Options of every command (before or after the command's own):\n";
+    for (const CLI::Option* o : app.get_options()) {
+        if (o->get_lnames().empty() || o->get_lnames().front() == "help") continue;
+        std::string names;
+        for (const std::string& s : o->get_snames()) names += "-" + s + ", ";
+        for (const std::string& l : o->get_lnames()) names += "--" + l + ", ";
+        names.resize(names.size() - 2);
+        if (o->get_type_size() != 0) names += " " + (o->get_option_text().empty() ? o->get_type_name() : o->get_option_text());
+        char line[512];
+        std::snprintf(line, sizeof line, "  %-30s %s\n", names.c_str(), o->get_description().c_str());
+        text += line;
+    }
+    for (CLI::App* sub : app.get_subcommands({})) sub->footer(text);
+}
+
 int run_korvex(int argc, char** argv) {
     korvex::Registry registry;
     register_everything(registry);
 
-    CLI::App app{"korvex: plays authored scenes and state machines headless, frame by frame."};
+    // Named here, so that usage lines say "korvex" rather than the path the program was started by.
+    CLI::App app{"korvex: plays authored scenes and state machines headless, frame by frame.", "korvex"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("korvex ") + KORVEX_VERSION, "Print the version and exit");
+    app.set_version_flag("-V,--version", version_text(), "Print the version, commit and build type, and exit");
     // Logging options may come before or after the command's own.
     app.fallthrough();
     add_log_options(app);
@@ -88,7 +129,27 @@ int run_korvex(int argc, char** argv) {
     add_snapshot_command(app, registry, status);
     add_debug_command(app, registry, status);
 
+    add_global_options_footer(app);
+
+    // `korvex help [COMMAND]` is `korvex [COMMAND] --help`.
+    std::vector<char*> args(argv, argv + argc);
+    char help_flag[] = "--help";
+    if (argc > 1 && std::string_view(argv[1]) == "help") {
+        args.erase(args.begin() + 1);
+        args.push_back(help_flag);
+        argc = static_cast<int>(args.size());
+        argv = args.data();
+    }
     if (argc > 1 && argv[1][0] != '-' && !chosen_subcommand(app, argc, argv)) return unknown_command(app, argv[1]);
+    if (!chosen_subcommand(app, argc, argv)) {
+        // Without a command, an unknown flag (--verison) is the error, not the missing command.
+        std::vector<std::string> unknown;
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg.size() > 1 && arg.front() == '-' && !known_flag(app, arg.substr(0, arg.find('=')))) unknown.push_back(arg);
+        }
+        if (suggest_flags(app, nullptr, unknown)) return kExitBadInput;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -106,7 +167,10 @@ int run_korvex(int argc, char** argv) {
         if (!suggest_flags(app, sub, extras)) app.exit(e);
         return kExitBadInput;
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        const CLI::App* sub = chosen_subcommand(app, argc, argv);
+        const std::string who = sub ? "korvex " + sub->get_name() : std::string("korvex");
+        std::fprintf(stderr, "%s: %s (%s --help says more)\n", who.c_str(),
+                     korvex::escape_controls(e.what(), false).c_str(), who.c_str());
         return kExitBadInput;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvex: %s\n", korvex::escape_controls(e.what(), false).c_str());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "output_file.h"
 #include "pixel_size.h"
 #include "report_snapshot.h"
@@ -504,15 +505,15 @@ int run(const RunOptions& o, const Registry& registry) {
 void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<RunOptions>();
     auto* cmd = app.add_subcommand("run", "Play a scene headless, frame by frame, with a fixed time step.");
-    cmd->add_option("FILE", o->file, "Scene file (JSON), or - for standard input")->required();
+    scene_path(cmd->add_option("FILE", o->file, "Scene file (JSON), or - for standard input")->required());
     auto* frames = cmd->add_option("--frames", o->frames, "Frames to run, 0 to 100000000 (default 600)");
     auto* secs = cmd->add_option("--seconds", o->seconds, "Seconds of frame time to run, 0 to 1e7 (instead of --frames)");
     frames->excludes(secs);
     cmd->add_option("--dt", o->dt, "Frame time step in seconds, 0.0001 to 10 (default: the scene's, else 1/60)");
     cmd->add_option("--screen", o->screen, "Screen size in pixels as WIDTHxHEIGHT (default: the scene's, else 1920x1080)");
-    cmd->add_option("--platform", o->platform,
-                    "What the behaviours run on: android or desktop (default: the scene's, else the build's target)")
-        ->check(CLI::IsMember({"android", "desktop"}));
+    choices(cmd->add_option("--platform", o->platform,
+                            "What the behaviours run on: android or desktop (default: the scene's, else the build's target)"),
+            {"android", "desktop"});
     cmd->add_option("--java-classpath", o->java_classpath,
                     "Class path (folders and jars, separated by ':') of the Java VM that the Java bridge starts");
     cmd->add_option("--dump", o->dump,
@@ -525,8 +526,8 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     cmd->add_option("--trace", o->trace,
                     "Write state entries, events, transitions, input, log lines, activations and destroys as JSON "
                     "Lines to FILE, or -");
-    cmd->add_option("--fail-on", o->fail_on, "Fail (exit 1) when the run logs a line at this level or above")
-        ->check(CLI::IsMember({"warning", "error"}));
+    choices(cmd->add_option("--fail-on", o->fail_on, "Fail (exit 1) when the run logs a line at this level or above"),
+            {"warning", "error"});
     cmd->add_flag("--check", o->check, "Check the scene's expectations (its \"expect\" array); exit 1 when one fails");
     cmd->add_option("--report", o->report, "Write the run's outcome as JSON to FILE, or - for stdout (docs/testing.md)");
     auto* data = cmd->add_option("--report-data", o->report_data,
@@ -545,9 +546,14 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     cmd->add_option("--tz", o->tz, "The clock's IANA time zone, such as Europe/Berlin (default: the scene's, else TZ or the system's)");
     cmd->add_option("--locale", o->locale,
                     "The device locale, such as de_DE or fa-IR (default: the scene's, else LC_ALL, LC_TIME or LANG)");
-    cmd->add_option("--first-day", o->first_day, "The first day of the week, an English day name (default: the locale's)");
-    cmd->add_option("--week-rule", o->week_rule,
-                    "The week rule: FirstDay, FirstFullWeek or FirstFourDayWeek (default: the locale's)");
+    std::vector<std::string> days, rules;
+    for (int d = 0; d < 7; ++d) days.emplace_back(day_name(static_cast<DayOfWeek>(d)));
+    for (int r = 0; r < 3; ++r) rules.emplace_back(week_rule_name(static_cast<WeekRule>(r)));
+    choices(cmd->add_option("--first-day", o->first_day, "The first day of the week, an English day name (default: the locale's)"),
+            days);
+    choices(cmd->add_option("--week-rule", o->week_rule,
+                            "The week rule: FirstDay, FirstFullWeek or FirstFourDayWeek (default: the locale's)"),
+            rules);
     cmd->add_option("--memory", o->memory,
                     "Pin the memory statistics to BYTES allocated bytes, so that RAMUsage reads the same figure on every "
                     "machine (default: the C library allocator's bytes in use)");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "korvex/host/inspect/schemas.h"
 
 namespace korvex::cli {
@@ -12,7 +13,7 @@ namespace korvex::cli {
 void add_schema_command(CLI::App& app, const Registry& registry, int& status) {
     auto format = std::make_shared<std::string>();
     auto* cmd = app.add_subcommand("schema", "Write the JSON Schema of scene files, the dump or the trace to standard output.");
-    cmd->add_option("FORMAT", *format, "scene, dump or trace")->required()->check(CLI::IsMember({"scene", "dump", "trace"}));
+    choices(cmd->add_option("FORMAT", *format, "scene, dump or trace")->required(), {"scene", "dump", "trace"});
     cmd->callback([format, &registry, &status] {
         const std::string text = *format == "scene" ? scene_schema(registry) : *format == "dump" ? dump_schema() : trace_schema();
         const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

@@ -30,6 +30,7 @@
 
 #include "child_process.h"
 #include "commands.h"
+#include "option_choices.h"
 #include "output_file.h"
 #include "report_page.h"
 #include "report_snapshot.h"
@@ -608,14 +609,14 @@ std::pair<CLI::Option*, CLI::Option*> add_run_options(CLI::App* cmd, TestOptions
         if (page_flag.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         return page_flag + text;
     };
-    cmd->add_option("PATH", o.paths, "Scene files, or folders searched for *.json")->required();
+    scene_path(cmd->add_option("PATH", o.paths, "Scene files, or folders searched for *.json")->required());
     cmd->add_option("-j,--jobs", o.jobs, "Scenes run at once (default: the number of cores)")->check(CLI::Range(1u, 1024u));
-    cmd->add_option("--fail-on", o.fail_on, "Fail a scene that logs a line at this level or above (default error)")
-        ->check(CLI::IsMember({"warning", "error"}));
+    choices(cmd->add_option("--fail-on", o.fail_on, "Fail a scene that logs a line at this level or above (default error)"),
+            {"warning", "error"});
     cmd->add_option("--with", o.with, "Offer a fixture (such as network): run the scenes that require it");
     cmd->add_option("--timeout", o.timeout, "Stop and fail a scene after this many seconds (default 600; 0: none)");
-    cmd->add_option("--platform", o.platform, "Run every scene on this platform: android or desktop (as run --platform)")
-        ->check(CLI::IsMember({"android", "desktop"}));
+    choices(cmd->add_option("--platform", o.platform, "Run every scene on this platform: android or desktop (as run --platform)"),
+            {"android", "desktop"});
     cmd->add_option("--java-classpath", o.java_classpath,
                     "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
     auto* shots = cmd->add_option("--snapshots", o.snapshots,

@@ -87,9 +87,11 @@ TEST_F(ClockOptions, BadValuesAreErrorsWithTheChoices) {
          "korvex run: --now: \"2024-03-31T02:30:00\" is a wall time that Europe/Berlin skips (its clocks move forward "
          "over it)\n"},
         {"--first-day Mon",
-         "korvex run: --first-day must be an English day name, one of Sunday, Monday, Tuesday, Wednesday, Thursday, "
-         "Friday, Saturday, got \"Mon\"\n"},
-        {"--week-rule ISO", "korvex run: --week-rule must be one of FirstDay, FirstFullWeek, FirstFourDayWeek, got \"ISO\"\n"},
+         "korvex run: --first-day: \"Mon\" is not one of Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, "
+         "Saturday (korvex run --help says more)\n"},
+        {"--week-rule ISO",
+         "korvex run: --week-rule: \"ISO\" is not one of FirstDay, FirstFullWeek, FirstFourDayWeek (korvex run --help "
+         "says more)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);

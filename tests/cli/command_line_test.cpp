@@ -47,7 +47,7 @@ TEST_F(CommandLine, VersionIsTheProjectsAndTheChangelogs) {
     const std::string version = m[1];
     const auto r = run("--version");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "korvex " + version + "\n");
+    EXPECT_EQ(r.out.rfind("korvex " + version + " (commit ", 0), 0u) << r.out;
     const std::string changelog = read_file(kSource + "/CHANGELOG.md");
     EXPECT_NE(changelog.find("\n## " + version + " "), std::string::npos) << "CHANGELOG.md has no entry for " << version;
     EXPECT_NE(read_file(kSource + "/LICENSE").find("Copyright (c) 2026 The Korvex developers"), std::string::npos);
