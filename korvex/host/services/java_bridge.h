@@ -32,11 +32,24 @@ namespace korvex {
 class JavaError : public std::runtime_error {
 public:
     JavaError(const std::string& what, std::string java_class = {}, std::string java_message = {})
-        : std::runtime_error(what), java_class_(std::move(java_class)), java_message_(std::move(java_message)) {}
+        : std::runtime_error(visible_nuls(what)), java_class_(std::move(java_class)),
+          java_message_(std::move(java_message)) {}
     const std::string& java_class() const { return java_class_; }
     const std::string& java_message() const { return java_message_; }
 
 private:
+    /// `text` with each NUL written as "\x00", as messages show control characters: what() is a C
+    /// string, which would end at a Java message's first NUL. java_message() keeps the text as it is.
+    static std::string visible_nuls(const std::string& text) {
+        std::string out;
+        out.reserve(text.size());
+        for (char c : text) {
+            if (c == '\0') out += "\\x00";
+            else out += c;
+        }
+        return out;
+    }
+
     std::string java_class_;
     std::string java_message_;
 };

@@ -81,6 +81,13 @@ TEST_F(JniJavaBridgeTest, FailuresCarryTheJavaExceptionsClassAndMessage) {
          [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("thrower"), "vibrate", std::int64_t{5}); },
          "Java exception java.lang.IllegalStateException in com.korvex.standin.Thrower.vibrate(J)V: no vibrator for 5 ms",
          "java.lang.IllegalStateException", "no vibrator for 5 ms"},
+        {"an exception whose message holds a NUL, which would end the text of what()",
+         [](JniJavaBridgeTest& t) {
+             t.bridge.call_object(t.service("thrower"), "fail", Text::from_utf8(std::string_view("before\0after", 12)));
+         },
+         "Java exception java.lang.IllegalStateException in com.korvex.standin.Thrower.fail(Ljava/lang/String;)"
+         "Ljava/lang/Object;: before\\x00after",
+         "java.lang.IllegalStateException", std::string("before\0after", 12)},
         {"an exception without one",
          [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("thrower"), "cancel"); },
          "Java exception java.lang.UnsupportedOperationException in com.korvex.standin.Thrower.cancel()V",

@@ -9,4 +9,9 @@ public final class Thrower {
     public void cancel() {
         throw new UnsupportedOperationException();
     }
+
+    /** Fails with the text given as its message. */
+    public Object fail(String message) {
+        throw new IllegalStateException(message);
+    }
 }
