@@ -55,6 +55,9 @@ struct TestOptions {
     std::string durations;
     /// Print the scenes that would run, and run none.
     bool list = false;
+    /// Each scene's runs (--repeat), and whether a failure stops the scenes not yet started.
+    std::size_t repeat = 1;
+    bool fail_fast = false;
     /// Scenes left out (--exclude GLOB), and the names kept (-k PATTERN).
     std::vector<std::string> exclude;
     std::vector<std::string> names;
@@ -253,6 +256,31 @@ Result finish(Child& c, double timeout) {
         if (code != kExitClean && code != kExitUnhandled && code != kExitBadInput) r.note = "exited with status " + std::to_string(code);
     }
     return r;
+}
+
+/// The result of a scene run several times (--repeat): its first run where all agree; otherwise it
+/// is flaky, and fails with its first failing run and a note of how many runs passed. Its time is
+/// the mean of its runs'.
+Result combine_repeats(std::vector<Result>& runs, bool& flaky) {
+    std::size_t passed = 0, failing = 0, chosen = runs.size();
+    double seconds = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        passed += runs[i].outcome == Outcome::Passed;
+        const bool fails = runs[i].outcome == Outcome::Failed || runs[i].outcome == Outcome::BadInput;
+        if (fails && !failing++) chosen = i;
+        seconds += runs[i].seconds;
+    }
+    // Runs skipped by --fail-fast neither pass nor fail.
+    flaky = passed && failing;
+    if (chosen == runs.size()) chosen = 0;
+    Result out = std::move(runs[chosen]);
+    out.seconds = seconds / static_cast<double>(runs.size());
+    if (flaky) {
+        if (out.outcome != Outcome::BadInput) out.outcome = Outcome::Failed;
+        const std::string note = "flaky: passed " + std::to_string(passed) + " of " + std::to_string(runs.size()) + " runs";
+        out.note = out.note.empty() ? note : note + "; " + out.note;
+    }
+    return out;
 }
 
 /// Runs every scene, `jobs` at a time; `done(i)` is called as each finishes.
@@ -549,7 +577,45 @@ int test(const TestOptions& o_in) {
     std::size_t printed = 0;
     // Lines go out in the order of the scenes, each as soon as every scene before it is done.
     std::vector<std::string> page_scenes(o.html.empty() ? 0 : scenes.size());
-    run_all(scenes, results, skip, o, [&](std::size_t i) {
+    // --repeat N runs each scene N times in a row: run e is scene e / N.
+    const std::size_t repeat = o.repeat;
+    std::vector<Scene> runs;
+    std::vector<Result> run_results;
+    std::vector<bool> run_skip;
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        for (std::size_t r = 0; r < repeat; ++r) {
+            runs.push_back(scenes[i]);
+            run_results.push_back(results[i]);
+            run_skip.push_back(skip[i]);
+        }
+    std::vector<std::vector<Result>> repeats(repeat > 1 ? scenes.size() : 0);
+    std::vector<bool> run_done(runs.size(), false);
+    std::size_t flaky = 0;
+    bool stopped = false;
+    run_all(runs, run_results, run_skip, o, [&](std::size_t e) {
+        run_done[e] = true;
+        const std::size_t i = e / repeat;
+        if (repeat == 1) {
+            results[i] = std::move(run_results[e]);
+        } else {
+            repeats[i].push_back(std::move(run_results[e]));
+            if (repeats[i].size() < repeat) return;
+            bool was_flaky = false;
+            results[i] = combine_repeats(repeats[i], was_flaky);
+            flaky += was_flaky;
+            repeats[i].clear();
+        }
+        if (o.fail_fast && !stopped && (results[i].outcome == Outcome::Failed || results[i].outcome == Outcome::BadInput)) {
+            // No run starts after this; the ones under way end as they would.
+            stopped = true;
+            for (std::size_t later = 0; later < runs.size(); ++later)
+                if (!run_done[later] && !run_skip[later]) {
+                    run_skip[later] = true;
+                    run_results[later] = Result{};
+                    run_results[later].outcome = Outcome::Skipped;
+                    run_results[later].note = "not run: an earlier scene failed (--fail-fast)";
+                }
+        }
         finished[i] = true;
         if (!o.html.empty()) {
             // Made as each run ends, while the others still run.
@@ -579,7 +645,8 @@ int test(const TestOptions& o_in) {
     }
     const SuiteTotals totals = count_outcomes(reports, total);
     const std::size_t failed = totals.failed, bad = totals.bad_input;
-    std::fprintf(lines, "%s\n", summary_line(totals).c_str());
+    std::fprintf(lines, "%s%s\n", summary_line(totals).c_str(),
+                 flaky ? (", " + std::to_string(flaky) + " flaky").c_str() : "");
 
     bool written = true;
     if (!o.junit.empty() && !write_text(o.junit, junit_xml(reports, totals), "the JUnit report")) written = false;
@@ -645,6 +712,10 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
         ->option_text("GLOB");
     cmd->add_option("-k", o->names, "Run only the scenes whose path contains PATTERN (repeatable: any of them)")
         ->option_text("PATTERN");
+    cmd->add_option("--repeat", o->repeat, "Run each scene N times, and report as flaky the ones whose runs differ")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10000}))
+        ->option_text("N");
+    cmd->add_flag("--fail-fast", o->fail_fast, "Start no scene after one fails (the rest are skipped)");
     cmd->add_flag("--list", o->list, "Print the scenes that would run, and run none");
     cmd->add_option("--junit", o->junit, "Write a JUnit XML report to FILE (-: standard output)");
     cmd->add_option("--json", o->json, "Write a JSON report to FILE (-: standard output)");
