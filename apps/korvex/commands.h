@@ -64,5 +64,7 @@ void add_schema_command(CLI::App& app, const Registry& registry, int& status);
 void add_lzf_command(CLI::App& app, const Registry& registry, int& status);
 /// `completion bash`: a completion script made from the commands, their flags and the catalog.
 void add_completion_command(CLI::App& app, const Registry& registry, int& status);
+/// `lsp`: the language server of scene files on standard input and output.
+void add_lsp_command(CLI::App& app, const Registry& registry, int& status);
 
 }  // namespace korvex::cli

@@ -128,6 +128,7 @@ int run_korvex(int argc, char** argv) {
     add_diagram_command(app, registry, status);
     add_snapshot_command(app, registry, status);
     add_debug_command(app, registry, status);
+    add_lsp_command(app, registry, status);
 
     add_global_options_footer(app);
 
