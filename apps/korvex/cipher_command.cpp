@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/runtime/state_machine.h"
@@ -196,8 +197,8 @@ void add_one(CLI::App& app, const Registry& registry, int& status, bool encrypt)
     auto* cmd = app.add_subcommand(encrypt ? "encrypt" : "decrypt",
                                    encrypt ? "Encrypt standard input with the settings manager of a scene."
                                            : "Decrypt standard input with the settings manager of a scene.");
-    cmd->add_option("--scene", o->scene, "Scene file holding the settings manager on KorvexPlayerPrefsManager")
-        ->required();
+    scene_path(cmd->add_option("--scene", o->scene, "Scene file holding the settings manager on KorvexPlayerPrefsManager")
+                   ->required());
     cmd->add_flag("--raw", o->keep_newline,
                   "Take standard input exactly as it is and write no newline after the result");
     cmd->callback([o, &registry, &status, encrypt] {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "korvex/host/runtime/registry.h"
 
 namespace korvex::cli {
@@ -32,14 +33,46 @@ std::vector<std::string> flags_of(const CLI::App& app) {
     return out;
 }
 
-/// A bash completion script: commands, each command's flags (with korvex's own), nested commands,
-/// class names after `actions`, values of --log-level and --color, and file names elsewhere.
-/// Names are registered identifiers and flag names, so nothing in them needs quoting.
-std::string bash_script(const CLI::App& app, const Registry& registry) {
-    std::vector<std::string> commands, classes;
-    for (const CLI::App* sub : app.get_subcommands({})) commands.push_back(sub->get_name());
+bool is_positional(const CLI::Option* o) { return o->get_lnames().empty() && o->get_snames().empty(); }
+
+/// What a value of an option or argument completes to, for every shell alike.
+struct ValueKind {
+    enum { None, Words, Scenes, Files, Classes } kind = None;
+    std::vector<std::string> words;
+};
+
+ValueKind value_kind(const CLI::App& sub, const CLI::Option* o) {
+    if (const auto* words = choices_of(o)) return {ValueKind::Words, *words};
+    if (is_scene_path(o)) return {ValueKind::Scenes, {}};
+    if (is_positional(o)) return sub.get_name() == "actions" ? ValueKind{ValueKind::Classes, {}} : ValueKind{ValueKind::Files, {}};
+    if (o->get_type_size() == 0) return {};
+    return {ValueKind::Files, {}};
+}
+
+std::vector<std::string> class_names(const Registry& registry) {
+    std::vector<std::string> classes;
     for (std::string_view n : registry.action_names()) classes.emplace_back(n);
     for (std::string_view n : registry.component_names()) classes.emplace_back(n);
+    return classes;
+}
+
+/// The text between single quotes in a shell script.
+std::string single_quoted(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out;
+}
+
+/// A bash completion script: commands, each command's flags (with korvex's own), nested commands,
+/// the words of options and arguments with a closed set of values, class names after `actions`,
+/// scene files for scene arguments and file names elsewhere. Names are registered identifiers and
+/// flag names, so nothing in them needs quoting.
+std::string bash_script(const CLI::App& app, const Registry& registry) {
+    std::vector<std::string> commands;
+    for (const CLI::App* sub : app.get_subcommands({})) commands.push_back(sub->get_name());
     const std::string global = join(flags_of(app));
 
     std::string s =
@@ -53,26 +86,56 @@ std::string bash_script(const CLI::App& app, const Registry& registry) {
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         "        case \"${COMP_WORDS[i]}\" in -*) ;; *) cmd=\"${COMP_WORDS[i]}\"; break ;; esac\n"
         "    done\n"
-        "    case \"$prev\" in\n"
-        "        --log-level) COMPREPLY=($(compgen -W \"info warning error exception\" -- \"$cur\")); return ;;\n"
-        "        --color) COMPREPLY=($(compgen -W \"auto always never\" -- \"$cur\")); return ;;\n"
-        "    esac\n"
-        "    case \"$cmd\" in\n"
-        "        \"\") COMPREPLY=($(compgen -W \"" + join(commands) + " " + global + "\" -- \"$cur\")); return ;;\n";
+        "    case \"$prev\" in\n";
+    for (const CLI::Option* o : app.get_options()) {
+        const ValueKind v = value_kind(app, o);
+        if (v.kind != ValueKind::Words) continue;
+        for (const std::string& l : o->get_lnames())
+            s += "        --" + l + ") COMPREPLY=($(compgen -W \"" + join(v.words) + "\" -- \"$cur\")); return ;;\n";
+    }
+    s += "    esac\n"
+         "    case \"$cmd\" in\n"
+         "        \"\") COMPREPLY=($(compgen -W \"" + join(commands) + " " + global + "\" -- \"$cur\")); return ;;\n";
     for (const CLI::App* sub : app.get_subcommands({})) {
         std::vector<std::string> words = flags_of(*sub);
         for (const CLI::App* nested : sub->get_subcommands({})) words.push_back(nested->get_name());
         s += "        " + sub->get_name() + ")\n";
+        // The values of this command's options with a closed set.
+        std::string values;
+        for (const CLI::Option* o : sub->get_options()) {
+            if (is_positional(o)) continue;
+            const ValueKind v = value_kind(*sub, o);
+            std::vector<std::string> names;
+            for (const std::string& l : o->get_lnames()) names.push_back("--" + l);
+            for (const std::string& n : o->get_snames()) names.push_back("-" + n);
+            if (names.empty() || (v.kind != ValueKind::Words && v.kind != ValueKind::Scenes)) continue;
+            std::string pattern;
+            for (const std::string& n : names) pattern += (pattern.empty() ? "" : "|") + n;
+            values += "                " + pattern + ") " +
+                      (v.kind == ValueKind::Words ? "COMPREPLY=($(compgen -W \"" + join(v.words) + "\" -- \"$cur\"))"
+                                                  : "COMPREPLY=($(compgen -f -X '!*.json' -- \"$cur\") $(compgen -d -- \"$cur\"))") +
+                      "; return ;;\n";
+        }
+        if (!values.empty()) s += "            case \"$prev\" in\n" + values + "            esac\n";
         std::vector<std::string> with_global = words;
         for (const std::string& g : flags_of(app)) with_global.push_back(g);
         s += "            if [[ \"$cur\" == -* ]]; then COMPREPLY=($(compgen -W \"" + join(with_global) +
              "\" -- \"$cur\")); return; fi\n";
-        if (sub->get_name() == "actions")
-            s += "            COMPREPLY=($(compgen -W \"" + join(classes) + "\" -- \"$cur\")); return ;;\n";
-        else if (!sub->get_subcommands({}).empty())
+        // The first positional argument decides what a plain word completes to.
+        ValueKind first;
+        for (const CLI::Option* o : sub->get_options())
+            if (is_positional(o)) {
+                first = value_kind(*sub, o);
+                break;
+            }
+        if (!sub->get_subcommands({}).empty())
             s += "            COMPREPLY=($(compgen -W \"" + join(words) + "\" -- \"$cur\")); return ;;\n";
-        else if (sub->get_name() == "completion")
-            s += "            COMPREPLY=($(compgen -W \"bash\" -- \"$cur\")); return ;;\n";
+        else if (first.kind == ValueKind::Classes)
+            s += "            COMPREPLY=($(compgen -W \"" + join(class_names(registry)) + "\" -- \"$cur\")); return ;;\n";
+        else if (first.kind == ValueKind::Words)
+            s += "            COMPREPLY=($(compgen -W \"" + join(first.words) + "\" -- \"$cur\")); return ;;\n";
+        else if (first.kind == ValueKind::Scenes)
+            s += "            COMPREPLY=($(compgen -f -X '!*.json' -- \"$cur\") $(compgen -d -- \"$cur\")); return ;;\n";
         else
             s += "            COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
     }
@@ -82,16 +145,158 @@ std::string bash_script(const CLI::App& app, const Registry& registry) {
     return s;
 }
 
+/// A description inside a zsh _arguments spec: brackets and colons escaped, in single quotes.
+std::string zsh_text(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
+        out += c;
+    }
+    return single_quoted(out);
+}
+
+std::string zsh_action(const ValueKind& v, const Registry& registry) {
+    switch (v.kind) {
+        case ValueKind::Words: return "(" + join(v.words) + ")";
+        case ValueKind::Scenes: return "_files -g '\\''*.json'\\''";
+        case ValueKind::Files: return "_files";
+        case ValueKind::Classes: return "(" + join(class_names(registry)) + ")";
+        case ValueKind::None: break;
+    }
+    return "";
+}
+
+/// The _arguments specs of one command's (or korvex's own) options and arguments.
+std::string zsh_specs(const CLI::App& cmd, const Registry& registry, const std::string& indent) {
+    std::string s;
+    int position = 0;
+    for (const CLI::Option* o : cmd.get_options()) {
+        const ValueKind v = value_kind(cmd, o);
+        if (is_positional(o)) {
+            const std::string repeat = o->get_expected_max() > 1 ? "*" : std::to_string(++position);
+            s += indent + "'" + repeat + ":" + single_quoted(o->get_name()) + ":" + zsh_action(v, registry) + "' \\\n";
+            continue;
+        }
+        std::vector<std::string> names;
+        for (const std::string& n : o->get_snames()) names.push_back("-" + n);
+        for (const std::string& l : o->get_lnames()) names.push_back("--" + l);
+        for (const std::string& n : names) {
+            s += indent + "'" + (v.kind == ValueKind::None ? "" : "*") + n + "[" + zsh_text(o->get_description()) + "]";
+            if (v.kind != ValueKind::None) s += ":value:" + zsh_action(v, registry);
+            s += "' \\\n";
+        }
+    }
+    return s;
+}
+
+/// A zsh completion script: commands with their descriptions, every command's options with their
+/// descriptions and values, and korvex's own options.
+std::string zsh_script(const CLI::App& app, const Registry& registry) {
+    std::string s =
+        "#compdef korvex\n"
+        "# zsh completion for korvex, generated by `korvex completion zsh`.\n"
+        "# Load it with:  source <(korvex completion zsh)  (or save it as _korvex in a folder of $fpath)\n"
+        "_korvex() {\n"
+        "    local curcontext=\"$curcontext\" state line\n"
+        "    typeset -A opt_args\n"
+        "    _arguments -C \\\n" +
+        zsh_specs(app, registry, "        ") +
+        "        '1:command:->command' \\\n"
+        "        '*::argument:->argument'\n"
+        "    case $state in\n"
+        "        command)\n"
+        "            local -a commands\n"
+        "            commands=(\n";
+    for (const CLI::App* sub : app.get_subcommands({}))
+        s += "                '" + sub->get_name() + ":" + single_quoted(sub->get_description()) + "'\n";
+    s += "            )\n"
+         "            _describe command commands ;;\n"
+         "        argument)\n"
+         "            case $line[1] in\n";
+    for (const CLI::App* sub : app.get_subcommands({})) {
+        s += "                " + sub->get_name() + ")\n";
+        if (!sub->get_subcommands({}).empty()) {
+            std::string nested;
+            for (const CLI::App* n : sub->get_subcommands({})) nested += (nested.empty() ? "" : " ") + n->get_name();
+            s += "                    _arguments '1:command:(" + nested + ")' '*:file:_files' ;;\n";
+            continue;
+        }
+        s += "                    _arguments \\\n" + zsh_specs(*sub, registry, "                        ") +
+             "                        ;;\n";
+    }
+    s += "            esac ;;\n"
+         "    esac\n"
+         "}\n"
+         "if [[ $zsh_eval_context[-1] == loadautofunc ]]; then _korvex \"$@\"; else compdef _korvex korvex; fi\n";
+    return s;
+}
+
+/// The fish lines of one option or argument of `cmd` under `condition`.
+std::string fish_option(const CLI::App& cmd, const CLI::Option* o, const std::string& condition, const Registry& registry) {
+    const ValueKind v = value_kind(cmd, o);
+    std::string values;
+    switch (v.kind) {
+        case ValueKind::Words: values = " -x -a '" + join(v.words) + "'"; break;
+        case ValueKind::Scenes: values = " -r -F"; break;
+        case ValueKind::Files: values = " -r -F"; break;
+        case ValueKind::Classes: values = " -x -a '" + join(class_names(registry)) + "'"; break;
+        case ValueKind::None: break;
+    }
+    if (is_positional(o)) {
+        if (v.kind == ValueKind::Words || v.kind == ValueKind::Classes)
+            return "complete -c korvex -n '" + condition + "' -f -a '" + join(v.kind == ValueKind::Words ? v.words : class_names(registry)) + "'\n";
+        if (v.kind == ValueKind::Scenes) return "complete -c korvex -n '" + condition + "' -k -a '(__korvex_scenes)'\n";
+        return "complete -c korvex -n '" + condition + "' -F\n";
+    }
+    std::string line = "complete -c korvex -n '" + condition + "'";
+    for (const std::string& n : o->get_snames()) line += " -s " + n;
+    for (const std::string& l : o->get_lnames()) line += " -l " + l;
+    if (v.kind == ValueKind::Scenes) values = " -r -k -a '(__korvex_scenes)'";
+    return line + values + " -d '" + single_quoted(o->get_description()) + "'\n";
+}
+
+/// A fish completion script: commands with their descriptions, each command's options and
+/// arguments with their values, and korvex's own options everywhere.
+std::string fish_script(const CLI::App& app, const Registry& registry) {
+    std::string commands;
+    for (const CLI::App* sub : app.get_subcommands({})) commands += (commands.empty() ? "" : " ") + sub->get_name();
+    std::string s =
+        "# fish completion for korvex, generated by `korvex completion fish`.\n"
+        "# Load it with:  korvex completion fish | source  (or save it as ~/.config/fish/completions/korvex.fish)\n"
+        "complete -c korvex -e\n"
+        "complete -c korvex -f\n"
+        "# Scene files: *.json and folders.\n"
+        "function __korvex_scenes\n"
+        "    __fish_complete_suffix .json | string match -r -- '.*(?:\\.json|/)$'\n"
+        "end\n";
+    for (const CLI::Option* o : app.get_options()) s += fish_option(app, o, "true", registry);
+    for (const CLI::App* sub : app.get_subcommands({}))
+        s += "complete -c korvex -n 'not __fish_seen_subcommand_from " + commands + "' -a " + sub->get_name() + " -d '" +
+             single_quoted(sub->get_description()) + "'\n";
+    for (const CLI::App* sub : app.get_subcommands({})) {
+        const std::string condition = "__fish_seen_subcommand_from " + sub->get_name();
+        if (!sub->get_subcommands({}).empty()) {
+            for (const CLI::App* n : sub->get_subcommands({}))
+                s += "complete -c korvex -n '" + condition + "' -a " + n->get_name() + " -d '" +
+                     single_quoted(n->get_description()) + "'\n";
+            s += "complete -c korvex -n '" + condition + "' -F\n";
+            continue;
+        }
+        for (const CLI::Option* o : sub->get_options()) s += fish_option(*sub, o, condition, registry);
+    }
+    return s;
+}
+
 }  // namespace
 
 void add_completion_command(CLI::App& app, const Registry& registry, int& status) {
     auto shell = std::make_shared<std::string>();
     auto* cmd = app.add_subcommand("completion", "Write a shell completion script: source <(korvex completion bash)");
-    cmd->add_option("SHELL", *shell, "The shell; bash is the one there is")
-        ->required()
-        ->check(CLI::IsMember({"bash"}));
+    choices(cmd->add_option("SHELL", *shell, "The shell: bash, zsh or fish")->required(), {"bash", "zsh", "fish"});
     cmd->callback([&app, &registry, &status, shell] {
-        const std::string text = bash_script(app, registry);
+        const std::string text = *shell == "zsh"    ? zsh_script(app, registry)
+                                 : *shell == "fish" ? fish_script(app, registry)
+                                                    : bash_script(app, registry);
         std::fwrite(text.data(), 1, text.size(), stdout);
         status = kExitClean;
     });

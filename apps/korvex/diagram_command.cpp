@@ -153,7 +153,7 @@ void add_diagram_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<DiagramOptions>();
     auto* cmd = app.add_subcommand("diagram", "Draw the scene's state machines: states with their actions, transitions, "
                                               "the start state and global transitions.");
-    cmd->add_option("FILE", o->file, "Scene file (JSON)")->required();
+    scene_path(cmd->add_option("FILE", o->file, "Scene file (JSON)")->required());
     cmd->add_option("--machine", o->machine, "Only this machine, as PATH/NAME (the object's path, then the machine's name)");
     choices(cmd->add_option("--format", o->format, "mermaid (default), dot, svg or png"), {"mermaid", "dot", "svg", "png"});
     cmd->add_option("--trace", o->trace, "A trace of a run (korvex run --trace): mark what it entered and took, with counts");

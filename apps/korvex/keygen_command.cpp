@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/core/terminal_sink.h"
 #include "korvex/host/scene_file/json_source_edit.h"
@@ -205,8 +206,8 @@ void add_keygen_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<KeygenOptions>();
     auto* cmd = app.add_subcommand(
         "keygen", "Validate the settings manager in a scene file, generate its keys and write them into the file.");
-    cmd->add_option("FILE", o->file, "Scene file (JSON); rewritten in place, only the generated fields change")
-        ->required();
+    scene_path(cmd->add_option("FILE", o->file, "Scene file (JSON); rewritten in place, only the generated fields change")
+                   ->required());
     cmd->add_option("--object", o->object, "Name of the manager's object (default KorvexPlayerPrefsManager)");
     cmd->add_flag("--force", o->force,
                   "Replace keys the manager already has (every save encrypted with them becomes undecryptable)");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "output_file.h"
 #include "pixel_size.h"
 #include "korvex/host/backends/png/png_file.h"
@@ -245,7 +246,7 @@ void add_snapshot_command(CLI::App& app, const Registry& registry, int& status) 
     auto o = std::make_shared<SnapshotCommandOptions>();
     auto* cmd = app.add_subcommand("snapshot", "Play a scene headless to a frame and render it through a camera, in "
                                                "software, as a PNG (docs/snapshots.md).");
-    cmd->add_option("FILE", o->file, "Scene file (JSON)")->required();
+    scene_path(cmd->add_option("FILE", o->file, "Scene file (JSON)")->required());
     auto* frame = cmd->add_option("--frame", o->frame, "The frame to draw: after N frames have played, 0 to 100000000");
     auto* frames = cmd->add_option("--frames", o->frames,
                                    "A contact sheet of frames A, A+STEP, ... up to B, each labelled (A:B:STEP)");

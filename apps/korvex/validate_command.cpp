@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/scene_file/scene_loader.h"
 
@@ -40,7 +41,7 @@ void add_validate_command(CLI::App& app, const Registry& registry, int& status) 
     auto* cmd = app.add_subcommand("validate",
                                    "Check scene files without running them; reports every error and warning of each.");
     auto files = std::make_shared<std::vector<std::string>>();
-    cmd->add_option("FILE", *files, "Scene files (JSON)")->required();
+    scene_path(cmd->add_option("FILE", *files, "Scene files (JSON)")->required());
     cmd->callback([&registry, &status, files] {
         bool all_ok = true;
         for (std::size_t i = 0; i < files->size(); ++i)

@@ -123,6 +123,11 @@ TEST_F(CommandLine, BashCompletionOffersCommandsFlagsAndClasses) {
         {"korvex lzf comp", "compress"},
         {"korvex run x.json --color al", "always"},
         {"korvex --vers", "--version"},
+        {"korvex diagram x.json --format sv", "svg"},
+        {"korvex schema sc", "scene"},
+        {"korvex run x.json --platform and", "android"},
+        {"korvex run x.json --week-rule FirstF", "FirstFullWeek FirstFourDayWeek"},
+        {"korvex completion f", "fish"},
     };
     for (const auto& c : cases) {
         write("complete.sh", "source completion.bash\nCOMP_WORDS=(" + std::string(c.words) +
@@ -131,7 +136,46 @@ TEST_F(CommandLine, BashCompletionOffersCommandsFlagsAndClasses) {
         EXPECT_EQ(r.status, 0) << c.words << "\n" << r.err;
         EXPECT_EQ(r.out, std::string(c.expected) + "\n") << c.words;
     }
-    EXPECT_EQ(run("completion fish").status, 2);
+    EXPECT_EQ(run("completion tcsh").status, 2);
+}
+
+TEST_F(CommandLine, ZshAndFishCompletionOfferTheSameValues) {
+    const auto zsh = run("completion zsh");
+    ASSERT_EQ(zsh.status, 0) << zsh.err;
+    write("_korvex", zsh.out);
+    if (shell("command -v zsh").status == 0) {
+        const auto checked = shell("zsh -n _korvex");
+        EXPECT_EQ(checked.status, 0) << checked.err;
+    }
+    for (const std::string& spec : {R"('*--format[mermaid (default), dot, svg or png]:value:(mermaid dot svg png)')",
+                                    R"(:value:(android desktop)')", R"('1:FORMAT:(scene dump trace)')",
+                                    R"('*:PATH:_files -g '\''*.json'\''')",
+                                    R"(:value:(FirstDay FirstFullWeek FirstFourDayWeek)')"})
+        EXPECT_NE(zsh.out.find(spec), std::string::npos) << spec;
+
+    const auto fish = run("completion fish");
+    ASSERT_EQ(fish.status, 0) << fish.err;
+    write("korvex.fish", fish.out);
+    if (shell("command -v fish").status != 0) GTEST_SKIP() << "fish is not installed (scripts/bootstrap installs it)";
+    write("a.json", "{}");
+    write("b.txt", "");
+    struct Case {
+        const char* line;
+        const char* expected;  // the candidates, one a line, without their descriptions
+    } cases[] = {
+        {"korvex diagram x.json --format ", "dot\nmermaid\npng\nsvg\n"},
+        {"korvex schema ", "dump\nscene\ntrace\n"},
+        {"korvex run x.json --platform ", "android\ndesktop\n"},
+        {"korvex run x.json --week-rule FirstF", "FirstFourDayWeek\nFirstFullWeek\n"},
+        {"korvex run ", "a.json\n"},
+        {"korvex actions Wai", "Wait\n"},
+        {"korvex --log-level e", "error\nexception\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = shell("fish -c \"source korvex.fish; complete -C '" + std::string(c.line) + "'\" | cut -f1");
+        EXPECT_EQ(r.status, 0) << c.line << "\n" << r.err;
+        EXPECT_EQ(r.out, c.expected) << c.line;
+    }
 }
 
 // A run longer than a second shows its progress on a terminal (script(1) gives it one), and clears
