@@ -164,6 +164,16 @@ def main():
                 check([g.get_attribute('data-state') for g in lit] == [m['state']],
                       f'{label} at frame {back}: lit {[g.get_attribute("data-state") for g in lit]}, dump {m["state"]}')
 
+            # The fields of a chosen object, as the dump has them.
+            type_into(driver, 'ob-name', 'Rig')
+            click(driver, 'ob-show')
+            WebDriverWait(driver, 10).until(lambda d: d.find_elements(By.CSS_SELECTOR, '#lv-object tr[data-field="wandHit"]'))
+            rig = next(o for o in dump['objects'] if o['path'] == 'Rig')['components'][0]
+            for name, value in {**rig['fields'], **rig['state']}.items():
+                cell = driver.find_element(By.CSS_SELECTOR, f'#lv-object tr[data-field="{name}"] td.val').text
+                want = value if isinstance(value, str) else json.dumps(value)
+                check(cell == want, f'Rig MagicWandFX {name} at frame {back}: the page shows {cell!r}, the dump {want!r}')
+
             # 6. Save as test and run it.
             type_into(driver, 'ex-file', 'wand_saved.json')
             click(driver, 'ex-go')

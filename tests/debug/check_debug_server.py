@@ -189,6 +189,31 @@ def refusals(dbg):
     check(dbg.request('GET', '/state')[0] == 200, 'the server still answers after the refusals')
 
 
+def class_wide_flag(korvex, folder):
+    # The fire bolt's hit flag is kept by its class for the whole process: going back from a frame
+    # where it is raised must not start the replay with it raised.
+    scene = folder / 'wand.json'
+    scene.write_text((SOURCE / 'examples' / 'wand.json').read_text())
+    dump = lambda frames: json.loads(subprocess.run([korvex, 'run', str(scene), '--frames', str(frames), '--dump', '-'],
+                                                    capture_output=True, text=True, check=True).stdout)
+    rig = lambda d: next(o for o in d['objects'] if o['path'] == 'Rig')['components'][0]['state']
+    dbg = Debugger(korvex, scene)
+    try:
+        dbg.ok('speed', speed='max')
+        dbg.ok('run_to', frame=45)
+        dbg.wait_paused()
+        status, raised = dbg.control('object', object='Rig')
+        check(status == 200 and raised['components'][0]['state'] == rig(dump(45)),
+              f'the object at frame 45 is as the dump shows it: {raised}')
+        dbg.ok('back_to', frame=5)
+        status, replayed = dbg.control('object', object='Rig')
+        check(replayed['components'][0]['state'] == rig(dump(5)),
+              f'after going back to frame 5, Rig is as the dump at 5 shows it: {replayed["components"][0]["state"]}')
+        check(dbg.control('object', object='Nobody')[0] == 404, 'an unknown object is a 404')
+    finally:
+        dbg.stop()
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -204,6 +229,7 @@ def main():
             export(korvex, dbg, folder)
         finally:
             err = dbg.stop()
+        class_wide_flag(korvex, folder)
     check(dbg.token not in err, 'the token is written to standard error')
     check(dbg.proc.returncode == 0, f'the debugger ends cleanly on SIGTERM: {dbg.proc.returncode} {err[-500:]}')
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "class_state.h"
 #include "report_page.h"
 #include "report_snapshot.h"
 #include "test_export.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/run_recorder.h"
+#include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/runtime/state.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/game_object.h"
@@ -53,6 +55,7 @@ std::vector<std::string> DebugSession::build_world() {
     // The old world goes first: two large scenes need not be in memory at once.
     recorder_.reset();
     world_.reset();
+    reset_class_state();
     auto world = std::make_unique<World>(registry_);
     const LoadResult loaded = load_scene_text(text_, path_, *world);
     std::vector<std::string> errors;
@@ -365,6 +368,22 @@ DebugReply DebugSession::handle(const Json& message) {
         return DebugReply::ok(state_json());
     }
     if (command == "export") return export_test(message);
+    if (command == "object") {
+        // One object as the dump shows it: its placement and its components' fields and state.
+        const auto it = message.find("object");
+        if (it == message.end() || !it->is_string() || it->get<std::string>().empty())
+            return DebugReply::error(400, "\"object\" needs the object's name or path");
+        const std::string wanted = it->get<std::string>();
+        const nlohmann::ordered_json dump = world_json(*world_);
+        const nlohmann::ordered_json* found = nullptr;
+        for (const auto& o : dump["objects"])
+            if (o["path"] == wanted) found = &o;
+        if (!found)
+            for (const auto& o : dump["objects"])
+                if (!found && o["name"] == wanted) found = &o;
+        if (!found) return DebugReply::error(404, "no object " + quote_outside(wanted));
+        return DebugReply{200, found->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
+    }
     return DebugReply::error(400, "unknown command " + quote_outside(command));
 }
 

@@ -876,7 +876,7 @@
   // The state arrives as Server-Sent Events; the run's data (timeline, log, variables) is fetched
   // again when it changed, at most once a second while the run plays. Controls are POSTs, and
   // every address carries the token the page was opened with.
-  const live = {token: '', state: null, dataVersion: -1, fetching: false, fetchedAt: 0, timer: 0, buttons: ''};
+  const live = {token: '', state: null, dataVersion: -1, fetching: false, fetchedAt: 0, timer: 0, buttons: '', object: ''};
   function withToken(path) { return path + '?token=' + encodeURIComponent(live.token); }
   function liveError(text) { const el = $('lv-error'); el.textContent = text; el.hidden = !text; }
   function post(message) {
@@ -914,8 +914,15 @@
       '<input id="set-value" placeholder="value as JSON" size="10"></label><button type="button" id="set-go">set</button>' +
       '<label>save as test <input id="ex-file" value="saved_test.json" size="16"></label><button type="button" id="ex-go">save</button>' +
       '<span id="ex-result" class="ex-result"></span></div>' +
+      '<div class="live-row"><label>object <input id="ob-name" placeholder="name or path" size="16"></label>' +
+      '<button type="button" id="ob-show">show its fields</button></div>' +
       '<p id="lv-hits" class="lv-hits" hidden></p><p id="lv-error" class="lv-error" role="alert" hidden></p>';
     document.querySelector('.top').appendChild(panel);
+    const view = document.createElement('section');
+    view.id = 'lv-object';
+    view.className = 'lv-object';
+    view.hidden = true;
+    $('scenes').parentNode.insertBefore(view, $('scenes'));
     const frameField = () => Math.max(0, Math.floor(Number($('lv-frame').value) || 0));
     const act = (id, f) => $(id).addEventListener('click', () => { f(); });
     const quiet = (p) => p.catch(() => {});
@@ -944,6 +951,7 @@
       try { value = JSON.parse(field('set-value')); } catch (e) { value = field('set-value'); }
       quiet(post({command: 'set', object: field('set-object'), variable: field('set-var'), value: value}));
     });
+    act('ob-show', () => { live.object = field('ob-name'); showObject(); });
     act('ex-go', () => {
       $('ex-result').textContent = '';
       post({command: 'export', file: field('ex-file')}).then((r) => {
@@ -992,6 +1000,28 @@
       live.timer = setTimeout(fetchData, wait);
     }
   }
+  // The chosen object's components with their declared fields and run state, as the dump has them.
+  function showObject() {
+    if (!live.object) return;
+    post({command: 'object', object: live.object}).then((o) => {
+      const view = $('lv-object');
+      let h = '<h3>' + esc(o.path) + ' <span class="facts">' + (o.active ? 'active' : 'inactive') + ' \u00b7 position ' +
+        esc(show(o.world && o.world.position)) + '</span></h3>';
+      for (const c of arr(o.components)) {
+        h += '<table class="vars fields" data-class="' + esc(c.class) + '"><thead><tr><th colspan="2">' + esc(c.class) +
+          (c.enabled === false ? ' (disabled)' : '') + '</th></tr></thead><tbody>';
+        for (const part of [c.fields, c.state]) {
+          if (!part || typeof part !== 'object') continue;
+          for (const k of Object.keys(part)) {
+            h += '<tr data-field="' + esc(k) + '"><td>' + esc(k) + '</td><td class="val">' + esc(show(part[k])) + '</td></tr>';
+          }
+        }
+        h += '</tbody></table>';
+      }
+      view.innerHTML = h;
+      view.hidden = false;
+    }, () => { $('lv-object').hidden = true; });
+  }
   // The active state of each drawn machine, from the latest state.
   function lightActive() {
     const active = live.state ? live.state.active || {} : {};
@@ -1028,6 +1058,7 @@
         st.rendered = false;
       }
       lightActive();
+      showObject();
       document.documentElement.dataset.dataFrame = sc.frames;
     }, (e) => { live.fetching = false; liveError('the run data could not be fetched: ' + e.message); });
   }

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""What watching a run in `korvex debug` costs, with a client that does what the page does.
+
+Writes a scene of MACHINES machines (bench/scene_generator.py), then, in the same run:
+  - times `korvex run SCENE --frames FRAMES` (the peer) for its frames per second;
+  - starts `korvex debug SCENE`, connects an event stream and fetches the run's data once a second
+    (as the page does while the run plays), runs to frame FRAMES as fast as it can, and gives its
+    frames per second, the ratio to the peer, and the state updates that reached the client per
+    second;
+  - jumps back over JUMP frames twice: from frame JUMP to 0 (a rebuild), and from 2 x JUMP to JUMP
+    (a rebuild and a replay of JUMP frames), each the median of RUNS.
+
+    bench/debug_bench.py [--korvex build/release/bin/korvex] [--machines 1000] [--frames 10000] [--jump 10000] [--runs 3]
+"""
+import argparse
+import os
+import pathlib
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent
+sys.path.insert(0, str(ROOT / 'tests' / 'debug'))
+from debugger import Debugger, EventStream  # noqa: E402
+
+
+def run_fps(korvex, scene, frames, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        done = subprocess.run([korvex, 'run', str(scene), '--frames', str(frames), '-q'], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+        times.append(time.perf_counter() - start)
+        if done.returncode != 0:
+            sys.exit(f'debug_bench: korvex run exited with {done.returncode}: {done.stderr[-400:]}')
+    # The load is outside the frames: a zero-frame run measures it.
+    load = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run([korvex, 'run', str(scene), '--frames', '0', '-q'], stdout=subprocess.DEVNULL, check=True)
+        load.append(time.perf_counter() - start)
+    return frames / max(1e-9, statistics.median(times) - statistics.median(load))
+
+
+def debug_fps(dbg, frames):
+    stream = EventStream(dbg)
+    while stream.last is None:
+        time.sleep(0.01)
+    stop = threading.Event()
+    fetched = [0]
+
+    def page_fetches():
+        while not stop.wait(1.0):
+            dbg.data()
+            fetched[0] += 1
+
+    fetcher = threading.Thread(target=page_fetches, daemon=True)
+    fetcher.start()
+    dbg.ok('speed', speed='max')
+    before = stream.count
+    start = time.perf_counter()
+    dbg.ok('run_to', frame=frames)
+    while True:
+        s = dbg.state()
+        if not s['running']:
+            break
+        time.sleep(0.005)
+    elapsed = time.perf_counter() - start
+    updates = stream.count - before
+    stop.set()
+    fetcher.join()
+    stream.close()
+    return s['frame'] / elapsed, updates / elapsed, fetched[0]
+
+
+def jump(dbg, start_frame, to, runs):
+    times = []
+    for _ in range(runs):
+        # back_to a later frame plays forward to it, without breakpoints.
+        dbg.ok('back_to', frame=start_frame)
+        t = time.perf_counter()
+        s = dbg.ok('back_to', frame=to)
+        times.append(time.perf_counter() - t)
+        assert s['frame'] == to, s
+    return statistics.median(times)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--korvex', default=str(ROOT / 'build/release/bin/korvex'))
+    parser.add_argument('--machines', type=int, default=1000)
+    parser.add_argument('--frames', type=int, default=10000)
+    parser.add_argument('--jump', type=int, default=10000)
+    parser.add_argument('--runs', type=int, default=3)
+    a = parser.parse_args()
+    with tempfile.TemporaryDirectory() as work:
+        scene = pathlib.Path(work) / 'scene.json'
+        subprocess.run([sys.executable, str(HERE / 'scene_generator.py'), str(a.machines), str(scene)], check=True)
+        peer = run_fps(a.korvex, scene, a.frames, a.runs)
+        dbg = Debugger(a.korvex, scene)
+        try:
+            fps, updates, fetches = debug_fps(dbg, a.frames)
+            to_start = jump(dbg, a.jump, 0, a.runs)
+            over = jump(dbg, 2 * a.jump, a.jump, a.runs)
+        finally:
+            dbg.stop()
+    print(f'{a.machines} machines, {a.frames} frames')
+    print(f'  korvex run:            {peer:10.0f} frames/s')
+    print(f'  korvex debug, watched: {fps:10.0f} frames/s  ({fps / peer:.0%} of korvex run; {fetches} data fetches)')
+    print(f'  updates to the client: {updates:10.1f} /s')
+    print(f'  back from {a.jump} to 0:      {to_start:.3f} s')
+    print(f'  back from {2 * a.jump} to {a.jump}: {over:.3f} s (rebuild and replay of {a.jump} frames)')
+
+
+if __name__ == '__main__':
+    main()
