@@ -104,7 +104,11 @@ bool DebugSession::stopped() const {
 DebugReply DebugSession::call(std::function<DebugReply()> work) {
     std::packaged_task<DebugReply()> task([this, work = std::move(work)] {
         if (stopped()) return DebugReply::error(503, "the debugger is stopping");
-        return work();
+        DebugReply reply = work();
+        // Published before the answer goes out, so that whoever reads the state after the answer
+        // finds what the command did.
+        publish();
+        return reply;
     });
     auto answer = task.get_future();
     {
@@ -126,7 +130,6 @@ void DebugSession::thread_main() {
             work_.pop_front();
             lock.unlock();
             task();
-            publish();
             lock.lock();
         }
         if (stopping_) break;
