@@ -25,10 +25,23 @@ std::string_view StateMachine::hook_name(Hook hook) {
 Variable& StateMachine::add_variable(Variable variable) {
     if (find_variable(variable.name()))
         throw std::invalid_argument("state machine \"" + name_ + "\" already has a variable \"" + variable.name() + "\"");
-    return variables_.emplace_back(std::move(variable));
+    Variable& added = variables_.emplace_back(std::move(variable));
+    index_variable(added);
+    return added;
+}
+
+void StateMachine::index_variable(Variable& variable) {
+    if (variables_.size() < kIndexedFrom) return;
+    if (variable_index_.empty())
+        for (Variable& v : variables_) variable_index_.emplace(v.name(), &v);
+    else variable_index_.emplace(variable.name(), &variable);
 }
 
 Variable* StateMachine::find_variable(std::string_view name) {
+    if (!variable_index_.empty()) {
+        const auto it = variable_index_.find(name);
+        return it == variable_index_.end() ? nullptr : it->second;
+    }
     for (auto& v : variables_)
         if (v.name() == name) return &v;
     return nullptr;
@@ -51,10 +64,22 @@ State& StateMachine::add_state(std::string name) {
         throw std::invalid_argument("state machine \"" + name_ + "\" already has a state \"" + name + "\"");
     states_.push_back(std::make_unique<State>(std::move(name)));
     if (!start_) start_ = states_.back().get();
+    index_state(*states_.back());
     return *states_.back();
 }
 
+void StateMachine::index_state(State& state) {
+    if (states_.size() < kIndexedFrom) return;
+    if (state_index_.empty())
+        for (const auto& s : states_) state_index_.emplace(s->name(), s.get());
+    else state_index_.emplace(state.name(), &state);
+}
+
 State* StateMachine::find_state(std::string_view name) const {
+    if (!state_index_.empty()) {
+        const auto it = state_index_.find(name);
+        return it == state_index_.end() ? nullptr : it->second;
+    }
     for (const auto& s : states_)
         if (s->name() == name) return s.get();
     return nullptr;
@@ -331,6 +356,7 @@ Component& StateMachine::clone_onto(GameObject& target) const {
     m.set_enabled(enabled());
     m.name_ = name_;
     m.variables_ = variables_;
+    if (!m.variables_.empty()) m.index_variable(m.variables_.back());
     m.events_ = events_;
     const Registry& reg = runtime().registry();
     const CloneContext ctx{this, &m};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "korvex/host/runtime/runtime_host.h"
@@ -143,10 +144,19 @@ private:
     const Transition* pending_ = nullptr;
     const Action* running_action_ = nullptr;
 
+    /// Names to variables and states, kept once a machine has more than this many of either:
+    /// a small machine is searched in order, which is as fast and takes no memory.
+    static constexpr std::size_t kIndexedFrom = 16;
+    void index_variable(Variable& variable);
+    void index_state(State& state);
+
     std::string name_;
     std::deque<Variable> variables_;  // deque: parameters hold pointers into it
     std::vector<std::string> events_;
     std::vector<std::unique_ptr<State>> states_;
+    // Keyed by the names the variables and states hold, which never change.
+    std::unordered_map<std::string_view, Variable*> variable_index_;
+    std::unordered_map<std::string_view, State*> state_index_;
     std::vector<Transition> global_;
     State* start_ = nullptr;
 

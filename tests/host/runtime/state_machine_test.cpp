@@ -298,6 +298,40 @@ TEST_F(StateMachineTest, AChainOfTwentyThousandMachinesRunsWithoutRecursion) {
     EXPECT_TRUE(std::all_of(machines.begin(), machines.end(), [](const StateMachine* m) { return state_of(*m) == "Done"; }));
 }
 
+TEST_F(StateMachineTest, NamesAreFoundInLargeMachinesAndTheirClones) {
+    // Past a few names a machine keeps them in an index; a clone must index its own copies.
+    GameObject& g = world_.scene().create("Big");
+    StateMachine& m = machine(g);
+    for (int i = 0; i < 40; ++i) {
+        m.add_variable(Variable("v" + std::to_string(i), Kind::Int));
+        m.add_state("S" + std::to_string(i));
+    }
+    EXPECT_THROW(m.add_variable(Variable("v39", Kind::Int)), std::invalid_argument);
+    EXPECT_THROW(m.add_state("S0"), std::invalid_argument);
+    world_.step();
+    StateMachine& copy = *world_.scene().clone(g).get_component<StateMachine>();
+    for (const StateMachine* each : {&m, &copy}) {
+        SCOPED_TRACE(each == &m ? "original" : "clone");
+        for (const char* name : {"v0", "v15", "v16", "v39"}) {
+            const Variable* v = each->find_variable(name);
+            ASSERT_NE(v, nullptr) << name;
+            EXPECT_EQ(v->name(), name);
+            EXPECT_TRUE(std::any_of(each->variables().begin(), each->variables().end(),
+                                    [&](const Variable& own) { return &own == v; }))
+                << name << " is not the machine's own";
+        }
+        for (const char* name : {"S0", "S15", "S16", "S39"}) {
+            const State* s = each->find_state(name);
+            ASSERT_NE(s, nullptr) << name;
+            EXPECT_TRUE(std::any_of(each->states().begin(), each->states().end(),
+                                    [&](const auto& own) { return own.get() == s; }))
+                << name << " is not the machine's own";
+        }
+        EXPECT_EQ(each->find_variable("v40"), nullptr);
+        EXPECT_EQ(each->find_state("S40"), nullptr);
+    }
+}
+
 // A component whose per-frame hook throws.
 class Thrower final : public Component {
 public:
