@@ -154,14 +154,6 @@ void DeleteFile::describe(Fields& f) {
     f.add("failed", failed, {.help = "sent when no file exists at the path"});
 }
 
-void DeleteFile::on_reset() {
-    pathToFile.set_none();
-    secureDelete = BoolParam(false);
-    loop = IntParam(2);
-    done.set_none();
-    failed.set_none();
-}
-
 void DeleteFile::on_enter() {
     const std::filesystem::path path(pathToFile.value().to_utf8());
     std::error_code ec;

@@ -41,16 +41,15 @@ public:
     /// Path of the file to delete; unbound is no file (failed).
     TextParam pathToFile;
     /// Overwrite, rename and delete instead of a plain delete.
-    BoolParam secureDelete;
+    BoolParam secureDelete{false};
     /// Overwrite passes of a secure delete (random, then zeros); 0 or less: none.
-    IntParam loop;
+    IntParam loop{2};
     /// Sent when the file was deleted.
     EventParam done;
     /// Sent when no regular file exists at the path (a directory is not a file).
     EventParam failed;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
     /// Overwrites, renames and deletes the regular file at `path`, writing whole blocks of

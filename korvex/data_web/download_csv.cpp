@@ -12,13 +12,6 @@ void DownloadCSV::describe(Fields& f) {
     f.add("downloadFailedEvent", downloadFailedEvent, {.help = "sent when the download fails"});
 }
 
-void DownloadCSV::on_reset() {
-    url.set_none();
-    storeResult.set_none();
-    downloadCompleteEvent.set_none();
-    downloadFailedEvent.set_none();
-}
-
 void DownloadCSV::on_enter() {
     www = world().web().get(url.value().to_utf8());
     start_routine(download_csv_file(www));

@@ -24,7 +24,6 @@ public:
     std::shared_ptr<WebRequest> www;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
     /// "\r\n" and then each remaining "\r" become "\n".

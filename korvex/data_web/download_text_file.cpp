@@ -12,13 +12,6 @@ void DownloadTextFile::describe(Fields& f) {
     f.add("errorEvent", errorEvent, {.help = "sent when the address is empty or the download fails"});
 }
 
-void DownloadTextFile::on_reset() {
-    url.set_none();
-    storeText.set_none();
-    successEvent.set_none();
-    errorEvent.set_none();
-}
-
 void DownloadTextFile::on_enter() {
     if (url.value().is_none_or_empty()) {
         log_error("URL is empty or null.");

@@ -21,7 +21,6 @@ public:
     EventParam errorEvent;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
 private:

@@ -48,23 +48,6 @@ void Twitter_Api::describe(Fields& f) {
     f.add("isDone", isDone, {.help = "sent when the answer has arrived"});
 }
 
-void Twitter_Api::on_reset() {
-    oauthConsumerKey.set_none();
-    oauthConsumerSecret.set_none();
-    oauthToken.set_none();
-    oauthTokenSecret.set_none();
-    query.set_none();
-    setTwitterUrl = TextParam(Text(kDefaultBaseUrl));
-    setTwitterUrlType = TextParam(Text(kDefaultUrlType));
-    debugOn = BoolParam(false);
-    jsonSearchResult.set_none();
-    oauthTimeStamp.set_none();
-    progress.set_none();
-    errorString.set_none();
-    isError.set_none();
-    isDone.set_none();
-}
-
 void Twitter_Api::on_enter() {
     setup_failure_.reset();
     try {

@@ -37,13 +37,13 @@ public:
     /// Search parameters as "(name=value)" groups, one after another.
     TextParam query;
     /// Main API address; nothing is added between it and setTwitterUrlType.
-    TextParam setTwitterUrl;
+    TextParam setTwitterUrl{Text(kDefaultBaseUrl)};
     /// API path appended to the main address.
-    TextParam setTwitterUrlType;
+    TextParam setTwitterUrlType{Text(kDefaultUrlType)};
     /// setTwitterUrl followed by setTwitterUrlType, made on entry.
     Text twitterUrl;
     /// Diagnostic lines in the log, with the consumer key, token and signature masked.
-    BoolParam debugOn;
+    BoolParam debugOn{false};
     /// Receives the raw JSON body of the answer.
     TextParam jsonSearchResult;
     /// Receives the OAuth timestamp of the request (seconds since 1970, UTC).
@@ -59,7 +59,6 @@ public:
     std::shared_ptr<WebRequest> wwwObject;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

@@ -45,17 +45,6 @@ void AndroidVibrateAdvance::describe(Fields& f) {
     f.add("vibratorCancelled", vibratorCancelled, {.help = "sent after a cancel; not reset"});
 }
 
-void AndroidVibrateAdvance::on_reset() {
-    milliseconds.set_none();
-    repeat = IntParam(-1);
-    setPattern.clear();
-    cancelVibrator = BoolParam(false);
-    disableSleepTimeout = BoolParam(true);
-    notAndroid = BoolParam(false);
-    notAndroidEvent.set_none();
-    // vibratorCancelled keeps its value.
-}
-
 bool AndroidVibrateAdvance::isAndroid(const BehaviourHost& world) { return world.settings().platform == Platform::Android; }
 
 bool AndroidVibrateAdvance::references_ready() { return references != nullptr; }

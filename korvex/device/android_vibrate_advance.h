@@ -34,22 +34,21 @@ public:
     /// Length of a single vibration in milliseconds; 0 or none plays the pattern instead.
     IntParam milliseconds;
     /// Index in the pattern at which playback starts over; -1 plays it once.
-    IntParam repeat;
+    IntParam repeat{-1};
     /// Wait, then on and off times alternating, in milliseconds.
     std::vector<IntParam> setPattern;
     /// True on entry or in any frame while the action runs: cancel the vibration.
-    BoolParam cancelVibrator;
+    BoolParam cancelVibrator{false};
     /// Set the screen never to sleep.
-    BoolParam disableSleepTimeout;
+    BoolParam disableSleepTimeout{true};
     /// Output: true after every entry.
-    BoolParam notAndroid;
+    BoolParam notAndroid{false};
     /// Sent when the world does not run on Android.
     EventParam notAndroidEvent;
     /// Sent after a cancel; the reset hook leaves it as it is.
     EventParam vibratorCancelled;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

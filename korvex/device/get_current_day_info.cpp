@@ -15,11 +15,6 @@ void GetCurrentDayInfo::describe(Fields& f) {
            .unset_warning = "the day of the year is stored nowhere"});
 }
 
-void GetCurrentDayInfo::on_reset() {
-    dayOfWeek.set_none();
-    dayOfYear.set_none();
-}
-
 void GetCurrentDayInfo::on_enter() {
     const CivilTime now = world().clock().local();
     dayOfWeek.set(Text::from_utf8(day_name(static_cast<DayOfWeek>(now.day_of_week))));

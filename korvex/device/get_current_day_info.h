@@ -19,7 +19,6 @@ public:
     IntParam dayOfYear;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 };
 

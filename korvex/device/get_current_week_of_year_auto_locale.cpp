@@ -13,8 +13,6 @@ void GetCurrentWeekOfYearAutoLocale::describe(Fields& f) {
            .unset_warning = "the week is stored nowhere"});
 }
 
-void GetCurrentWeekOfYearAutoLocale::on_reset() { weekOfYear.set_none(); }
-
 void GetCurrentWeekOfYearAutoLocale::on_enter() {
     const DeviceLocale& locale = world().services().get<DeviceLocale>();
     const CalendarDate date = locale.date(world().clock().local_ticks());

@@ -18,7 +18,6 @@ public:
     IntParam weekOfYear;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 };
 

@@ -17,12 +17,6 @@ void RamUse::describe_state(Fields& f) {
           {.help = "the object whose RAMUsage the last entry that found one kept"});
 }
 
-void RamUse::on_reset() {
-    gameObject.mode = OwnerParam::Mode::Specified;
-    gameObject.object.set_none();
-    ramUsage.set_none();
-}
-
 RAMUsage* RamUse::ramUsageComponent() const { return ramUsageObject_.present() ? ramUsageComponent_ : nullptr; }
 
 void RamUse::DoGetRAMUsage() {

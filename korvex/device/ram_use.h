@@ -20,14 +20,13 @@ public:
     static constexpr std::string_view kNoComponent = "No RAMUsage component found.";
 
     /// The object that carries the RAMUsage component.
-    OwnerParam gameObject;
+    OwnerParam gameObject = OwnerParam::specified();
     /// Receives the figure in mebibytes.
     FloatParam ramUsage;
 
     void describe(Fields& f) override;
     /// ramUsageComponent: the object whose RAMUsage is kept, or none.
     void describe_state(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
     /// Copies the kept component's figure, or logs the error when none is kept.

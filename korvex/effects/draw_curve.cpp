@@ -55,20 +55,6 @@ void DrawCurve::describe(Fields& f) {
     f.add("destroyOnExit", destroyOnExit, {.help = "destroy the line object when the state is left"});
 }
 
-void DrawCurve::on_reset() {
-    start.set_none();
-    middle.set_none();
-    end.set_none();
-    material.set_none();
-    startColour = ColorParam(Color(0, 0, 0, 0));
-    endColour = ColorParam(Color(1, 1, 1, 1));
-    startWidth = FloatParam(0.0f);
-    endWidth = FloatParam(1.0f);
-    numberOfPoints = IntParam(10);
-    everyFrame = false;
-    goLineRenderer = ObjectRef();
-}
-
 void DrawCurve::on_enter() {
     Scene& scene = world().scene();
     if (GameObject* previous = goLineRenderer.get()) scene.destroy(*previous);

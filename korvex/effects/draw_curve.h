@@ -38,18 +38,17 @@ public:
     GameObjectParam middle;
     GameObjectParam end;
     MaterialParam material;
-    ColorParam startColour;
-    ColorParam endColour;
-    FloatParam startWidth;
-    FloatParam endWidth;
-    IntParam numberOfPoints;
+    ColorParam startColour{Color(0, 0, 0, 0)};
+    ColorParam endColour{Color(1, 1, 1, 1)};
+    FloatParam startWidth{0.0f};
+    FloatParam endWidth{1.0f};
+    IntParam numberOfPoints{10};
     bool everyFrame = false;
     /// Not touched by the reset hook.
     bool destroyOnExit = false;
 
     DrawCurve();
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
     void on_exit() override;
@@ -60,7 +59,7 @@ public:
 private:
     void draw();
 
-    ObjectRef goLineRenderer;
+    ObjectRef goLineRenderer{};
 };
 
 }  // namespace korvex

@@ -12,14 +12,6 @@ void ActivateChildren::describe(Fields& f) {
     f.add("resetOnExit", resetOnExit, {.help = "on leaving the state, switch the same children the other way"});
 }
 
-void ActivateChildren::on_reset() {
-    gameObject.mode = OwnerParam::Mode::Specified;
-    gameObject.object.set_none();
-    activate = BoolParam(true);
-    recursiveDepth = IntParam(0);
-    resetOnExit = false;
-}
-
 void ActivateChildren::SetActiveRecursively(GameObject& go, bool state, int currentDepth) {
     go.set_active(state);
     const int depth = recursiveDepth.value();

@@ -14,14 +14,13 @@ class ActivateChildren final : public Action {
 public:
     static constexpr std::string_view kClassName = "ActivateChildren";
 
-    OwnerParam gameObject;
-    BoolParam activate;
+    OwnerParam gameObject = OwnerParam::specified();
+    BoolParam activate{true};
     /// 0: direct children only; d >= 0: d levels below them; negative: every descendant.
-    IntParam recursiveDepth;
+    IntParam recursiveDepth{0};
     bool resetOnExit = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_exit() override;
 

@@ -16,16 +16,6 @@ void CreateObjectParentReset::describe(Fields& f) {
     f.add("objectName", objectName, {.help = "new name of the clone; empty keeps \"<template> (Clone)\""});
 }
 
-void CreateObjectParentReset::on_reset() {
-    template_.set_none();
-    parent.set_none();
-    outputObject.set_none();
-    rotation = VectorParam(Vector3(0, 0, 0));
-    position = VectorParam(Vector3(0, 0, 0));
-    scale = VectorParam(Vector3(1, 1, 1));
-    objectName = TextParam(Text::empty_text());
-}
-
 void CreateObjectParentReset::on_enter() {
     if (GameObject* original = template_.value().get()) {
         GameObject* under = parent.value().get();

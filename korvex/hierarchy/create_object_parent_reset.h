@@ -18,13 +18,12 @@ public:
     GameObjectParam parent;
     GameObjectParam outputObject;
     /// Euler angles in degrees, in the engine's convention (docs/runtime.md, Coordinates).
-    VectorParam rotation;
-    VectorParam position;
-    VectorParam scale;
-    TextParam objectName;
+    VectorParam rotation{Vector3(0, 0, 0)};
+    VectorParam position{Vector3(0, 0, 0)};
+    VectorParam scale{Vector3(1, 1, 1)};
+    TextParam objectName{Text::empty_text()};
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 };
 

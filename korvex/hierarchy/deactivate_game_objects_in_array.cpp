@@ -11,8 +11,6 @@ void DeactivateGameObjectsInArray::describe(Fields& f) {
           {.required = true, .help = "the objects to deactivate; other elements are skipped", .any_element = true});
 }
 
-void DeactivateGameObjectsInArray::on_reset() { gameObjects.set_none(); }
-
 void DeactivateGameObjectsInArray::DeactivateGameObjects() {
     if (gameObjects.is_none()) return;
     const Array& items = gameObjects.array();

@@ -16,7 +16,6 @@ public:
     ArrayParam gameObjects{Kind::GameObject};
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
     void DeactivateGameObjects();

@@ -12,13 +12,6 @@ void GetChildrenByName::describe(Fields& f) {
     f.add("storeResult", storeResult, {.required = true, .help = "receives the children found, in child order"});
 }
 
-void GetChildrenByName::on_reset() {
-    gameObject.mode = OwnerParam::Mode::Specified;
-    gameObject.object.set_none();
-    childName = TextParam(Text::empty_text());
-    storeResult.set_none();
-}
-
 Array GetChildrenByName::AddToFsmArray(const Array& array, GameObject& item) {
     Array grown = array;
     grown.push_back(Scalar(ObjectRef(&item)));

@@ -14,12 +14,11 @@ class GetChildrenByName final : public Action {
 public:
     static constexpr std::string_view kClassName = "GetChildrenByName";
 
-    OwnerParam gameObject;
-    TextParam childName;
+    OwnerParam gameObject = OwnerParam::specified();
+    TextParam childName{Text::empty_text()};
     ArrayParam storeResult{Kind::GameObject};
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
     /// A new array one element longer: the elements of `array` in order, then `item`. The input

@@ -18,17 +18,6 @@ void SetMaterialHDRColor::describe(Fields& f) {
     f.add("everyFrame", everyFrame, {.help = "set the colour again every frame and never finish"});
 }
 
-void SetMaterialHDRColor::on_reset() {
-    gameObject.mode = OwnerParam::Mode::Specified;
-    gameObject.object.set_none();
-    materialIndex = IntParam(0);
-    material.set_none();
-    namedColor = TextParam(Text::from_utf8(kDefaultColorName));
-    color = ColorParam(Color(0, 0, 0, 1));
-    brightness = FloatParam(1.0f);
-    everyFrame = false;
-}
-
 void SetMaterialHDRColor::DoSetMaterialColor() {
     if (color.is_none()) return;
     const float k = brightness.value();

@@ -23,19 +23,18 @@ public:
     static constexpr std::string_view kMissingMaterial = "Missing Material!";
     static constexpr std::string_view kDefaultColorName = "_EmissionColor";
 
-    OwnerParam gameObject;
+    OwnerParam gameObject = OwnerParam::specified();
     /// 0: the renderer's own main material; n >= 1: element n of its own material list.
-    IntParam materialIndex;
+    IntParam materialIndex{0};
     /// When it holds a material, `gameObject` and `materialIndex` are not used.
     MaterialParam material;
     /// Empty (or none): "_EmissionColor".
-    TextParam namedColor;
-    ColorParam color;
-    FloatParam brightness;
+    TextParam namedColor{Text::from_utf8(kDefaultColorName)};
+    ColorParam color{Color(0, 0, 0, 1)};
+    FloatParam brightness{1.0f};
     bool everyFrame = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

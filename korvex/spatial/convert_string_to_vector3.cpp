@@ -10,13 +10,6 @@ void ConvertStringToVector3::describe(Fields& f) {
     f.add("everyFrame", everyFrame, {.help = "parse again every frame and never finish"});
 }
 
-void ConvertStringToVector3::on_reset() {
-    source.set_none();
-    format = TextParam(Text(kDefaultFormat));
-    storeResult.set_none();
-    everyFrame = false;
-}
-
 void ConvertStringToVector3::on_enter() {
     reported_.clear();
     DoParsing();

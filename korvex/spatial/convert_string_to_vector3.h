@@ -21,12 +21,11 @@ public:
     /// The text that holds the vector; none reads as empty text.
     TextParam source;
     /// The expected shape of the text; none reads as empty text (which matches anything).
-    TextParam format;
+    TextParam format{Text(kDefaultFormat)};
     VectorParam storeResult;
     bool everyFrame = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

@@ -27,19 +27,6 @@ void CustomMousePick::describe(Fields& f) {
     f.add("everyFrame", everyFrame, {.help = "pick every frame and never finish"});
 }
 
-void CustomMousePick::on_reset() {
-    screenPosition.set_none();
-    rayDistance = FloatParam(100.0f);
-    storeDidPickObject.set_none();
-    storeGameObject.set_none();
-    storePoint.set_none();
-    storeNormal.set_none();
-    storeDistance.set_none();
-    layerMask.clear();
-    invertMask = BoolParam(false);
-    everyFrame = false;
-}
-
 void CustomMousePick::on_enter() {
     reported_missing_camera_ = false;
     DoMousePick();

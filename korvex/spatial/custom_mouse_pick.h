@@ -29,7 +29,7 @@ public:
     /// happens; the ray goes through the mouse position.
     VectorParam screenPosition;
     /// Length of the ray in world units, handed to the ray cast as it is.
-    FloatParam rayDistance;
+    FloatParam rayDistance{100.0f};
     /// The camera's object; none: the main camera. Not touched by the reset hook.
     GameObjectParam camera;
     /// Written only when the position lies inside the rectangle.
@@ -40,7 +40,7 @@ public:
     FloatParam storeDistance;
     /// Layer numbers to pick from (the layer-list mask).
     std::vector<IntParam> layerMask;
-    BoolParam invertMask;
+    BoolParam invertMask{false};
     /// Draw the ray as a debug line for the frame. Not touched by the reset hook.
     bool debugLine = false;
     /// Not touched by the reset hook.
@@ -49,7 +49,6 @@ public:
     bool everyFrame = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

@@ -22,19 +22,6 @@ void GetNextPhysicsOverlapSphere::describe(Fields& f) {
     f.add("finishedEvent", finishedEvent, {.required = true, .help = "sent when there are no more objects to deliver"});
 }
 
-void GetNextPhysicsOverlapSphere::on_reset() {
-    fromGameObject.mode = OwnerParam::Mode::Specified;
-    fromGameObject.object.set_none();
-    fromPosition.set_none();
-    radius = FloatParam(1.0f);
-    layerMask.clear();
-    invertMask = BoolParam(false);
-    overlapingGameObject.set_none();
-    loopEvent.set_none();
-    noOverlapEvent.set_none();
-    finishedEvent.set_none();
-}
-
 void GetNextPhysicsOverlapSphere::DoOverlap() {
     world().log().info("DoOverlap");
     const GameObject* from = resolve(fromGameObject);

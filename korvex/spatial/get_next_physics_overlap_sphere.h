@@ -21,13 +21,13 @@ public:
     static constexpr std::string_view kClassName = "GetNextPhysicsOverlapSphere";
 
     /// The sphere's centre is this object's world position; none: `fromPosition`.
-    OwnerParam fromGameObject;
+    OwnerParam fromGameObject = OwnerParam::specified();
     VectorParam fromPosition;
     /// In world units.
-    FloatParam radius;
+    FloatParam radius{1.0f};
     /// Layer numbers to query (the layer-list mask).
     std::vector<IntParam> layerMask;
-    BoolParam invertMask;
+    BoolParam invertMask{false};
     /// Receives the object delivered by this entry.
     GameObjectParam overlapingGameObject;
     EventParam loopEvent;
@@ -35,7 +35,6 @@ public:
     EventParam finishedEvent;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
     /// One sphere query into `overlaps`; sends `noOverlapEvent` when it finds nothing.

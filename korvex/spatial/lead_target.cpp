@@ -27,16 +27,6 @@ void LeadTarget::describe(Fields& f) {
           {.help = "0: compute once and finish; N: on entry and every N-th frame after it"});
 }
 
-void LeadTarget::on_reset() {
-    theOrigin.mode = OwnerParam::Mode::Specified;
-    theOrigin.object.set_none();
-    theTarget.set_none();
-    interceptPosition.set_none();
-    weaponSpeed = FloatParam(500.0f);
-    magicNumber = FloatParam(kDefaultMagicNumber);
-    repeatInterval = IntParam(1);
-}
-
 void LeadTarget::on_enter() {
     warned_.clear();
     DoLeadTarget();

@@ -21,20 +21,19 @@ public:
     static constexpr float kDefaultMagicNumber = 1.15f;
 
     /// The object firing the projectile; its world position is the firing point O.
-    OwnerParam theOrigin;
+    OwnerParam theOrigin = OwnerParam::specified();
     /// The target; its world position is T, its RigidBody's velocity V.
     GameObjectParam theTarget;
     /// Receives T + t2 * (m * V).
     VectorParam interceptPosition;
     /// Projectile speed s in world units per second; 0 gives non-finite components.
-    FloatParam weaponSpeed;
+    FloatParam weaponSpeed{500.0f};
     /// Multiplier m applied to the target's velocity.
-    FloatParam magicNumber;
+    FloatParam magicNumber{kDefaultMagicNumber};
     /// 0: once; N >= 1: on entry and every N-th frame after it; negative: on entry only.
-    IntParam repeatInterval;
+    IntParam repeatInterval{1};
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

@@ -24,19 +24,6 @@ void RaycastFromScreen::describe(Fields& f) {
     f.add("invertMask", invertMask, {.help = "cast against every layer except those in layerMask"});
 }
 
-void RaycastFromScreen::on_reset() {
-    camera.mode = OwnerParam::Mode::Specified;
-    camera.object.set_none();
-    fromScreenPosition.set_none();
-    distance = FloatParam(100.0f);
-    hitEvent.set_none();
-    storeDidHit.set_none();
-    storeHitObject.set_none();
-    repeatInterval = IntParam(1);
-    layerMask.clear();
-    invertMask = BoolParam(false);
-}
-
 void RaycastFromScreen::on_enter() {
     reported_lost_camera_ = false;
     cam_object_ = ObjectRef();

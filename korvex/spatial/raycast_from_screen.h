@@ -26,23 +26,22 @@ public:
         "No main camera: camera names no object and no live camera is marked main; nothing is cast";
 
     /// The camera's object; none: the main camera.
-    OwnerParam camera;
+    OwnerParam camera = OwnerParam::specified();
     /// Screen position in pixels, (0, 0) at the bottom-left corner; z is ignored.
     VectorParam fromScreenPosition;
     /// Length of the ray in world units; exactly 0 switches the cast off, below 0 (or NaN) is unlimited.
-    FloatParam distance;
+    FloatParam distance{100.0f};
     EventParam hitEvent;
     BoolParam storeDidHit;
     /// Written on a hit only.
     GameObjectParam storeHitObject;
     /// 0: once; N >= 1: on entry and every N-th frame after it; negative: on entry only.
-    IntParam repeatInterval;
+    IntParam repeatInterval{1};
     /// Layer numbers to cast against (the layer-list mask).
     std::vector<IntParam> layerMask;
-    BoolParam invertMask;
+    BoolParam invertMask{false};
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

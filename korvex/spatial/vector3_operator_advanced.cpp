@@ -45,16 +45,6 @@ void Vector3OperatorAdvanced::describe(Fields& f) {
     f.add("updateType", updateType, update_hook_selector_type(), {.help = "the hook that computes"});
 }
 
-void Vector3OperatorAdvanced::on_reset() {
-    vector1.set_none();
-    vector2.set_none();
-    operation = Op::Add;
-    storeVector3Result.set_none();
-    storeFloatResult.set_none();
-    everyFrame = false;
-    updateType = Hook::PerFrame;
-}
-
 void Vector3OperatorAdvanced::on_preprocess() {
     if (updateType == Hook::FixedStep) request_fixed_step();
     if (updateType == Hook::LatePerFrame) request_late_update();

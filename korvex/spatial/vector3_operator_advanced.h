@@ -44,7 +44,6 @@ public:
     UpdateHookSelector updateType = UpdateHookSelector::PerFrame;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_preprocess() override;
     void on_update() override;
     void on_late_update() override;

@@ -11,13 +11,6 @@ void AddToFloat::describe(Fields& f) {
     f.add("perSecond", perSecond, {.help = "multiply the amount by the frame time step (seconds)"});
 }
 
-void AddToFloat::on_reset() {
-    floatVariable.set_none();
-    amount = FloatParam(0.0f);
-    everyFrame = false;
-    perSecond = false;
-}
-
 void AddToFloat::on_enter() {
     add();
     if (!everyFrame) finish();

@@ -11,12 +11,11 @@ public:
     static constexpr std::string_view kClassName = "AddToFloat";
 
     FloatParam floatVariable;
-    FloatParam amount;
+    FloatParam amount{0.0f};
     bool everyFrame = false;
     bool perSecond = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override { add(); }
 

@@ -10,18 +10,13 @@ public:
     static constexpr std::string_view kClassName = "AddToInt";
 
     IntParam intVariable;
-    IntParam amount;
+    IntParam amount{0};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("intVariable", intVariable, {.required = true, .help = "int variable to add to"});
         f.add("amount", amount, {.required = true, .help = "amount to add (negative to subtract)"});
         f.add("everyFrame", everyFrame, {.help = "add again every frame"});
-    }
-    void on_reset() override {
-        intVariable.set_none();
-        amount = IntParam(0);
-        everyFrame = false;
     }
     void on_enter() override {
         add();

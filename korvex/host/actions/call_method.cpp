@@ -12,12 +12,6 @@ void CallMethod::describe(Fields& f) {
     f.add("argument", argument, {.help = "a text handed to the method; none calls it without an argument"});
 }
 
-void CallMethod::on_reset() {
-    gameObject.set_owner();
-    methodName.set_none();
-    argument.set_none();
-}
-
 void CallMethod::on_enter() {
     const std::string name = methodName.value().to_utf8();
     GameObject* target = resolve(gameObject);

@@ -17,7 +17,6 @@ public:
     TextParam argument;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 };
 

@@ -9,7 +9,7 @@ class CompareBool final : public Action {
 public:
     static constexpr std::string_view kClassName = "CompareBool";
 
-    BoolParam boolValue;
+    BoolParam boolValue{false};
     EventParam trueEvent;
     EventParam falseEvent;
     bool everyFrame = false;
@@ -19,12 +19,6 @@ public:
         f.add("trueEvent", trueEvent, {.help = "sent when the value is true"});
         f.add("falseEvent", falseEvent, {.help = "sent when the value is false"});
         f.add("everyFrame", everyFrame, {.help = "test again every frame"});
-    }
-    void on_reset() override {
-        boolValue = BoolParam(false);
-        trueEvent.set_none();
-        falseEvent.set_none();
-        everyFrame = false;
     }
     void on_enter() override {
         compare();

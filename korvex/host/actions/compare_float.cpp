@@ -14,16 +14,6 @@ void CompareFloat::describe(Fields& f) {
     f.add("everyFrame", everyFrame, {.help = "compare again every frame"});
 }
 
-void CompareFloat::on_reset() {
-    floatValue1 = FloatParam(0.0f);
-    floatValue2 = FloatParam(0.0f);
-    tolerance = FloatParam(0.0f);
-    equalEvent.set_none();
-    lessEvent.set_none();
-    greaterEvent.set_none();
-    everyFrame = false;
-}
-
 void CompareFloat::on_enter() {
     compare();
     if (!everyFrame) finish();

@@ -11,15 +11,6 @@ void CompareInt::describe(Fields& f) {
     f.add("everyFrame", everyFrame, {.help = "compare again every frame"});
 }
 
-void CompareInt::on_reset() {
-    intValue1 = IntParam(0);
-    intValue2 = IntParam(0);
-    equalEvent.set_none();
-    lessEvent.set_none();
-    greaterEvent.set_none();
-    everyFrame = false;
-}
-
 void CompareInt::on_enter() {
     compare();
     if (!everyFrame) finish();

@@ -10,15 +10,14 @@ class CompareInt final : public Action {
 public:
     static constexpr std::string_view kClassName = "CompareInt";
 
-    IntParam intValue1;
-    IntParam intValue2;
+    IntParam intValue1{0};
+    IntParam intValue2{0};
     EventParam equalEvent;
     EventParam lessEvent;
     EventParam greaterEvent;
     bool everyFrame = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override { compare(); }
 

@@ -10,14 +10,6 @@ void CompareText::describe(Fields& f) {
     f.add("everyFrame", everyFrame, {.help = "compare again every frame"});
 }
 
-void CompareText::on_reset() {
-    textValue1 = TextParam(Text::empty_text());
-    textValue2 = TextParam(Text::empty_text());
-    equalEvent.set_none();
-    notEqualEvent.set_none();
-    everyFrame = false;
-}
-
 void CompareText::on_enter() {
     compare();
     if (!everyFrame) finish();

@@ -10,14 +10,13 @@ class CompareText final : public Action {
 public:
     static constexpr std::string_view kClassName = "CompareText";
 
-    TextParam textValue1;
-    TextParam textValue2;
+    TextParam textValue1{Text::empty_text()};
+    TextParam textValue2{Text::empty_text()};
     EventParam equalEvent;
     EventParam notEqualEvent;
     bool everyFrame = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override { compare(); }
 

@@ -14,7 +14,6 @@ public:
     void describe(Fields& f) override {
         f.add("store", store, PreferenceAction::store_type(), {.help = "plain or checked"});
     }
-    void on_reset() override { store = PreferenceAction::Store::plain; }
     void on_enter() override {
         PreferenceAction::store_of(world(), store).remove_all();
         finish();

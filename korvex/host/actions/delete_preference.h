@@ -10,7 +10,6 @@ public:
     static constexpr std::string_view kClassName = "DeletePreference";
 
     void describe(Fields& f) override { describe_key_and_store(f); }
-    void on_reset() override { reset_key_and_store(); }
     void on_enter() override {
         if (const auto k = key_text()) chosen_store().remove(*k);
         finish();

@@ -21,12 +21,6 @@ public:
         f.add("storeY", storeY, {.help = "float variable that receives y in pixels from the bottom"});
         f.add("everyFrame", everyFrame, {.help = "read again every frame"});
     }
-    void on_reset() override {
-        storeVector.set_none();
-        storeX.set_none();
-        storeY.set_none();
-        everyFrame = false;
-    }
     void on_enter() override {
         read();
         if (!everyFrame) finish();

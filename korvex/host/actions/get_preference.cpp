@@ -26,18 +26,6 @@ void GetPreference::describe(Fields& f) {
     f.add("missingEvent", missingEvent, {.help = "sent when the key is missing, holds another kind or fails its check"});
 }
 
-void GetPreference::on_reset() {
-    reset_key_and_store();
-    textResult.set_none();
-    intResult.set_none();
-    floatResult.set_none();
-    textDefault.set_none();
-    intDefault.set_none();
-    floatDefault.set_none();
-    foundEvent.set_none();
-    missingEvent.set_none();
-}
-
 void GetPreference::on_enter() {
     read();
     finish();

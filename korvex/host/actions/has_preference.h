@@ -21,12 +21,6 @@ public:
         f.add("falseEvent", falseEvent, {.help = "sent when it does not"});
         f.add("hasResult", hasResult, {.help = "bool variable that receives the answer"});
     }
-    void on_reset() override {
-        reset_key_and_store();
-        trueEvent.set_none();
-        falseEvent.set_none();
-        hasResult.set_none();
-    }
     void on_enter() override {
         if (const auto k = key_text()) {
             const bool has = chosen_store().has(*k);

@@ -20,11 +20,6 @@ void PreferenceAction::describe_key_and_store(Fields& f) {
     f.add("store", store, store_type(), {.help = "plain (the persistent store) or checked (the checksummed store)"});
 }
 
-void PreferenceAction::reset_key_and_store() {
-    key.set_none();
-    store = Store::plain;
-}
-
 std::optional<std::string> PreferenceAction::key_text() const {
     const Text& k = key.value();
     if (k.is_none()) {

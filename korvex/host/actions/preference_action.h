@@ -23,7 +23,6 @@ public:
 protected:
     /// Declares `key` and `store`.
     void describe_key_and_store(Fields& f);
-    void reset_key_and_store();
     /// The key as UTF-8, or nothing (with an error line) when it is none.
     std::optional<std::string> key_text() const;
     PreferenceStore& chosen_store() const { return store_of(world(), store); }

@@ -20,15 +20,6 @@ void ReadButton::describe(Fields& f) {
     f.add("everyFrame", everyFrame, {.help = "read again every frame"});
 }
 
-void ReadButton::on_reset() {
-    buttonName = TextParam(Text::empty_text());
-    check = Check::held;
-    storeResult.set_none();
-    trueEvent.set_none();
-    falseEvent.set_none();
-    everyFrame = false;
-}
-
 void ReadButton::on_enter() {
     reported_ = false;
     read();

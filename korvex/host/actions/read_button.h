@@ -14,7 +14,7 @@ public:
     /// Members "held", "pressed", "released".
     static const EnumType& check_type();
 
-    TextParam buttonName;
+    TextParam buttonName{Text::empty_text()};
     Check check = Check::held;
     BoolParam storeResult;
     EventParam trueEvent;
@@ -22,7 +22,6 @@ public:
     bool everyFrame = false;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override { read(); }
 

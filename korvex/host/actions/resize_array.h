@@ -10,15 +10,11 @@ public:
     static constexpr std::string_view kClassName = "ResizeArray";
 
     ArrayParam array;
-    IntParam newSize;
+    IntParam newSize{0};
 
     void describe(Fields& f) override {
         f.add("array", array, {.required = true, .help = "array variable to resize", .any_element = true});
         f.add("newSize", newSize, {.required = true, .help = "number of elements", .min = 0.0});
-    }
-    void on_reset() override {
-        array.set_none();
-        newSize = IntParam(0);
     }
     /// A negative size is a host failure: the hook stops there and the action stays unfinished.
     void on_enter() override;

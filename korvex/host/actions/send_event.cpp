@@ -25,15 +25,6 @@ void SendEvent::describe(Fields& f) {
     f.add("eventData", eventData, {.help = "vector put into the shared event data before sending; none: unchanged"});
 }
 
-void SendEvent::on_reset() {
-    sendEvent.set_none();
-    delay = FloatParam(0.0f);
-    target = Target::ownMachine;
-    gameObject.set_none();
-    machineName.set_none();
-    eventData.set_none();
-}
-
 void SendEvent::on_enter() {
     const float d = delay.value();
     if (!(d > 0.0f)) {

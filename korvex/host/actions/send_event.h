@@ -16,7 +16,7 @@ public:
 
     EventParam sendEvent;
     /// Seconds of frame time; 0 or less sends in the enter hook.
-    FloatParam delay;
+    FloatParam delay{0.0f};
     Target target = Target::ownMachine;
     /// With target gameObject: the object whose machine gets the event.
     GameObjectParam gameObject;
@@ -26,7 +26,6 @@ public:
     VectorParam eventData;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

@@ -10,18 +10,13 @@ public:
     static constexpr std::string_view kClassName = "SetBoolValue";
 
     BoolParam boolVariable;
-    BoolParam boolValue;
+    BoolParam boolValue{false};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("boolVariable", boolVariable, {.required = true, .help = "bool variable to set"});
         f.add("boolValue", boolValue, {.required = true, .help = "value to store"});
         f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
-    }
-    void on_reset() override {
-        boolVariable.set_none();
-        boolValue = BoolParam(false);
-        everyFrame = false;
     }
     void on_enter() override {
         boolVariable.set(boolValue.value());

@@ -10,18 +10,13 @@ public:
     static constexpr std::string_view kClassName = "SetColorValue";
 
     ColorParam colorVariable;
-    ColorParam colorValue;
+    ColorParam colorValue{Color(0, 0, 0, 1)};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("colorVariable", colorVariable, {.required = true, .help = "colour variable to set"});
         f.add("colorValue", colorValue, {.required = true, .help = "value to store"});
         f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
-    }
-    void on_reset() override {
-        colorVariable.set_none();
-        colorValue = ColorParam(Color(0, 0, 0, 1));
-        everyFrame = false;
     }
     void on_enter() override {
         colorVariable.set(colorValue.value());

@@ -10,18 +10,13 @@ public:
     static constexpr std::string_view kClassName = "SetFloatValue";
 
     FloatParam floatVariable;
-    FloatParam floatValue;
+    FloatParam floatValue{0.0f};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("floatVariable", floatVariable, {.required = true, .help = "float variable to set"});
         f.add("floatValue", floatValue, {.required = true, .help = "value to store"});
         f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
-    }
-    void on_reset() override {
-        floatVariable.set_none();
-        floatValue = FloatParam(0.0f);
-        everyFrame = false;
     }
     void on_enter() override {
         floatVariable.set(floatValue.value());

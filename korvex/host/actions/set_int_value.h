@@ -10,18 +10,13 @@ public:
     static constexpr std::string_view kClassName = "SetIntValue";
 
     IntParam intVariable;
-    IntParam intValue;
+    IntParam intValue{0};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("intVariable", intVariable, {.required = true, .help = "int variable to set"});
         f.add("intValue", intValue, {.required = true, .help = "value to store"});
         f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
-    }
-    void on_reset() override {
-        intVariable.set_none();
-        intValue = IntParam(0);
-        everyFrame = false;
     }
     void on_enter() override {
         intVariable.set(intValue.value());

@@ -15,18 +15,13 @@ public:
     static constexpr std::string_view kClassName = "SetLabelText";
 
     OwnerParam gameObject;
-    TextParam text;
+    TextParam text{Text::empty_text()};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("gameObject", gameObject, {.required = true, .help = "the object carrying the TextLabel"});
         f.add("text", text, {.help = "the text to show"});
         f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
-    }
-    void on_reset() override {
-        gameObject.set_owner();
-        text = TextParam(Text::empty_text());
-        everyFrame = false;
     }
     void on_enter() override {
         apply();

@@ -9,13 +9,6 @@ void SetPreference::describe(Fields& f) {
     f.add("floatValue", floatValue, {.help = "float to store"});
 }
 
-void SetPreference::on_reset() {
-    reset_key_and_store();
-    textValue.set_none();
-    intValue.set_none();
-    floatValue.set_none();
-}
-
 void SetPreference::on_enter() {
     write();
     finish();

@@ -15,7 +15,6 @@ public:
     FloatParam floatValue;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 
 private:

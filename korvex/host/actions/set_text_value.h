@@ -10,18 +10,13 @@ public:
     static constexpr std::string_view kClassName = "SetTextValue";
 
     TextParam textVariable;
-    TextParam textValue;
+    TextParam textValue{Text::empty_text()};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("textVariable", textVariable, {.required = true, .help = "text variable to set"});
         f.add("textValue", textValue, {.required = true, .help = "value to store"});
         f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
-    }
-    void on_reset() override {
-        textVariable.set_none();
-        textValue = TextParam(Text::empty_text());
-        everyFrame = false;
     }
     void on_enter() override {
         textVariable.set(textValue.value());

@@ -10,18 +10,13 @@ public:
     static constexpr std::string_view kClassName = "SetVectorValue";
 
     VectorParam vectorVariable;
-    VectorParam vectorValue;
+    VectorParam vectorValue{Vector3()};
     bool everyFrame = false;
 
     void describe(Fields& f) override {
         f.add("vectorVariable", vectorVariable, {.required = true, .help = "vector variable to set"});
         f.add("vectorValue", vectorValue, {.required = true, .help = "value to store"});
         f.add("everyFrame", everyFrame, {.help = "repeat every frame"});
-    }
-    void on_reset() override {
-        vectorVariable.set_none();
-        vectorValue = VectorParam(Vector3());
-        everyFrame = false;
     }
     void on_enter() override {
         vectorVariable.set(vectorValue.value());

@@ -14,11 +14,6 @@ void Wait::describe(Fields& f) {
     f.add("finishEvent", finishEvent, {.help = "sent when the time is up"});
 }
 
-void Wait::on_reset() {
-    time = FloatParam(1.0f);
-    finishEvent.set_none();
-}
-
 void Wait::on_enter() {
     const float t = time.value();
     if (!(t > 0.0f)) {

@@ -10,11 +10,10 @@ public:
     static constexpr std::string_view kClassName = "Wait";
 
     /// Seconds of frame time; 0 or less finishes in the enter hook.
-    FloatParam time;
+    FloatParam time{1.0f};
     EventParam finishEvent;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

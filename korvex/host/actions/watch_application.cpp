@@ -14,15 +14,6 @@ void WatchApplication::describe(Fields& f) {
     f.add("storeFocused", storeFocused, {.help = "bool variable that receives whether the application has focus"});
 }
 
-void WatchApplication::on_reset() {
-    pauseEvent.set_none();
-    resumeEvent.set_none();
-    focusLostEvent.set_none();
-    focusGainedEvent.set_none();
-    storePaused.set_none();
-    storeFocused.set_none();
-}
-
 void WatchApplication::store() {
     if (!storePaused.is_none()) storePaused.set(paused_);
     if (!storeFocused.is_none()) storeFocused.set(focused_);

@@ -18,7 +18,6 @@ public:
     BoolParam storeFocused;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
     void on_update() override;
 

@@ -12,11 +12,6 @@ void WriteLog::describe(Fields& f) {
     f.add("level", level, level_type(), {.help = "info, warning or error"});
 }
 
-void WriteLog::on_reset() {
-    text = TextParam(Text::empty_text());
-    level = Level::info;
-}
-
 void WriteLog::on_enter() {
     const std::string line = text.value().to_utf8();
     switch (level) {

@@ -13,11 +13,10 @@ public:
     /// Members "info", "warning", "error".
     static const EnumType& level_type();
 
-    TextParam text;
+    TextParam text{Text::empty_text()};
     Level level = Level::info;
 
     void describe(Fields& f) override;
-    void on_reset() override;
     void on_enter() override;
 };
 

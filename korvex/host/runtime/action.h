@@ -29,7 +29,9 @@ public:
     virtual void describe_state(Fields&) {}
 
     // Hooks, in the order of the runtime's slots.
-    /// Restores every parameter to its default; run when the action is added.
+    /// Run once when the action is made, before its parameters are loaded. A parameter's default
+    /// is written once, in its member's declaration (`FloatParam time{1.0f};`), which sets it when
+    /// the action is made, so an action overrides this only when it needs more than its defaults.
     virtual void on_reset() {}
     /// Once before the machine starts; may call request_fixed_step() / request_late_update().
     virtual void on_preprocess() {}

@@ -97,6 +97,8 @@ public:
     GameObjectParam object;
 
     void set_owner() { mode = Mode::Owner; object.set_none(); }
+    /// Specified, with no object yet: the default of a parameter that names its object.
+    static OwnerParam specified() { return OwnerParam{Mode::Specified, {}}; }
 };
 
 }  // namespace korvex
