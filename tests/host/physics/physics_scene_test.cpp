@@ -81,14 +81,13 @@ TEST_F(PhysicsTest, RayCastsGiveTheNearestHitOfEachShape) {
         const char* name;
         Vector3 point, normal;
         float distance;
-        float tolerance = 2e-3f;
+        float tolerance = 1e-6f;
     } cases[] = {
         {{0, 0, 0}, {0, 0, 1}, "Box", {0, 0, 9}, {0, 0, -1}, 9},
         {{0, 5, 10}, {0, -1, 0}, "Box", {0, 1, 10}, {0, 1, 0}, 4},
         {{5, 0, 0}, {0, 0, 1}, "Sphere", {5, 0, 8.5f}, {0, 0, -1}, 8.5f},
         {{-5, 10, 10}, {0, -1, 0}, "Capsule", {-5, 1.5f, 10}, {0, 1, 0}, 8.5f},
-        // Bullet's convex cast stops within about a centimetre of a curved side.
-        {{-10, 0, 10}, {1, 0, 0}, "Capsule", {-5.5f, 0, 10}, {-1, 0, 0}, 4.5f, 1e-2f},
+        {{-10, 0, 10}, {1, 0, 0}, "Capsule", {-5.5f, 0, 10}, {-1, 0, 0}, 4.5f},
         // Not unit length: the direction is normalised.
         {{0, 0, 0}, {0, 0, 7}, "Box", {0, 0, 9}, {0, 0, -1}, 9},
     };

@@ -3,9 +3,12 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "korvex/host/math/shape_queries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -64,6 +67,10 @@ struct BulletPhysicsWorld::Impl {
         std::unique_ptr<btCollisionObject> object;  // a btRigidBody for bodies
         btRigidBody* body = nullptr;
         std::vector<Collider*> colliders;  // per child of the compound, or the one
+        /// Per child, as the queries test it: the shape, and its centre in the Bullet object's frame
+        /// (the compound's child offset; zero for a lone shape, whose centre is in `offset`).
+        std::vector<ShapeDesc> query_shapes;
+        std::vector<btVector3> query_centres;
         btTransform offset = btTransform::getIdentity();  // object pose -> Bullet transform
         BodyDesc desc;
         int layer = 0;
@@ -76,9 +83,7 @@ struct BulletPhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<std::unique_ptr<Object>> objects;  // index = id - 1; ids are never reused
     float last_dt = 0.0f;
-    // Scratch for the sphere query, reused so that a query allocates nothing once warm.
-    mutable btSphereShape probe_shape{1};
-    mutable btCollisionObject probe;
+    // Scratch for the bounds walks, reused so that a query allocates nothing once warm.
     mutable btAlignedObjectArray<const btDbvtNode*> bounds_stack;
 
     Impl() {
@@ -86,7 +91,6 @@ struct BulletPhysicsWorld::Impl {
         // Static objects keep their bounds until they are moved (set_pose updates them); only
         // awake bodies are refreshed each step.
         world.setForceUpdateAllAabbs(false);
-        probe.setCollisionShape(&probe_shape);
     }
 
     ~Impl() {
@@ -147,6 +151,8 @@ PhysicsId BulletPhysicsWorld::create(const PhysicsObjectDesc& desc) {
         o->shapes.push_back(make_shape(desc.shapes[0]));
         o->offset.setOrigin(bt(desc.shapes[0].centre));
         o->colliders.push_back(desc.shapes[0].collider);
+        o->query_shapes.push_back(desc.shapes[0]);
+        o->query_centres.emplace_back(0, 0, 0);
         shape = o->shapes.back().get();
     } else if (!desc.shapes.empty()) {
         o->compound = std::make_unique<btCompoundShape>(false, static_cast<int>(desc.shapes.size()));
@@ -156,6 +162,8 @@ PhysicsId BulletPhysicsWorld::create(const PhysicsObjectDesc& desc) {
             local.setOrigin(bt(s.centre));
             o->compound->addChildShape(local, o->shapes.back().get());
             o->colliders.push_back(s.collider);
+            o->query_shapes.push_back(s);
+            o->query_centres.push_back(local.getOrigin());
         }
         shape = o->compound.get();
     } else {
@@ -297,13 +305,72 @@ bool passes(const btBroadphaseProxy* proxy, const QueryFilter& filter) {
 
 }  // namespace
 
+namespace {
+
+using shape_queries::Vec;
+
+Vec dv(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Vector3 fv(Vec v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
+
+/// A child shape's frame in the world, in double: `rotation` rows are the shape's axes.
+struct Frame {
+    Vec centre;
+    Vec axes[3];  // world directions of the shape's x, y and z
+    /// A world point or direction in the shape's frame, and back.
+    Vec point_in(Vec p) const { return direction_in(p - centre); }
+    Vec direction_in(Vec d) const { return {dot(axes[0], d), dot(axes[1], d), dot(axes[2], d)}; }
+    Vec direction_out(Vec d) const { return axes[0] * d.x + axes[1] * d.y + axes[2] * d.z; }
+};
+
+Frame frame_of(const btCollisionObject& object, const btVector3& local_centre) {
+    const btTransform& t = object.getWorldTransform();
+    const btMatrix3x3& basis = t.getBasis();
+    Frame f;
+    f.centre = dv(t.getOrigin()) + Vec{dot(dv(basis.getRow(0)), dv(local_centre)), dot(dv(basis.getRow(1)), dv(local_centre)),
+                                       dot(dv(basis.getRow(2)), dv(local_centre))};
+    for (int a = 0; a < 3; ++a) f.axes[a] = dv(basis.getColumn(a));
+    return f;
+}
+
+/// The direction made unit in double, so that distances along it are exact.
+Vec unit_direction(Vector3 d) {
+    const Vec v{d.x, d.y, d.z};
+    return v * (1.0 / std::sqrt(dot(v, v)));
+}
+
+/// The straight part of a capsule: half the distance between its caps' centres.
+double half_segment(const ShapeDesc& s) {
+    return std::max(static_cast<double>(s.height) * 0.5 - s.radius, 0.0);
+}
+
+std::optional<shape_queries::RayHit> ray_shape(const ShapeDesc& s, Vec origin, Vec direction, double max_distance) {
+    switch (s.kind) {
+        case ShapeKind::Box: return shape_queries::ray_box(origin, direction, dv(bt(s.half_extents)), max_distance);
+        case ShapeKind::Sphere: return shape_queries::ray_sphere(origin, direction, s.radius, max_distance);
+        case ShapeKind::Capsule:
+            return shape_queries::ray_capsule(origin, direction, s.radius, half_segment(s), s.axis, max_distance);
+    }
+    return std::nullopt;
+}
+
+bool sphere_overlaps_shape(const ShapeDesc& s, Vec centre, double radius) {
+    switch (s.kind) {
+        case ShapeKind::Box: return shape_queries::sphere_overlaps_box(centre, radius, dv(bt(s.half_extents)));
+        case ShapeKind::Sphere: return shape_queries::sphere_overlaps_sphere(centre, radius, s.radius);
+        case ShapeKind::Capsule:
+            return shape_queries::sphere_overlaps_capsule(centre, radius, s.radius, half_segment(s), s.axis);
+    }
+    return false;
+}
+
+}  // namespace
+
 PhysicsRayHit BulletPhysicsWorld::raycast(Vector3 origin, Vector3 direction, float max_distance,
                                           const QueryFilter& filter) const {
     if (!finite(origin) || !finite(direction) || !(max_distance > 0.0f) || impl_->world.getNumCollisionObjects() == 0)
         return {};
-    // Nothing lies beyond the far corner of the world's bounds, so a longer ray (an unlimited one
-    // included) is cut there: Bullet works in fractions of the ray, and a needlessly long ray
-    // would cost precision in the distance.
+    // The broadphase walks the ray only as far as the far corner of the world's bounds, since
+    // nothing lies beyond it; the shapes are then tested exactly, in double, over the whole ray.
     btVector3 lo, hi;
     impl_->broadphase.getBroadphaseAabb(lo, hi);
     const btVector3 from = bt(origin);
@@ -314,65 +381,77 @@ PhysicsRayHit BulletPhysicsWorld::raycast(Vector3 origin, Vector3 direction, flo
     if (!std::isfinite(length)) return {};
     const btVector3 to = from + bt(direction) * length;
 
-    struct Nearest final : btCollisionWorld::RayResultCallback {
+    // The nearest exact hit among the shapes whose bounds the ray crosses; a tie keeps the shape
+    // found first.
+    struct Nearest final : btBroadphaseRayCallback {
         const QueryFilter& filter;
-        btVector3 normal;
-        int child = 0;
-        explicit Nearest(const QueryFilter& f) : filter(f) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return passes(proxy, filter); }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-            normal = normal_in_world ? r.m_hitNormalLocal
-                                     : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
+        Vec origin, direction;
+        double best;
+        const Impl::Object* object = nullptr;
+        std::size_t child = 0;
+        shape_queries::Vec normal;
+        Nearest(const QueryFilter& f, Vec o, Vec d, double limit) : filter(f), origin(o), direction(d), best(limit) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (!passes(proxy, filter)) return true;
+            const auto* body = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* o = static_cast<const Impl::Object*>(body->getUserPointer());
+            if (!o) return true;
+            for (std::size_t i = 0; i < o->query_shapes.size(); ++i) {
+                const Frame f = frame_of(*body, o->query_centres[i]);
+                const auto hit = ray_shape(o->query_shapes[i], f.point_in(origin), f.direction_in(direction), best);
+                if (!hit || (this->object && hit->distance >= best)) continue;
+                best = hit->distance;
+                object = o;
+                child = i;
+                normal = f.direction_out(hit->normal);
+            }
+            return true;
         }
-    } nearest(filter);
-    impl_->world.rayTest(from, to, nearest);
-    if (!nearest.hasHit()) return {};
-    const auto* o = static_cast<const Impl::Object*>(nearest.m_collisionObject->getUserPointer());
-    if (o->colliders.empty()) return {};
-    const std::size_t child = nearest.child >= 0 && static_cast<std::size_t>(nearest.child) < o->colliders.size()
-                                  ? static_cast<std::size_t>(nearest.child)
-                                  : 0;
+    } nearest(filter, dv(from), unit_direction(direction), static_cast<double>(max_distance));
+    const btVector3 ray = to - from;
+    const btVector3 unit = ray.normalized();
+    for (int a = 0; a < 3; ++a) {
+        nearest.m_rayDirectionInverse[a] = unit[a] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / unit[a];
+        nearest.m_signs[a] = nearest.m_rayDirectionInverse[a] < 0;
+    }
+    nearest.m_lambda_max = unit.dot(ray);
+    impl_->broadphase.rayTest(from, to, nearest);
+    if (!nearest.object) return {};
     PhysicsRayHit hit;
-    hit.collider = o->colliders[child];
-    hit.distance = static_cast<float>(nearest.m_closestHitFraction) * length;
-    hit.point = origin + direction * hit.distance;
-    const btScalar n = nearest.normal.length();
-    hit.normal = n > 0 ? kx(nearest.normal / n) : Vector3{};
+    hit.collider = nearest.object->colliders[nearest.child];
+    hit.distance = static_cast<float>(nearest.best);
+    hit.point = fv(nearest.origin + nearest.direction * nearest.best);
+    // Unit in double; a rotation of the shape's axes keeps it so up to float rounding.
+    hit.normal = fv(nearest.normal * (1.0 / std::sqrt(dot(nearest.normal, nearest.normal))));
     return hit;
 }
 
 void BulletPhysicsWorld::overlap_sphere(Vector3 centre, float radius, const QueryFilter& filter,
                                         std::vector<Collider*>& out) const {
     if (!finite(centre) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
-    impl_->probe_shape.setUnscaledRadius(radius);
-    impl_->probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(centre)));
-
-    struct Collect final : btCollisionWorld::ContactResultCallback {
+    // The shapes whose bounds meet the sphere's, then each tested exactly.
+    struct Collect final : btDbvt::ICollide {
         const QueryFilter& filter;
-        const btCollisionObject* probe;
+        Vec centre;
+        double radius;
         std::vector<Collider*>& out;
-        Collect(const QueryFilter& f, const btCollisionObject* p, std::vector<Collider*>& o)
-            : filter(f), probe(p), out(o) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return passes(proxy, filter); }
-        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int index_a,
-                                 const btCollisionObjectWrapper* b, int, int index_b) override {
-            if (point.getDistance() > 0) return 0;  // near, but apart
-            const bool other_is_a = a->getCollisionObject() != probe;
-            const btCollisionObject* other = other_is_a ? a->getCollisionObject() : b->getCollisionObject();
-            const int index = other_is_a ? index_a : index_b;
-            const auto* o = static_cast<const Impl::Object*>(other->getUserPointer());
-            if (!o || o->colliders.empty()) return 0;
-            const std::size_t child =
-                index >= 0 && static_cast<std::size_t>(index) < o->colliders.size() ? static_cast<std::size_t>(index) : 0;
-            out.push_back(o->colliders[child]);
-            return 0;
+        Collect(const QueryFilter& f, Vec c, double r, std::vector<Collider*>& o) : filter(f), centre(c), radius(r), out(o) {}
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            if (!passes(proxy, filter)) return;
+            const auto* body = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* o = static_cast<const Impl::Object*>(body->getUserPointer());
+            if (!o) return;
+            for (std::size_t i = 0; i < o->query_shapes.size(); ++i) {
+                const Frame f = frame_of(*body, o->query_centres[i]);
+                if (sphere_overlaps_shape(o->query_shapes[i], f.point_in(centre), radius)) out.push_back(o->colliders[i]);
+            }
         }
-    } collect(filter, &impl_->probe, out);
-    impl_->world.contactTest(&impl_->probe, collect);
+    } collect(filter, dv(bt(centre)), radius, out);
+    const btVector3 c = bt(centre), r(radius, radius, radius);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(c - r, c + r);
+    for (const btDbvt& set : impl_->broadphase.m_sets)
+        if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, impl_->bounds_stack, collect);
 }
 
 void BulletPhysicsWorld::overlap_bounds(Vector3 lo, Vector3 hi, const QueryFilter& filter,
