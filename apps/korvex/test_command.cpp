@@ -118,7 +118,10 @@ struct SceneHead {
 
 SceneHead read_head(const std::string& path) {
     SceneHead head;
-    // Bounded as the loader reads it: a device or pipe named as a scene is not read without end.
+    // Only a regular file is read here: a pipe named as a scene could block before any run starts
+    // (where --timeout applies), and what is read from it would be gone for the run.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return head;
     Diagnostics unread;
     const auto text = read_scene_file(path, unread);
     if (!text) return head;

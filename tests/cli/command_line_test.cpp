@@ -103,8 +103,15 @@ TEST_F(CommandLine, RunDashReadsTheSceneFromStandardInput) {
     const auto broken = run("run -", "{\"format\": \"korvex-scene\",\n \"version\": 1,,}");
     EXPECT_EQ(broken.status, 2);
     EXPECT_EQ(broken.err.rfind("<stdin>:2:", 0), 0u) << broken.err;
-    // The same limit as a scene file, so that an endless stream ends with one message.
-    const auto endless = shell("head -c 1073741825 /dev/zero | \"$K\" run -");
+    // The same limit as a scene file, so that an endless stream ends with one message; read in
+    // about the limit's memory, not twice it (the address-space cap makes that a failure; sanitizer
+    // builds reserve too much address space for a cap, and run without one).
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string cap;
+#else
+    const std::string cap = "ulimit -v 2000000 && ";
+#endif
+    const auto endless = shell(cap + "head -c 1073741825 /dev/zero | \"$K\" run -");
     EXPECT_EQ(endless.status, 2);
     EXPECT_EQ(endless.err, "<stdin>: larger than the 1024 MiB (1073741824 bytes) a scene file may hold\n");
 }

@@ -1,5 +1,7 @@
 // korvex test and the strict runs: exit statuses, expectation messages, shards and reports.
 
+#include <sys/stat.h>
+
 #include <set>
 #include <sstream>
 #include <string>
@@ -240,6 +242,21 @@ TEST_F(TestCommand, JUnitStaysValidXmlWhateverCharactersTheTextsHold) {
     const std::string xml = read_file(dir_ / "report.xml");
     EXPECT_NE(xml.find("name=\"./odd\\uffff\\ufffe.json\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("a \\ufffe b \\uffff c \\x01 d \\x0d e \\x7f f \\u0085"), std::string::npos) << xml;
+}
+
+TEST_F(TestCommand, ScenesThatAreNotRegularFilesFailInTheirRun) {
+    // A pipe that nobody writes: the runner does not read it itself (it would wait before any
+    // --timeout applies); its run waits, and is stopped by --timeout. A device holds no scene.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
+    const auto fifo = shell("timeout 60 $K test fifo.json --timeout 1");
+    EXPECT_EQ(fifo.status, 1) << fifo.out << fifo.err;
+    EXPECT_NE(fifo.out.find("FAIL fifo.json ("), std::string::npos) << fifo.out;
+    EXPECT_NE(fifo.out.find("    timed out after 1 s (--timeout)\n"), std::string::npos) << fifo.out;
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        const auto r = run(std::string("run ") + device);
+        EXPECT_EQ(r.status, 2) << device;
+        EXPECT_EQ(r.err, std::string(device) + ": is a device, not a scene file\n");
+    }
 }
 
 TEST_F(TestCommand, ScenesRunInProcessesOfTheirOwn) {

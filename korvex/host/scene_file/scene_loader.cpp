@@ -1,6 +1,11 @@
 #include "korvex/host/scene_file/scene_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -155,57 +160,63 @@ using scene_file::SourceText;
 
 std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors) {
     const std::string label = file.string();
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
-        errors.push_back(Diagnostic{label, "", 0, 0, "file not found"});
+    const auto fail = [&](std::string message) {
+        errors.push_back(Diagnostic{label, "", 0, 0, std::move(message)});
         return std::nullopt;
-    }
-    if (std::filesystem::is_directory(status)) {
-        errors.push_back(Diagnostic{label, "", 0, 0, "is a directory, not a scene file"});
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(Diagnostic{label, "", 0, 0, "cannot open file: " + std::error_code(errno, std::generic_category()).message()});
-        return std::nullopt;
-    }
+    };
+    const auto system_message = [](int error) { return std::error_code(error, std::generic_category()).message(); };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? fail("file not found") : fail("cannot open file: " + system_message(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // What was opened is looked at, not the path again.
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return fail("cannot read file: " + system_message(errno));
+    if (S_ISDIR(st.st_mode)) return fail("is a directory, not a scene file");
+    // A device (/dev/zero, /dev/urandom) holds no scene and may never end; a terminal is read as a
+    // pipe is, until its end.
+    if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !::isatty(fd)) return fail("is a device, not a scene file");
     const auto too_large = [&] {
-        errors.push_back(Diagnostic{label, "", 0, 0,
-                                    "larger than the " + std::to_string(kMaxFileSize >> 20) + " MiB (" +
-                                        std::to_string(kMaxFileSize) + " bytes) a scene file may hold"});
+        return fail("larger than the " + std::to_string(kMaxFileSize >> 20) + " MiB (" + std::to_string(kMaxFileSize) +
+                    " bytes) a scene file may hold");
+    };
+    const auto read_some = [fd](char* into, std::size_t size) {
+        ssize_t n;
+        while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
+        }
+        return n;
     };
     std::string text;
-    if (std::filesystem::is_regular_file(status)) {
-        // A regular file is read at its size in one call (then checked for an end, in case it grew
-        // meanwhile), and refused before any reading when it is too large.
-        const auto size = std::filesystem::file_size(file, ec);
-        if (!ec && size > kMaxFileSize) {
-            too_large();
-            return std::nullopt;
+    if (S_ISREG(st.st_mode)) {
+        // A regular file is refused before any reading when it is too large, else read at its size
+        // in place (then checked for an end, in case it grew meanwhile), with room for the parser
+        // to read past the end, so that it parses the text in place.
+        if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return too_large();
+        text.reserve(static_cast<std::size_t>(st.st_size) + JsonDocument::kParsePadding);
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = read_some(text.data() + got, text.size() - got);
+            if (n < 0) return fail("cannot read file: " + system_message(errno));
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
         }
-        if (!ec) {
-            // With room for the parser to read past the end, so that it parses the text in place.
-            text.reserve(static_cast<std::size_t>(size) + JsonDocument::kParsePadding);
-            text.resize(static_cast<std::size_t>(size));
-            in.read(text.data(), static_cast<std::streamsize>(text.size()));
-            text.resize(static_cast<std::size_t>(in.gcount()));
-        }
+        text.resize(got);
     }
-    // The rest (or all of a device or pipe, such as /dev/zero or /dev/stdin, which may never end)
-    // is read up to the limit and one byte more.
+    // The rest (or all of a pipe, which may never end) is read until the limit is passed, in
+    // memory that grows by doubling but never past the limit: a stream of the limit's size takes
+    // the limit's memory, not twice it.
     char buffer[65536];
-    while (text.size() <= kMaxFileSize && in) {
-        in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, kMaxFileSize + 1 - text.size())));
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        errors.push_back(Diagnostic{label, "", 0, 0, "cannot read file"});
-        return std::nullopt;
-    }
-    if (text.size() > kMaxFileSize) {
-        too_large();
-        return std::nullopt;
+    for (;;) {
+        const ssize_t n = read_some(buffer, sizeof buffer);
+        if (n < 0) return fail("cannot read file: " + system_message(errno));
+        if (n == 0) break;
+        const std::size_t size = text.size() + static_cast<std::size_t>(n);
+        if (size > kMaxFileSize) return too_large();
+        if (size > text.capacity()) text.reserve(std::min(std::max(2 * text.capacity(), size), kMaxFileSize));
+        text.append(buffer, static_cast<std::size_t>(n));
     }
     return text;
 }
