@@ -81,6 +81,13 @@ bool LoadContext::load_param(const json& v, const JsonPath& path, Param<T>& p, c
         p.bind(var);
         return true;
     }
+    // A variable's bare name where a number or bool is wanted: the binding was meant.
+    if (v.is_string() && kind != Kind::Text && kind != Kind::Enum && owner.machine &&
+        owner.machine->find_variable(v.string())) {
+        error(path, "expected " + expected_value(kind, enum_type) + ", got a string; did you mean {\"var\": " +
+                        quote_outside(v.string()) + "}?");
+        return false;
+    }
     if (!read_scalar(v, path, kind, enum_type, [&p](Scalar s) { p.set_constant(std::get<T>(std::move(s))); }, false))
         return false;
     if constexpr (kind == Kind::Int || kind == Kind::Float) return check_range(v, path, f, owner);
@@ -107,8 +114,10 @@ bool LoadContext::load_array_param(const json& v, const JsonPath& path, ArrayPar
         return true;
     }
     if (!v.is_array()) {
+        const bool names_variable = v.is_string() && owner.machine && owner.machine->find_variable(v.string());
         error(path, "expected " + with_article(type_name(kind, true, enum_type)) +
-                        " (an array), {\"var\": \"name\"} or null, got " + got(v));
+                        " (an array), {\"var\": \"name\"} or null, got " + got(v) +
+                        (names_variable ? "; did you mean {\"var\": " + quote_outside(v.string()) + "}?" : ""));
         return false;
     }
     p.set_constant(Array(kind, enum_type));

@@ -124,7 +124,8 @@ void LoadContext::load_transition(const json& v, const JsonPath& path, StateMach
 
 void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine& m, State& state) {
     if (!expect_object(v, path, "an action")) return;
-    check_keys(v, path, {"class", "params"}, "an action");
+    check_keys(v, path, {"class", "params", "fields"}, "an action");
+    if (v.contains("fields")) error(key_path(path, "fields"), "unknown key \"fields\" in an action: actions take \"params\"");
     auto name = required_name(v, path, "class", "an action class name");
     if (!name) return;
     const JsonPath class_path = key_path(path, "class");

@@ -268,7 +268,10 @@ void LoadContext::load_transform(const json& v, const JsonPath& path, Transform&
 
 void LoadContext::load_component(const json& v, const JsonPath& path, GameObject& g) {
     if (!expect_object(v, path, "a component")) return;
-    check_keys(v, path, {"class", "enabled", "fields"}, "a component");
+    check_keys(v, path, {"class", "enabled", "fields", "params"}, "a component");
+    // Actions take "params": a component given them is a likely slip.
+    if (v.contains("params"))
+        error(key_path(path, "params"), "unknown key \"params\" in a component: components take \"fields\"");
     auto name = required_name(v, path, "class", "a component class name");
     if (!name) return;
     const JsonPath class_path = key_path(path, "class");

@@ -371,6 +371,22 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          with_action(R"({"class": "ProbeAction", "params": {"layers": {"var": "keys"}}})"),
          {kAction + "/params/layers/var: variable \"keys\" is a text[] variable, but parameter \"layers\" of "
                     "ProbeAction needs an int[] variable"}},
+        {"a variable's bare name for a number", with_action(R"({"class": "SetIntValue", "params": {"intVariable": "score"}})"),
+         {kAction + "/params/intVariable: expected an int, got a string; did you mean {\"var\": \"score\"}?"}},
+        {"an array variable's bare name", with_action(R"({"class": "ProbeAction", "params": {"layers": "layers"}})"),
+         {kAction + "/params/layers: expected an int[] (an array), {\"var\": \"name\"} or null, got a string; did you "
+                    "mean {\"var\": \"layers\"}?"}},
+        {"a bare string that names no variable", with_action(R"({"class": "SetIntValue", "params": {"intVariable": "scroe"}})"),
+         {kAction + "/params/intVariable: expected an int, got a string"}},
+        {"fields in an action",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}}, "fields": {}})"),
+         {kAction + "/fields: unknown key \"fields\" in an action: actions take \"params\""}},
+        {"params in a component",
+         R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
+           "components": [{"class": "ProbeComponent", "params": {}}]}]})",
+         {"bad.json: /objects/0/components/0/params: unknown key \"params\" in a component: components take \"fields\"",
+          "bad.json: /objects/0/components/0/fields/root: required field \"root\" of ProbeComponent is not set; give it "
+          "a value"}},
         {"unknown variable", with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "scroe"}}})"),
          {kAction + "/params/intVariable/var: unknown variable \"scroe\"; did you mean \"score\"?"}},
         {"undeclared event in a transition",
