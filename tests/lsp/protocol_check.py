@@ -167,10 +167,106 @@ def diagnostics(korvex):
     c.close()
 
 
+# A scene for completion, hover and navigation: "|" marks where each case puts the cursor.
+RICH = """{
+  "format": "korvex-scene", "version": 1,
+  "settings": {"buttons": ["Fire1", {"name": "Cast"}]},
+  "objects": [
+    {"name": "Hero", "children": [{"name": "Hand"}], "machines": [{
+      "name": "Brain", "start": "Idle",
+      "variables": [{"name": "hp", "type": "int"}, {"name": "title", "type": "text"}, {"name": "ids", "type": "int[]"},
+                    {"name": "lvl", "type": "enum", "enum": "LogLevel"}],
+      "events": ["HIT", "HEAL"],
+      "global_transitions": [{"event": "HIT", "to": "Hurt"}],
+      "states": [
+        {"name": "Idle", "actions": [
+          {"class": "SetIntValue", "params": {"intVariable": {"var": "hp"}, "intValue": 3}},
+          {"class": "ReadButton", "params": {"buttonName": "Fire1", "trueEvent": "HEAL", "falseEvent": "HIT"}},
+          {"class": "WriteLog", "params": {"text": {"var": "title"}, "level": "info"}}],
+         "transitions": [{"event": "HEAL", "to": "Idle"}]},
+        {"name": "Hurt", "transitions": [{"event": "FINISHED", "to": "Idle"}]}
+      ]}]}
+  ],
+  "expect": [{"object": "Hero", "state": "Idle"}]
+}
+"""
+
+COMPLETION_CASES = [
+    # (what, the text with the cursor, the labels expected (all of them), or some expected and some not)
+    ("class names", '"class": "Se|tIntValue"', {"SetIntValue", "SetTextValue"}, {"Hero", "hp"}),
+    ("parameter names", '"params": {"intVariable": {"var": "hp"}, "|intValue"', {"intValue", "everyFrame"}, {"intVariable"}),
+    ("variables of the kind", '{"var": "|hp"}', {"hp"}, {"title", "ids", "lvl"}),
+    ("text variables", '{"var": "|title"}', {"title"}, {"hp"}),
+    ("states in to", '"to": "|Hurt"', {"Idle", "Hurt"}, {"Brain"}),
+    ("start state", '"start": "|Idle"', {"Idle", "Hurt"}, set()),
+    ("events in transitions", '{"event": "|HEAL", "to": "Idle"}', {"HIT", "HEAL", "FINISHED"}, set()),
+    ("events in parameters", '"trueEvent": "|HEAL"', {"HIT", "HEAL", "FINISHED"}, {"Idle"}),
+    ("buttons", '"buttonName": "|Fire1"', {"Fire1", "Cast"}, set()),
+    ("enum members", '"level": "|info"', {"info", "warning", "error"}, set()),
+    ("variable types", '"name": "hp", "type": "|int"', {"int", "int[]", "text", "enum"}, set()),
+    ("enumerations", '"enum": "|LogLevel"', {"LogLevel"}, set()),
+    ("expect objects", '"object": "|Hero", "state"', {"Hero", "Hero/Hand", "Hand"}, set()),
+    ("expect states", '"state": "|Idle"}]', {"Idle", "Hurt"}, set()),
+    ("expect keys", '{"object": "Hero", |"state"', {"machine", "frame", "variable"}, {"object"}),
+    ("machine keys", '"name": "Brain", |"start"', {"enabled"}, {"name", "start", "states"}),
+]
+
+
+def completion_and_hover(korvex):
+    c = Client(korvex)
+    c.initialize()
+    c.open(URI, RICH)
+    check("rich scene loads", c.diagnostics(URI, 1), [])
+    for what, marked, expected, unexpected in COMPLETION_CASES:
+        needle = marked.replace("|", "")
+        at = RICH.index(needle)
+        pos = position_of(RICH, needle)
+        pos["character"] += marked.index("|")
+        reply = c.request("textDocument/completion", {"textDocument": {"uri": URI}, "position": pos})["result"]
+        labels = {i["label"] for i in reply["items"]}
+        check("completion: " + what + " offered", expected - labels, set())
+        check("completion: " + what + " not offered", unexpected & labels, set())
+        del at
+    # The replaced range is the string's text between its quotes.
+    pos = position_of(RICH, '"to": "Hurt"')
+    pos["character"] += len('"to": "H')
+    items = c.request("textDocument/completion", {"textDocument": {"uri": URI}, "position": pos})["result"]["items"]
+    edit = next(i["textEdit"] for i in items if i["label"] == "Idle")
+    start = position_of(RICH, 'Hurt"}]')
+    check("completion edit", edit, {"range": {"start": start, "end": {"line": start["line"], "character": start["character"] + 4}},
+                                    "newText": "Idle"})
+
+    # Typing a new action: the document is not JSON for a while, and the class is still completed.
+    typed = RICH.replace('{"class": "WriteLog"', '{"class": "Se\n}, {"class": "WriteLog"')
+    c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2}, "contentChanges": [{"text": typed}]})
+    pos = position_of(typed, '"Se\n')
+    pos["character"] += 3
+    items = c.request("textDocument/completion", {"textDocument": {"uri": URI}, "position": pos})["result"]["items"]
+    edit = next((i["textEdit"] for i in items if i["label"] == "SetIntValue"), None)
+    check("completion while typing", edit and edit["newText"], 'SetIntValue"')
+    c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3}, "contentChanges": [{"text": RICH}]})
+
+    HOVER_CASES = [
+        ("class", '"SetIntValue"', "### SetIntValue (action)"),
+        ("parameter key", '"intValue"', "**intValue** (action SetIntValue)"),
+        ("parameter value", '"Fire1", "trueEvent"', "**buttonName** (action ReadButton)"),
+        ("variable", '"title"}', "variable **title**: text (machine Brain)"),
+    ]
+    for what, needle, start in HOVER_CASES:
+        pos = position_of(RICH, needle)
+        pos["character"] += 1
+        reply = c.request("textDocument/hover", {"textDocument": {"uri": URI}, "position": pos})["result"]
+        check("hover: " + what, reply and reply["contents"]["value"].startswith(start), True)
+    reply = c.request("textDocument/hover", {"textDocument": {"uri": URI}, "position": position_of(RICH, "1,")})["result"]
+    check("hover on nothing", reply, None)
+    c.close()
+
+
 def main():
     korvex = sys.argv[1]
     refusals(korvex)
     diagnostics(korvex)
+    completion_and_hover(korvex)
     for f in failures:
         print("FAIL", f)
     if failures:

@@ -1,5 +1,7 @@
 #include "source_tree.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace korvex::lsp {
@@ -156,7 +158,8 @@ private:
             where = text_.find(':', f.key.end);
             where = where == std::string_view::npos || where >= at ? f.key.end : where + 1;
         }
-        add(SourceTree::Kind::missing, where, f.key);
+        const std::uint32_t node = add(SourceTree::Kind::missing, where, f.key);
+        nodes_[node].end = static_cast<std::uint32_t>(std::max(where, at));
     }
 
     bool start_value(const Key& key) {
@@ -237,22 +240,28 @@ std::string unescape_json_string(std::string_view inner) {
 std::string json_quote(std::string_view s) { return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 SourceTree SourceTree::parse(std::shared_ptr<const std::string> text, std::size_t from, bool one_value) {
+    SourceTree tree = parse_view(*text, from, one_value);
+    tree.owner_ = std::move(text);
+    return tree;
+}
+
+SourceTree SourceTree::parse_view(std::string_view text, std::size_t from, bool one_value) {
     SourceTree tree;
-    tree.text_ = std::move(text);
-    Reader(*tree.text_, tree.nodes_).run(from, one_value);
+    tree.text_ = text;
+    Reader(text, tree.nodes_).run(from, one_value);
     return tree;
 }
 
 std::string SourceTree::string_value(std::uint32_t i) const {
     const Node& n = nodes_[i];
     if (n.kind != Kind::string) return {};
-    return unescape_json_string(inner_of(*text_, n.begin, n.end, n.closed));
+    return unescape_json_string(inner_of(text_, n.begin, n.end, n.closed));
 }
 
 std::string SourceTree::key(std::uint32_t i) const {
     const Node& n = nodes_[i];
     if (!n.has_key()) return {};
-    return unescape_json_string(inner_of(*text_, n.key_begin, n.key_end, n.key_closed));
+    return unescape_json_string(inner_of(text_, n.key_begin, n.key_end, n.key_closed));
 }
 
 std::uint32_t SourceTree::member(std::uint32_t object, std::string_view k) const {
@@ -261,7 +270,7 @@ std::uint32_t SourceTree::member(std::uint32_t object, std::string_view k) const
     for (std::uint32_t c = nodes_[object].first_child; c != kNone; c = nodes_[c].next_sibling) {
         const Node& n = nodes_[c];
         // Most keys need no unescaping: compare the raw text first.
-        const std::string_view raw = inner_of(*text_, n.key_begin, n.key_end, n.key_closed);
+        const std::string_view raw = inner_of(text_, n.key_begin, n.key_end, n.key_closed);
         if (raw == k || (raw.find('\\') != std::string_view::npos && key(c) == k)) found = c;
     }
     return found;

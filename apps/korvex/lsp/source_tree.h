@@ -40,12 +40,13 @@ public:
     /// Reads the document in `text`, or with `one_value`, the one value that starts at `from`.
     /// A text that holds no value gives a tree with no root.
     static SourceTree parse(std::shared_ptr<const std::string> text, std::size_t from = 0, bool one_value = false);
+    /// Same, over text that the caller keeps alive and unchanged as long as the tree.
+    static SourceTree parse_view(std::string_view text, std::size_t from = 0, bool one_value = false);
 
     std::uint32_t root() const { return nodes_.empty() ? kNone : 0; }
     const Node& node(std::uint32_t i) const { return nodes_[i]; }
     std::size_t size() const { return nodes_.size(); }
-    std::string_view text() const { return *text_; }
-    const std::shared_ptr<const std::string>& shared_text() const { return text_; }
+    std::string_view text() const { return text_; }
 
     /// A string node's text, unescaped; an unterminated one as far as it goes.
     std::string string_value(std::uint32_t i) const;
@@ -64,7 +65,8 @@ public:
     std::uint32_t at_pointer(std::string_view pointer) const;
 
 private:
-    std::shared_ptr<const std::string> text_;
+    std::shared_ptr<const std::string> owner_;
+    std::string_view text_;
     std::vector<Node> nodes_;
 };
 

@@ -156,6 +156,7 @@ std::vector<CatalogField> describe_fields(const Fields& fields) {
         c.min = f.min;
         c.max = f.max;
         c.group = std::string(f.group);
+        c.button = f.button;
         out.push_back(std::move(c));
     }
     return out;

@@ -30,6 +30,8 @@ struct CatalogField {
     std::optional<double> max;
     /// The authoring group that starts at this field; empty when it goes on with the one before.
     std::string group;
+    /// A text that names a virtual button, which the scene's settings must declare.
+    bool button = false;
 };
 
 struct CatalogEntry {
