@@ -63,34 +63,8 @@ void write_all(int fd, const unsigned char* data, std::size_t size, const std::f
     }
 }
 
-/// The file as a buffered stream: block writes collect in memory and reach the operating system
-/// in large writes, as a stream's buffer would hand them over, instead of one system call per
-/// 128-byte block.
-class BufferedFile {
-public:
-    BufferedFile(int fd, const std::filesystem::path& path) : fd_(fd), path_(path), buffer_(kStreamBuffer) {}
-    void write(const unsigned char* data, std::size_t size) {
-        if (used_ + size > buffer_.size()) flush();
-        if (size >= buffer_.size()) {
-            write_all(fd_, data, size, path_);
-            return;
-        }
-        std::copy(data, data + size, buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
-        used_ += size;
-    }
-    /// Hands everything written so far to the operating system.
-    void flush() {
-        write_all(fd_, buffer_.data(), used_, path_);
-        used_ = 0;
-    }
-
-private:
-    static constexpr std::size_t kStreamBuffer = 64 * 1024;
-    int fd_;
-    const std::filesystem::path& path_;
-    std::vector<unsigned char> buffer_;
-    std::size_t used_ = 0;
-};
+/// Bytes handed to the operating system per write: the passes' 128-byte blocks, back to back.
+constexpr std::size_t kChunk = 64 * 1024;
 
 std::uint64_t file_size(int fd, const std::filesystem::path& path) {
     struct stat st {};
@@ -212,15 +186,23 @@ DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::pat
                        " links (names of the same data); erasing it would destroy what the other names hold, so "
                        "nothing was written");
 
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(blockSize));
     const std::uint64_t length = static_cast<std::uint64_t>(opened.st_size);  // bounds every pass, even if the file grows
-    BufferedFile stream(fd.get(), path);
+    // Each pass writes whole blocks until the length is covered: the length rounded up to the block
+    // size. The blocks go out back to back in large writes, the random ones drawn from the
+    // generator in one request per write: the same bytes, in the same order, as one write of one
+    // freshly filled block at a time, without a call per block.
+    const std::uint64_t block = static_cast<std::uint64_t>(blockSize);
+    const std::uint64_t covered = (length + block - 1) / block * block;
+    std::vector<unsigned char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(covered, std::max<std::uint64_t>(kChunk, block))));
     auto run_pass = [&](EraseStep pass) {
-        for (std::uint64_t written = 0; written < length; written += buffer.size()) {
-            if (pass == EraseStep::Random) random(buffer);
-            stream.write(buffer.data(), buffer.size());
+        if (pass == EraseStep::Zero) std::fill(chunk.begin(), chunk.end(), static_cast<unsigned char>(0));
+        for (std::uint64_t written = 0; written < covered;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), covered - written));
+            const std::span<unsigned char> part(chunk.data(), n);
+            if (pass == EraseStep::Random) random(part);
+            write_all(fd.get(), part.data(), part.size(), path);
+            written += n;
         }
-        stream.flush();
         sync_pass(fd.get(), path);
         if (observer) observer(pass, file_size(fd.get(), path));
     };
@@ -233,7 +215,6 @@ DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::pat
         rewind();
         run_pass(EraseStep::Random);
         rewind();
-        std::fill(buffer.begin(), buffer.end(), static_cast<unsigned char>(0));
         run_pass(EraseStep::Zero);
     }
     if (fd.close() != 0) throw_errno(errno, "close", path);
@@ -285,6 +266,11 @@ DeleteFile::RandomFill DeleteFile::pooled_random() {
     };
     auto pool = std::make_shared<Pool>();
     return [pool](std::span<unsigned char> out) {
+        // A request as large as the pool, with the pool used up, is drawn straight into place.
+        if (pool->next == pool->bytes.size() && out.size() >= pool->bytes.size()) {
+            fill_random(out);
+            return;
+        }
         while (!out.empty()) {
             if (pool->next == pool->bytes.size()) {
                 fill_random(pool->bytes);
