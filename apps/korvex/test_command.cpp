@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -138,6 +139,42 @@ SceneHead read_head(const std::string& path) {
     for (const auto& r : *req)
         if (r.is_string()) head.fixtures.push_back(r.get<std::string>());
     return head;
+}
+
+/// The *.json files below `folder` (links to files included, links to folders not followed), as
+/// scenes found through the command line's PATH number `argument`. A link whose target is missing
+/// is skipped with a warning. A folder that cannot be read refuses the search (the message names
+/// it): a suite that silently left its scenes out would pass without running them.
+std::string find_scene_files(const std::string& folder, std::uint64_t argument, std::vector<Scene>& found) {
+    std::vector<fs::path> pending{fs::path(folder)};
+    while (!pending.empty()) {
+        const fs::path dir = std::move(pending.back());
+        pending.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+            const fs::directory_entry& entry = *it;
+            std::error_code entry_ec;
+            const fs::file_status own = entry.symlink_status(entry_ec);
+            if (fs::is_directory(own)) {
+                pending.push_back(entry.path());
+                continue;
+            }
+            if (entry.path().extension() != ".json") continue;
+            const fs::file_status target = entry.status(entry_ec);
+            if (fs::is_symlink(own) && !fs::exists(target)) {
+                std::error_code link_ec;
+                std::fprintf(stderr, "korvex test: skipped %s, a link to %s, which does not exist\n",
+                             quote_outside(entry.path().string()).c_str(),
+                             quote_outside(fs::read_symlink(entry.path(), link_ec).string()).c_str());
+                continue;
+            }
+            if (!fs::is_regular_file(target)) continue;
+            found.push_back({entry.path().string(), entry.path().lexically_relative(folder).generic_string(), true, argument});
+        }
+        if (ec) return "cannot read the folder " + quote_outside(dir.string()) + ": " + ec.message();
+    }
+    return {};
 }
 
 /// --exclude: a glob that matches the scene's path, its path below its folder, or its file name.
@@ -455,13 +492,7 @@ int test(const TestOptions& o_in) {
         const auto status = fs::status(given, ec);
         if (fs::is_directory(status)) {
             std::vector<Scene> found;
-            fs::recursive_directory_iterator it(given, fs::directory_options::none, ec), end;
-            for (; !ec && it != end; it.increment(ec)) {
-                if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
-                found.push_back({it->path().string(), it->path().lexically_relative(given).generic_string(), true,
-                                 argument});
-            }
-            if (ec) return bad_input("cannot read the folder " + quote_outside(given) + ": " + ec.message());
+            if (const std::string e = find_scene_files(given, argument, found); !e.empty()) return bad_input(e);
             std::sort(found.begin(), found.end(), [](const Scene& a, const Scene& b) { return a.key < b.key; });
             scenes.insert(scenes.end(), found.begin(), found.end());
         } else if (fs::exists(status)) {
@@ -473,13 +504,10 @@ int test(const TestOptions& o_in) {
     // The same file named twice (directly and through its folder) runs once.
     {
         std::vector<Scene> unique;
-        std::vector<fs::path> seen;
-        for (const Scene& s : scenes) {
+        std::unordered_set<std::string> seen;
+        for (Scene& s : scenes) {
             std::error_code ec;
-            fs::path canonical = fs::weakly_canonical(s.path, ec);
-            if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
-            seen.push_back(canonical);
-            unique.push_back(s);
+            if (seen.insert(fs::weakly_canonical(s.path, ec).string()).second) unique.push_back(std::move(s));
         }
         scenes = std::move(unique);
     }

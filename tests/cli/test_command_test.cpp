@@ -1,6 +1,7 @@
 // korvex test and the strict runs: exit statuses, expectation messages, shards and reports.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -257,6 +258,26 @@ TEST_F(TestCommand, ScenesThatAreNotRegularFilesFailInTheirRun) {
         EXPECT_EQ(r.status, 2) << device;
         EXPECT_EQ(r.err, std::string(device) + ": is a device, not a scene file\n");
     }
+}
+
+TEST_F(TestCommand, AFolderSearchNamesTheSubfolderItCannotReadAndTheLinksItSkips) {
+    std::filesystem::create_directories(dir_ / "suite/deep/locked");
+    write("suite/a.json", scene(""));
+    write("suite/deep/locked/b.json", scene(""));
+    std::filesystem::create_symlink("gone.json", dir_ / "suite/deep/broken.json");
+    const auto listed = run("test suite --list");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "suite/a.json\nsuite/deep/locked/b.json\n");
+    EXPECT_EQ(listed.err, "korvex test: skipped \"suite/deep/broken.json\", a link to \"gone.json\", which does not exist\n");
+    // The whole suite is refused: a run that left out a folder's scenes would pass without them.
+    std::filesystem::permissions(dir_ / "suite/deep/locked", std::filesystem::perms::none);
+    const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const auto locked = shell(as_user + "$K test suite");
+    std::filesystem::permissions(dir_ / "suite/deep/locked", std::filesystem::perms::owner_all);
+    EXPECT_EQ(locked.status, 2) << locked.out << locked.err;
+    EXPECT_NE(locked.err.find("korvex test: cannot read the folder \"suite/deep/locked\": Permission denied\n"),
+              std::string::npos)
+        << locked.err;
 }
 
 TEST_F(TestCommand, ScenesRunInProcessesOfTheirOwn) {
