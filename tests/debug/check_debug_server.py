@@ -49,13 +49,15 @@ def page_variables(dbg):
 
 
 def export(korvex, dbg, folder):
-    s = dbg.ok('press', button='Fire1') if dbg.state()['buttons'] else dbg.state()
-    status, reply = dbg.control('export', file='saved_test.json')
-    check(status == 409 and 'set' in reply['error'], f'a run with a variable set is not saved: {status} {reply}')
-    dbg.ok('back_to', frame=40)
+    # The run so far holds a variable set from the page (controls()): the saved test sets it too.
+    frame = dbg.state()['frame']
     reply = dbg.ok('export', file='saved_test.json')
     saved = pathlib.Path(reply['file'])
-    check(saved.parent == folder and reply['frames'] == 40 and reply['expectations'] > 0, f'the export: {reply}')
+    check(saved.parent == folder and reply['frames'] == frame and reply['expectations'] > 0, f'the export: {reply}')
+    sets = [e for e in json.loads(saved.read_text())['input'] if 'set' in e]
+    check(len(sets) == 1 and sets[0]['set']['value'] == 41, f'the saved input script sets the variable: {sets}')
+    check(any(e.get('variable') == 'launches' and e.get('equals') == 41 for e in json.loads(saved.read_text())['expect']),
+          'the saved test expects the value set')
     r = subprocess.run([korvex, 'test', str(saved)], capture_output=True, text=True)
     check(r.returncode == 0, f'korvex test passes on the saved test: {r.stdout} {r.stderr}')
     status, reply = dbg.control('export', file='saved_test.json')

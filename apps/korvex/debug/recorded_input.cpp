@@ -76,8 +76,11 @@ StateMachine* find_machine(World& world, const std::string& object, const std::s
 }
 
 Json RecordedInput::script_entry() const {
-    if (key == "set") return nullptr;
     Json e = {{"frame", frame}};
+    if (key == "set") {
+        e["set"] = {{"object", object}, {"machine", machine}, {"variable", variable}, {"value", value}};
+        return e;
+    }
     if (key == "mouse") e["mouse"] = {position.x, position.y};
     else e[key] = button;
     return e;
@@ -112,9 +115,25 @@ void RecordedInput::apply(World& w) const {
     } else if (key == "set") {
         // Checked when it was given; the machine may be gone by a later replay of another world,
         // which the same text and inputs make impossible, so a miss only does nothing.
-        if (StateMachine* m = find_machine(w, object, machine))
-            if (Variable* v = m->find_variable(variable))
-                if (auto s = scalar_for(*v, value)) v->set_value(*s);
+        StateMachine* m = find_machine(w, object, machine);
+        Variable* v = m ? m->find_variable(variable) : nullptr;
+        const auto s = v ? scalar_for(*v, value) : std::nullopt;
+        if (!s) return;
+        if (w.trace()) {
+            // As the input script's own "set" entries trace it.
+            const std::string path = object_path(m->game_object());
+            const std::string text = value.dump();
+            TraceRecord r;
+            r.type = TraceRecord::Type::Input;
+            r.input = "set";
+            r.object = m->game_object().name();
+            r.path = path;
+            r.machine = machine;
+            r.text = variable;
+            r.value = text;
+            w.emit(r);
+        }
+        v->set_value(*s);
     }
 }
 

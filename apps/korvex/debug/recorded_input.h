@@ -1,8 +1,7 @@
 #pragma once
 // What the page does to a running scene, kept so that every replay does it again at the same
-// frame: a declared button pressed or released, the mouse moved, a machine variable set. The
-// buttons and the mouse are the input script's own entries; a variable set is done by the
-// debugger alone.
+// frame: a declared button pressed or released, the mouse moved, a machine variable set; each is
+// an entry of the scene's input script.
 
 #include <cstdint>
 #include <string>
@@ -31,7 +30,7 @@ struct RecordedInput {
     std::string object, machine, variable;
     nlohmann::json value;
 
-    /// The entry as the scene file's input script writes it; null for "set", which has none.
+    /// The entry as the scene file's input script writes it.
     nlohmann::json script_entry() const;
     /// Does it to the world, with the trace record the input script's entries write.
     void apply(World& world) const;

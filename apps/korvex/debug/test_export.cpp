@@ -98,10 +98,6 @@ std::variant<nlohmann::json, ExportError> write_test_export(const TestExport& re
         return ExportError{400, "the test's file is a plain name ending in .json (letters, digits, '.', '_', '-'), "
                                 "written beside the scene"};
     const std::uint64_t frames = world.frame();
-    for (const RecordedInput& in : inputs)
-        if (in.frame < frames && in.key == "set")
-            return ExportError{409, "the variable \"" + in.variable + "\" was set at frame " + std::to_string(in.frame) +
-                                        ", which a scene's input script cannot do; go back before it to save a test"};
     Json scene;
     try {
         scene = Json::parse(request.scene_text);

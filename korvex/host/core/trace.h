@@ -35,13 +35,16 @@ struct TraceRecord {
     /// Line: the debug line drawn (object, machine and state are empty).
     const DebugLine* line = nullptr;
     /// Input: the input-script key applied ("mouse", "press", "release", "key_down", "key_up",
-    /// "mouse_down", "mouse_up", "pause", "focus", "quit").
+    /// "mouse_down", "mouse_up", "pause", "focus", "quit", "set").
     std::string_view input;
     /// Input: the button of "press" and "release", the key of "key_down" and "key_up". Log: the
     /// line's text.
     std::string_view text;
     /// Input: the mouse button of "mouse_down" and "mouse_up".
     int button = 0;
+    /// Input: the value "set" gives the variable (named by `text`, on `object`, `path` and
+    /// `machine`), as the scene file writes it (JSON text).
+    std::string_view value;
     /// Log: "info", "warning", "error" or "exception".
     std::string_view level;
     /// Input: the value of "pause" and "focus". Active: the object's new own active flag.

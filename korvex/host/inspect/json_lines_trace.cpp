@@ -31,6 +31,9 @@ void JsonLinesTrace::record(const TraceRecord& r) {
                 j[std::string(r.input)] = r.text;
             else if (r.input == "mouse_down" || r.input == "mouse_up")
                 j[std::string(r.input)] = r.button;
+            else if (r.input == "set")
+                j["set"] = {{"object", r.object}, {"path", r.path}, {"machine", r.machine}, {"variable", r.text},
+                            {"value", nlohmann::ordered_json::parse(r.value, nullptr, false)}};
             else
                 j[std::string(r.input)] = r.flag;
             break;

@@ -407,7 +407,12 @@ std::string scene_schema(const Registry& registry) {
                               {"mouse_up", int_range(0, Input::kMouseButtons - 1)},
                               {"pause", bool_schema()},
                               {"focus", bool_schema()},
-                              {"quit", {{"const", true}}}},
+                              {"quit", {{"const", true}}},
+                              {"set", object_with({{"object", name_schema()},
+                                                   {"machine", name_schema()},
+                                                   {"variable", name_schema()},
+                                                   {"value", Json::object()}},
+                                                  {"object", "variable", "value"})}},
                              {"frame"});
     entry["minProperties"] = 2;
     defs["input"] = std::move(entry);

@@ -272,7 +272,12 @@ std::string trace_schema() {
                      "mouse": {"$ref": "#/$defs/vector"}, "press": {"type": "string"}, "release": {"type": "string"},
                      "key_down": {"type": "string"}, "key_up": {"type": "string"},
                      "mouse_down": {"type": "integer", "minimum": 0}, "mouse_up": {"type": "integer", "minimum": 0},
-                     "pause": {"type": "boolean"}, "focus": {"type": "boolean"}, "quit": {"const": true}},
+                     "pause": {"type": "boolean"}, "focus": {"type": "boolean"}, "quit": {"const": true},
+                     "set": {"type": "object", "required": ["object", "path", "machine", "variable", "value"],
+                             "properties": {"object": {"type": "string"}, "path": {"type": "string"},
+                                            "machine": {"type": "string"}, "variable": {"type": "string"},
+                                            "value": true},
+                             "additionalProperties": false}},
       "additionalProperties": false
     },
     "log": {

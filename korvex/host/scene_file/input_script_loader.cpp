@@ -1,4 +1,4 @@
-// The input script: mouse, button, pause, focus and quit entries at given frames, as frame cues.
+// The input script: mouse, button, pause, focus, quit and variable entries at given frames, as frame cues.
 
 #include "korvex/host/scene_file/load_context.h"
 
@@ -16,6 +16,9 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene/game_object.h"
+#include "korvex/host/scene/object_path.h"
+#include "korvex/host/values/object_ref.h"
 #include "korvex/host/world.h"
 
 namespace korvex::scene_file {
@@ -72,6 +75,96 @@ std::optional<std::string> LoadContext::load_button_mapping(const json& v, const
     return name;
 }
 
+std::function<void(World&)> LoadContext::load_variable_set(const json& v, const JsonPath& path) {
+    if (!expect_object(v, path, "a variable to set ({\"object\", \"machine\", \"variable\", \"value\"})")) return {};
+    check_keys(v, path, {"object", "machine", "variable", "value"}, "a variable to set");
+    const auto object = required_name(v, path, "object", "an object name or path");
+    const auto variable = required_name(v, path, "variable", "a variable name");
+    std::optional<std::string> machine_name;
+    if (const json* m = member(v, "machine")) {
+        machine_name = read_name(*m, key_path(path, "machine"), "a machine name");
+        if (!machine_name) return {};
+    }
+    const json* value = member(v, "value");
+    if (!value) error(path, "missing \"value\": the value the variable takes");
+    if (!object || !variable || !value) return {};
+    GameObject* g = find_object(*object);
+    if (!g) {
+        error(key_path(path, "object"), "no object " + quote_outside(*object) + " in this file");
+        return {};
+    }
+    std::vector<StateMachine*> machines;
+    for (const auto& c : g->components())
+        if (auto* m = dynamic_cast<StateMachine*>(c.get())) machines.push_back(m);
+    StateMachine* machine = nullptr;
+    if (machine_name) {
+        std::vector<std::string_view> names;
+        for (StateMachine* m : machines) {
+            if (m->name() == *machine_name) machine = m;
+            names.push_back(m->name());
+        }
+        if (!machine) {
+            error(key_path(path, "machine"), "no machine " + quote_outside(*machine_name) + " on " + quote_outside(*object) +
+                                                 did_you_mean(*machine_name, names));
+            return {};
+        }
+    } else if (machines.size() == 1) {
+        machine = machines.front();
+    } else {
+        error(path, machines.empty() ? "object " + quote_outside(*object) + " has no state machine"
+                                     : "object " + quote_outside(*object) + " has " + std::to_string(machines.size()) +
+                                           " machines; name one in \"machine\"");
+        return {};
+    }
+    const Variable* var = machine->find_variable(*variable);
+    if (!var) {
+        std::vector<std::string_view> names;
+        for (const Variable& x : machine->variables()) names.push_back(x.name());
+        error(key_path(path, "variable"), "machine " + quote_outside(machine->name()) + " has no variable " +
+                                              quote_outside(*variable) + did_you_mean(*variable, names));
+        return {};
+    }
+    const Kind kind = var->kind();
+    if (var->is_array() || kind == Kind::GameObject || kind == Kind::Object || kind == Kind::Material) {
+        error(key_path(path, "variable"), "variable " + quote_outside(*variable) +
+                                              " is an array or a reference; the input script sets texts, numbers, bools, "
+                                              "vectors, colours and enums");
+        return {};
+    }
+    std::optional<Scalar> scalar;
+    if (!read_scalar(*value, key_path(path, "value"), kind, var->enum_type(), [&scalar](Scalar s) { scalar = std::move(s); }) ||
+        !scalar)
+        return {};
+    // Looked up again when it applies: the machine is named, not held, so that a machine gone by
+    // then is passed over instead of reached through a stale pointer.
+    const ObjectRef target(g);
+    return [target, machine = machine->name(), variable = *variable, scalar = *scalar,
+            text = value->dump()](World& w) {
+        GameObject* object = target.get();
+        if (!object) return;
+        for (const auto& c : object->components()) {
+            auto* m = dynamic_cast<StateMachine*>(c.get());
+            if (!m || m->name() != machine) continue;
+            Variable* var = m->find_variable(variable);
+            if (!var) return;
+            if (w.trace()) {
+                const std::string path = object_path(*object);
+                TraceRecord r;
+                r.type = TraceRecord::Type::Input;
+                r.input = "set";
+                r.object = object->name();
+                r.path = path;
+                r.machine = machine;
+                r.text = variable;
+                r.value = text;
+                w.emit(r);
+            }
+            var->set_value(scalar);
+            return;
+        }
+    };
+}
+
 void LoadContext::load_input(const json& v, const JsonPath& path) {
     const std::uint64_t base = world_.frame();
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -79,7 +172,7 @@ void LoadContext::load_input(const json& v, const JsonPath& path) {
         const JsonPath p = index_path(path, i);
         if (!expect_object(e, p, "an input entry")) continue;
         check_keys(e, p, {"frame", "mouse", "press", "release", "key_down", "key_up", "mouse_down", "mouse_up", "pause",
-                          "focus", "quit"},
+                          "focus", "quit", "set"},
                    "an input entry");
         std::optional<std::uint64_t> frame;
         if (const json* f = member(e, "frame")) {
@@ -198,9 +291,13 @@ void LoadContext::load_input(const json& v, const JsonPath& path) {
                 bad = true;
             }
         }
+        if (const json* x = member(e, "set")) {
+            if (auto step = load_variable_set(*x, key_path(p, "set"))) steps.push_back(std::move(step));
+            else bad = true;
+        }
         if (steps.empty() && !bad)
             error(p, "an input entry needs one of \"mouse\", \"press\", \"release\", \"key_down\", \"key_up\", "
-                     "\"mouse_down\", \"mouse_up\", \"pause\", \"focus\" or \"quit\"");
+                     "\"mouse_down\", \"mouse_up\", \"pause\", \"focus\", \"quit\" or \"set\"");
         if (!frame || bad || steps.empty()) continue;
         cues_.push_back(FrameCue{base + *frame, [steps = std::move(steps)](World& w) {
                                     for (const auto& s : steps) s(w);

@@ -198,6 +198,9 @@ private:
 
     // The input script (input_script_loader.cpp).
     void load_input(const json& v, const JsonPath& path);
+    /// A "set" entry: a machine variable given a value at the start of the entry's frame; the step
+    /// that does it, or an empty function after an error.
+    std::function<void(World&)> load_variable_set(const json& v, const JsonPath& path);
     /// A key name must be one Input::key_names() lists; false (with an error) when not.
     bool check_key(const std::string& name, const JsonPath& path);
     /// A settings' button given as {"name", "keys", "mouse_buttons"}: its name, with its mapping

@@ -236,6 +236,23 @@ TEST_F(SceneLoaderTest, LoadsEveryShapeAndRunsAFrame) {
     EXPECT_TRUE(world.input().button("Fire1"));
 }
 
+TEST_F(SceneLoaderTest, AnInputScriptSetGivesTheVariableItsValueAtTheStartOfItsFrame) {
+    World world(registry);
+    const auto r = load_scene_text(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [
+        {"name": "M", "variables": [{"name": "n", "type": "int", "value": 1}, {"name": "v", "type": "vector"}],
+         "states": [{"name": "S"}]}]}],
+        "input": [{"frame": 2, "set": {"object": "A", "variable": "n", "value": 7}},
+                  {"frame": 2, "set": {"object": "A", "machine": "M", "variable": "v", "value": [1, 2, 3]}}]})",
+                                   "set.json", world);
+    ASSERT_TRUE(r.ok()) << r.errors.front().to_string();
+    const Variable& n = *world.machines().front()->find_variable("n");
+    world.run(2);
+    EXPECT_EQ(n.get<int>(), 1);
+    world.step();
+    EXPECT_EQ(n.get<int>(), 7);
+    EXPECT_EQ(world.machines().front()->find_variable("v")->get<Vector3>(), Vector3(1, 2, 3));
+}
+
 TEST_F(SceneLoaderTest, WithoutAwakenTheSceneStaysLoading) {
     World world(registry);
     ASSERT_TRUE(load_scene_text(kHappyScene, "happy.json", world, {.awaken = false}).ok());
@@ -453,6 +470,25 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
           "bad.json: /input/0/press: undeclared button \"Fire2\"; did you mean \"Fire1\"? (declare it in the "
           "settings' \"buttons\")",
           "bad.json: /input/1/release: undeclared button \"Crouch\" (declare it in the settings' \"buttons\")"}},
+        {"input-script variable sets that name nothing settable",
+         R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M",
+            "variables": [{"name": "n", "type": "int"}, {"name": "o", "type": "game_object"}],
+            "states": [{"name": "S"}]}]}, {"name": "B"}],
+            "input": [{"frame": 0, "set": {"object": "Z", "variable": "n", "value": 1}},
+                      {"frame": 0, "set": {"object": "A", "variable": "nn", "value": 1}},
+                      {"frame": 0, "set": {"object": "A", "variable": "n", "value": "x"}},
+                      {"frame": 0, "set": {"object": "A", "variable": "o", "value": "B"}},
+                      {"frame": 0, "set": {"object": "B", "variable": "n", "value": 1}},
+                      {"frame": 0, "set": {"object": "A", "machine": "Q", "variable": "n", "value": 1}},
+                      {"frame": 0, "set": {"object": "A", "variable": "n"}}]})",
+         {"bad.json: /input/0/set/object: no object \"Z\" in this file",
+          "bad.json: /input/1/set/variable: machine \"M\" has no variable \"nn\"; did you mean \"n\"?",
+          "bad.json: /input/2/set/value: expected an int, got a string",
+          "bad.json: /input/3/set/variable: variable \"o\" is an array or a reference; the input script sets texts, "
+          "numbers, bools, vectors, colours and enums",
+          "bad.json: /input/4/set: object \"B\" has no state machine",
+          "bad.json: /input/5/set/machine: no machine \"Q\" on \"A\"",
+          "bad.json: /input/6/set: missing \"value\": the value the variable takes"}},
         {"a frame of a billion seconds", R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 1e9}})",
          {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 1000000000.0"}},
         {"a long unknown key with escape sequences is shown short and visible",
