@@ -262,11 +262,81 @@ def completion_and_hover(korvex):
     c.close()
 
 
+def navigation(korvex):
+    c = Client(korvex)
+    c.initialize()
+    c.open(URI, RICH)
+    c.diagnostics(URI, 1)
+    doc = {"textDocument": {"uri": URI}}
+
+    def at(needle, inner=1):
+        pos = position_of(RICH, needle)
+        pos["character"] += inner
+        return pos
+
+    def loc(needle, after=0):
+        return {"uri": URI, "range": range_of(RICH, needle, after=after)}
+
+    def request(method, needle, **extra):
+        return c.request(method, {**doc, "position": at(needle), **extra})
+
+    DEFINITIONS = [
+        ("state in a global transition", '"Hurt"}]', loc('"Hurt"', RICH.index('"states"'))),
+        ("start state", '"Idle",', loc('"Idle"', RICH.index('"states"'))),
+        ("variable", '"hp"}', loc('"hp"')),
+        ("event in a parameter", '"HEAL", "falseEvent"', loc('"HEAL"')),
+        ("object in an expectation", '"Hero", "state"', loc('"Hero"')),
+        ("state in an expectation", '"Idle"}]\n}', loc('"Idle"', RICH.index('"states"'))),
+        ("FINISHED has none", '"FINISHED"', None),
+    ]
+    for what, needle, expected in DEFINITIONS:
+        check("definition: " + what, request("textDocument/definition", needle)["result"], expected)
+
+    idle = [m.start() for m in __import__("re").finditer('"Idle"', RICH)]
+    refs = request("textDocument/references", '"Idle",', context={"includeDeclaration": True})["result"]
+    check("references of a state", refs, [{"uri": URI, "range": range_of(RICH, '"Idle"', after=i)} for i in idle])
+    refs = request("textDocument/references", '"Idle",', context={"includeDeclaration": False})["result"]
+    check("references without the declaration", len(refs), len(idle) - 1)
+
+    check("prepare rename", request("textDocument/prepareRename", '"hp"}')["result"],
+          {"range": {"start": at('"hp"}'), "end": at('"hp"}', 3)}, "placeholder": "hp"})
+    check("prepare rename on FINISHED", request("textDocument/prepareRename", '"FINISHED"')["result"], None)
+    edit = request("textDocument/rename", '"Idle",', newName="Rest")["result"]
+    check("rename a state", edit, {"changes": {URI: [{"range": range_of(RICH, '"Idle"', after=i), "newText": '"Rest"'}
+                                                     for i in idle]}})
+    hp = [m.start() for m in __import__("re").finditer('"hp"', RICH)]
+    edit = request("textDocument/rename", '"hp"}', newName="health")["result"]
+    check("rename a variable", len(edit["changes"][URI]), len(hp))
+    REFUSED = [
+        ("a state's name that exists", '"Idle",', "Hurt", 'machine "Brain" has a state "Hurt" already'),
+        ("an event's name that exists", '"HEAL", "falseEvent"', "HIT", 'machine "Brain" has an event "HIT" already'),
+        ("an event to FINISHED", '"HEAL", "falseEvent"', "FINISHED", None),
+        ("FINISHED", '"FINISHED"', "DONE", None),
+        ("an object", '"Hero", "state"', "Villain", None),
+    ]
+    for what, needle, name, message in REFUSED:
+        reply = request("textDocument/rename", needle, newName=name)
+        check("rename refused: " + what, reply.get("error", {}).get("code"), -32803)
+        if message:
+            check("rename refusal message: " + what, reply.get("error", {}).get("message"), message)
+
+    symbols = c.request("textDocument/documentSymbol", doc)["result"]
+
+    def outline(items):
+        return [(s["name"], s["detail"], outline(s["children"])) for s in items]
+    check("document symbols", outline(symbols),
+          [("Hero", "object", [("Brain", "machine", [("Idle", "state", []), ("Hurt", "state", [])]), ("Hand", "object", [])])])
+    if symbols:
+        check("symbol selection range", symbols[0]["selectionRange"], range_of(RICH, '"Hero"'))
+    c.close()
+
+
 def main():
     korvex = sys.argv[1]
     refusals(korvex)
     diagnostics(korvex)
     completion_and_hover(korvex)
+    navigation(korvex)
     for f in failures:
         print("FAIL", f)
     if failures:

@@ -1,8 +1,11 @@
 #include "requests.h"
 
+#include <map>
+
 #include "completion.h"
 #include "document_store.h"
 #include "hover.h"
+#include "navigation.h"
 #include "scene_catalog.h"
 #include "scene_context.h"
 
@@ -21,9 +24,22 @@ RequestReply ok(Json result) { return RequestReply{std::move(result), 0, {}}; }
 
 }  // namespace
 
+constexpr int kRequestFailed = -32803;
+
 struct Requests::Features {
     explicit Features(const Registry& registry) : catalog(registry) {}
     SceneCatalog catalog;
+    /// The index of the last reading asked about, kept while that reading is current.
+    std::shared_ptr<const Analysis> indexed;
+    std::unique_ptr<SceneIndex> index;
+
+    const SceneIndex& index_of(const std::shared_ptr<const Analysis>& a) {
+        if (indexed != a) {
+            index = std::make_unique<SceneIndex>(a->tree, catalog);
+            indexed = a;
+        }
+        return *index;
+    }
 };
 
 Requests::Requests(const Registry& registry) : features_(std::make_unique<Features>(registry)) {}
@@ -31,12 +47,16 @@ Requests::~Requests() = default;
 
 Json Requests::capabilities() const {
     return {{"completionProvider", {{"triggerCharacters", {"\"", "/"}}, {"resolveProvider", false}}},
-            {"hoverProvider", true}};
+            {"hoverProvider", true},
+            {"definitionProvider", true},
+            {"referencesProvider", true},
+            {"renameProvider", {{"prepareProvider", true}}},
+            {"documentSymbolProvider", true}};
 }
 
 std::optional<RequestReply> Requests::answer(DocumentStore& store, const std::string& method, const Json& params) {
     const bool completion = method == "textDocument/completion";
-    if (!completion && method != "textDocument/hover") return std::nullopt;
+    if (!completion && method != "textDocument/hover") return navigate(store, method, params);
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const DocumentStore::Entry* entry = store.find(uri);
     const Position position = position_of(params);
@@ -48,6 +68,31 @@ std::optional<RequestReply> Requests::answer(DocumentStore& store, const std::st
     const auto ctx = cursor_context(latest, dirty, entry->doc.text(), offset);
     if (completion) return ok(complete(*ctx, features_->catalog, entry->doc, store.encoding()));
     return ok(hover(*ctx, features_->catalog, entry->doc, store.encoding()));
+}
+
+std::optional<RequestReply> Requests::navigate(DocumentStore& store, const std::string& method, const Json& params) {
+    static const std::map<std::string, Json, std::less<>> kEmpty = {
+        {"textDocument/definition", nullptr},    {"textDocument/references", Json::array()},
+        {"textDocument/prepareRename", nullptr}, {"textDocument/rename", nullptr},
+        {"textDocument/documentSymbol", Json::array()}};
+    const auto known = kEmpty.find(method);
+    if (known == kEmpty.end()) return std::nullopt;
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    const auto analysis = store.find(uri) ? store.current(uri) : nullptr;
+    if (!analysis || !analysis->scene) return ok(known->second);
+    const Navigation nav{*analysis, features_->index_of(analysis), uri, store.encoding()};
+    if (method == "textDocument/documentSymbol") return ok(nav.symbols());
+    const std::size_t offset = analysis->text.offset(position_of(params), store.encoding());
+    if (method == "textDocument/definition") return ok(nav.definition(offset));
+    if (method == "textDocument/references") {
+        const bool declaration = params.contains("context") && params["context"].value("includeDeclaration", false);
+        return ok(nav.references(offset, declaration));
+    }
+    if (method == "textDocument/prepareRename") return ok(nav.prepare_rename(offset));
+    std::string refused;
+    Json edit = nav.rename(offset, params.at("newName").get<std::string>(), refused);
+    if (!refused.empty()) return RequestReply{nullptr, kRequestFailed, refused};
+    return ok(std::move(edit));
 }
 
 }  // namespace korvex::lsp

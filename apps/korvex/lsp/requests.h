@@ -33,6 +33,7 @@ public:
     std::optional<RequestReply> answer(DocumentStore& store, const std::string& method, const nlohmann::json& params);
 
 private:
+    std::optional<RequestReply> navigate(DocumentStore& store, const std::string& method, const nlohmann::json& params);
     struct Features;
     std::unique_ptr<Features> features_;
 };
