@@ -47,6 +47,8 @@ void add_test_command(CLI::App& app, const Registry& registry, int& status);
 void add_report_command(CLI::App& app, const Registry& registry, int& status);
 /// `merge RESULT.json...`: the JSON reports of a suite's shares joined into the reports of one run.
 void add_merge_command(CLI::App& app, const Registry& registry, int& status);
+/// `man`: the manual page korvex.1, from the option tables (not listed among the commands).
+void add_man_command(CLI::App& app, const Registry& registry, int& status);
 void add_validate_command(CLI::App& app, const Registry& registry, int& status);
 void add_actions_command(CLI::App& app, const Registry& registry, int& status);
 void add_keygen_command(CLI::App& app, const Registry& registry, int& status);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "option_choices.h"
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
@@ -94,7 +95,7 @@ void add_global_options_footer(CLI::App& app) {
         for (const std::string& s : o->get_snames()) names += "-" + s + ", ";
         for (const std::string& l : o->get_lnames()) names += "--" + l + ", ";
         names.resize(names.size() - 2);
-        if (o->get_type_size() != 0) names += " " + (o->get_option_text().empty() ? o->get_type_name() : o->get_option_text());
+        if (takes_value(o)) names += " " + (o->get_option_text().empty() ? o->get_type_name() : o->get_option_text());
         char line[512];
         std::snprintf(line, sizeof line, "  %-30s %s\n", names.c_str(), o->get_description().c_str());
         text += line;
@@ -127,6 +128,7 @@ int run_korvex(int argc, char** argv) {
     add_schema_command(app, registry, status);
     add_diagram_command(app, registry, status);
     add_snapshot_command(app, registry, status);
+    add_man_command(app, registry, status);
     add_debug_command(app, registry, status);
     add_lsp_command(app, registry, status);
 

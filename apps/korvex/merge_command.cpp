@@ -216,9 +216,9 @@ void add_merge_command(CLI::App& app, const Registry&, int& status) {
     auto* cmd = app.add_subcommand("merge", "Join the JSON reports of a suite's shares (korvex test --shard --json) into "
                                             "the reports of one run.");
     cmd->add_option("RESULT", o->results, "The shares' JSON reports")->required();
-    cmd->add_option("--junit", o->junit, "Write the JUnit XML report to FILE (-: standard output)");
-    cmd->add_option("--json", o->json, "Write the JSON report to FILE (-: standard output)");
-    cmd->add_option("--html", o->html, "Write the report page to FILE (-: standard output)");
+    cmd->add_option("--junit", o->junit, "Write the JUnit XML report to FILE (-: standard output)")->option_text("FILE");
+    cmd->add_option("--json", o->json, "Write the JSON report to FILE (-: standard output)")->option_text("FILE");
+    cmd->add_option("--html", o->html, "Write the report page to FILE (-: standard output)")->option_text("FILE");
     cmd->add_flag("--partial", *partial, "Merge the results given even when shares are missing");
     cmd->callback([o, partial, &status] { status = merge(*o, *partial); });
 }

@@ -48,6 +48,8 @@ CLI::Option* scene_path(CLI::Option* option) {
     return option;
 }
 
+bool takes_value(const CLI::Option* option) { return option->get_type_size() > 0 && option->get_expected_max() > 0; }
+
 bool is_scene_path(const CLI::Option* option) { return scene_paths().count(option) != 0; }
 
 }  // namespace korvex::cli

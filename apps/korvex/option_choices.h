@@ -16,6 +16,9 @@ CLI::Option* choices(CLI::Option* option, std::vector<std::string> words);
 /// The words `option` was restricted to, or nullptr.
 const std::vector<std::string>* choices_of(const CLI::Option* option);
 
+/// True when the option is given a value (not a flag).
+bool takes_value(const CLI::Option* option);
+
 /// The scene file options and arguments (for completion by file name).
 CLI::Option* scene_path(CLI::Option* option);
 bool is_scene_path(const CLI::Option* option);

@@ -735,9 +735,11 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
                     "system (Slurm array, Kubernetes indexed Job, GitLab, CircleCI, Buildkite)")
         ->option_text("K/N|auto");
     cmd->add_option("--shard-count", o->shard_count, "With --shard auto: N where the job system gives only K")
+        ->option_text("N")
         ->check(CLI::Range(std::uint64_t{1}, kMaxShards));
     cmd->add_option("--durations", o->durations,
-                    "With --shard: balance the shares by the scenes' times in this earlier --json report");
+                    "With --shard: balance the shares by the scenes' times in this earlier --json report")
+        ->option_text("FILE");
     cmd->add_option("--exclude", o->exclude, "Leave out the scenes whose path, path below the folder or file name "
                                              "matches this glob (repeatable)")
         ->option_text("GLOB");
@@ -748,8 +750,8 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
         ->option_text("N");
     cmd->add_flag("--fail-fast", o->fail_fast, "Start no scene after one fails (the rest are skipped)");
     cmd->add_flag("--list", o->list, "Print the scenes that would run, and run none");
-    cmd->add_option("--junit", o->junit, "Write a JUnit XML report to FILE (-: standard output)");
-    cmd->add_option("--json", o->json, "Write a JSON report to FILE (-: standard output)");
+    cmd->add_option("--junit", o->junit, "Write a JUnit XML report to FILE (-: standard output)")->option_text("FILE");
+    cmd->add_option("--json", o->json, "Write a JSON report to FILE (-: standard output)")->option_text("FILE");
     cmd->add_option("--html", o->html, "Write the report page (one self-contained HTML file) to FILE (docs/report.md)");
     cmd->callback([o, &status, shots = shots, size = size] {
         if (o->html.empty() && o->json.empty() && (shots->count() || size->count())) {

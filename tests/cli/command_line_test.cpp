@@ -211,3 +211,20 @@ TEST_F(CommandLine, TheCatalogListingFitsAHundredColumns) {
 }
 
 }  // namespace
+
+TEST_F(CommandLine, TheManualPageIsCurrent) {
+    const auto r = run("man");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, read_file(kSource + "/docs/korvex.1"))
+        << "docs/korvex.1 is not what the option tables give; regenerate it with: korvex man > docs/korvex.1";
+    // Every command and option is in it; the hidden command itself is not listed in --help.
+    for (const std::string& part : {".SS \"test\"", "\\fB\\-\\-shard\\fR \\fIK/N|auto\\fR", ".SS \"merge\"",
+                                    "One of: text, json, github, sarif."})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(run("--help").out.find("  man "), std::string::npos);
+    write("korvex.1", r.out);
+    if (shell("command -v groff").status == 0) {
+        const auto rendered = shell("groff -man -ww -z korvex.1");
+        EXPECT_EQ(rendered.err, "") << "groff warns about the page";
+    }
+}

@@ -103,3 +103,78 @@ TEST_F(Validate, OneClassAsMarkdownIsItsSectionOfTheCatalogPage) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A file that warns, and a file with errors whose name holds the characters each format escapes.
+class ValidateFormats : public korvex::test::CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        write("warns.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Files", "machines": [{
+      "name": "M", "events": ["DONE", "FAIL"],
+      "states": [{"name": "Delete", "actions": [{"class": "DeleteFile", "params": {"done": "DONE", "failed": "FAIL"}}],
+                  "transitions": [{"event": "DONE", "to": "Done"}, {"event": "FAIL", "to": "Failed"}]},
+                 {"name": "Done"}, {"name": "Failed"}]}]}]})");
+        write("bad, 100%:x.json", "{\"format\": \"korvex-scene\", \"version\": 1,\n \"objects\": [{\"name\": \"A\", \"colour\": 1}]}");
+        write("broken.json", "{\"format\": \"korvex-scene\",\n \"version\": 1, ]");
+    }
+    const std::string files_ = "warns.json 'bad, 100%:x.json' broken.json";
+};
+
+TEST_F(ValidateFormats, GithubAnnotationsOnePerLine) {
+    const auto r = run("validate --format github " + files_);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "::warning file=warns.json,line=3,title=korvex validate::/objects/0/machines/0/states/0/actions/0/params/"
+              "pathToFile: parameter \"pathToFile\" of DeleteFile is not set: an unbound path is no file, so the action "
+              "always sends failed\n"
+              "::error file=bad%2C 100%25%3Ax.json,line=2,title=korvex validate::/objects/0/colour: unknown key "
+              "\"colour\" in an object\n"
+              "::error file=broken.json,line=2,col=16,title=korvex validate::syntax error while parsing object key - "
+              "unexpected ']'; expected string literal\n");
+}
+
+TEST_F(ValidateFormats, JsonAndSarifOnStandardOutput) {
+    const auto json = run("validate --format json " + files_);
+    EXPECT_EQ(json.status, 2) << json.err;
+    const auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["errors"], 2);
+    EXPECT_EQ(doc["warnings"], 1);
+    EXPECT_EQ(doc["files"][0]["ok"], true);
+    EXPECT_EQ(doc["files"][1]["file"], "bad, 100%:x.json");
+    EXPECT_EQ(doc["files"][1]["errors"][0]["path"], "/objects/0/colour");
+    EXPECT_EQ(doc["files"][1]["errors"][0]["line"], 2);
+
+    const auto sarif = run("validate --format sarif " + files_);
+    EXPECT_EQ(sarif.status, 2) << sarif.err;
+    write("report.sarif", sarif.out);
+    const auto log = nlohmann::json::parse(sarif.out);
+    ASSERT_EQ(log["runs"][0]["results"].size(), 3u);
+    const auto& bad = log["runs"][0]["results"][1];
+    EXPECT_EQ(bad["level"], "error");
+    EXPECT_EQ(bad["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], "bad%2C%20100%25%3Ax.json");
+    EXPECT_EQ(bad["locations"][0]["physicalLocation"]["region"]["startLine"], 2);
+    EXPECT_EQ(bad["locations"][0]["logicalLocations"][0]["fullyQualifiedName"], "/objects/0/colour");
+    EXPECT_EQ(log["runs"][0]["results"][2]["locations"][0]["physicalLocation"]["region"]["startColumn"], 16);
+    // The standard's rules for these objects (tests/cli/schemas/sarif-2.1.0-results.schema.json), with
+    // Debian's python3-jsonschema, its format checks included (URIs).
+    const std::string schema = std::string(KORVEX_SOURCE_DIR) + "/tests/cli/schemas/sarif-2.1.0-results.schema.json";
+    if (shell("python3 -c 'import jsonschema'").status != 0) GTEST_SKIP() << "python3-jsonschema is not installed";
+    const auto checked = shell(
+        "python3 -c 'import json, sys, jsonschema; v = jsonschema.Draft7Validator(json.load(open(sys.argv[1])), "
+        "format_checker=jsonschema.FormatChecker()); errors = list(v.iter_errors(json.load(open(sys.argv[2])))); "
+        "[print(e.message) for e in errors]; sys.exit(1 if errors else 0)' '" + schema + "' report.sarif");
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    // The schema refuses what the standard does: a result without a message, a line 0.
+    write("wrong.sarif", R"({"version": "2.1.0", "runs": [{"tool": {"driver": {"name": "x"}},
+        "results": [{"ruleId": "r"}, {"message": {"text": "m"}, "locations": [{"physicalLocation":
+        {"artifactLocation": {"uri": "a"}, "region": {"startLine": 0}}}]}]}]})");
+    EXPECT_NE(shell("python3 -c 'import json, sys, jsonschema; jsonschema.validate(json.load(open(sys.argv[2])), "
+                    "json.load(open(sys.argv[1])))' '" + schema + "' wrong.sarif").status,
+              0);
+    EXPECT_EQ(run("validate --format sarf warns.json").err.rfind("korvex validate: --format: \"sarf\" is not one of", 0), 0u);
+}
+
+}  // namespace
