@@ -1,11 +1,15 @@
 // korvex lzf compress|decompress [IN [OUT]]: raw LZF files, standard input and output by default.
-// The whole input is read and converted before OUT is opened, and OUT is replaced only once it is
-// written whole, so a failure leaves OUT as it was.
+// OUT is replaced only once it is written whole, and nothing reaches standard output (or a device)
+// before the input is known good, so a failure leaves OUT as it was.
 //
-// Input and output live in mapped memory that is grown in place (mremap), so nothing is copied or
-// zero-filled on the way: a regular file is read at its known size in one go, the codec writes
-// straight into the output, and the output is written once. Each command reads at most its codec's
-// input limit plus one byte, so an endless input is refused instead of filling memory.
+// A named input file is worked through in pieces, in a few megabytes whatever its size: compression
+// reads it and writes the stream as it goes; decompression decodes it through a window of output
+// that is written as it fills, straight into the file that replaces OUT, and for standard output
+// after a first pass that measures the stream (which finds every malformed token). A malformed
+// stream is then read whole and described from the whole of it, as standard input is: that is read
+// whole into mapped memory that is grown in place (mremap), so nothing is copied or zero-filled on
+// the way, converted into mapped memory too, and written once. Each command reads at most its
+// codec's input limit plus one byte, so an endless input is refused instead of filling memory.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -162,6 +166,199 @@ void decompress(std::span<const std::uint8_t> in, MappedBytes& out) {
     out.size = static_cast<std::size_t>(r.written);
 }
 
+/// A failure to open or read the named input file: its message names the file already.
+struct InputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// A named regular input file, read in order or at offsets.
+struct InputFile {
+    std::string path;
+    Descriptor fd;
+    struct stat st {};
+
+    /// Opens `path` when it names a regular file of `min_size` to `limit` bytes, the only files
+    /// read in pieces; false for anything else (read whole, with the messages of that).
+    bool open(const std::string& name, std::size_t min_size, std::size_t limit) {
+        if (name == "-") return false;
+        path = name;
+        fd.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd.fd < 0) return false;
+        fd.owned = true;
+        return ::fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) >= min_size &&
+               static_cast<std::uint64_t>(st.st_size) <= limit;
+    }
+
+    InputError too_long(std::size_t limit, const char* limit_owner) const {
+        return InputError(shown(path) + ": the input is longer than " + std::to_string(limit) + " bytes, the most that " +
+                          limit_owner + " takes");
+    }
+
+    /// Up to `room` bytes from `offset` into `into`, fewer only at the end of the file.
+    std::size_t read_at(std::uint64_t offset, std::uint8_t* into, std::size_t room) const {
+        std::size_t got = 0;
+        while (got < room) {
+            const ssize_t n = ::pread(fd.fd, into + got, room - got, static_cast<off_t>(offset + got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw InputError(system_error("cannot read " + shown(path)));
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+};
+
+/// OUT, opened as the whole-input path opens it; a failure to open is the caller's to report.
+struct Output {
+    OutputFile file;
+    std::string where;
+    std::string problem;  ///< why it cannot be opened, empty when it is open
+
+    explicit Output(const std::string& path) : where(path == "-" ? "standard output" : "\"" + path + "\"") {
+        problem = file.open(path);
+    }
+    /// Whether standard output or the device written directly is the input file itself.
+    bool is(const struct stat& in) const {
+        struct stat st {};
+        return !file.replaces() && ::fstat(::fileno(file.get()), &st) == 0 && st.st_dev == in.st_dev &&
+               st.st_ino == in.st_ino;
+    }
+    void write(std::span<const std::uint8_t> bytes) { std::fwrite(bytes.data(), 1, bytes.size(), file.get()); }
+    void commit() {
+        if (const std::string e = file.commit(); !e.empty()) throw WriteFailure("cannot write " + where + ": " + e);
+    }
+};
+
+/// Compresses the named file a piece at a time into `out`.
+void compress_file(const InputFile& in, Output& out) {
+    struct Source final : LZF_Compress::Source {
+        const InputFile& in;
+        std::uint64_t offset = 0;
+        explicit Source(const InputFile& file) : in(file) {}
+        std::size_t read(std::uint8_t* into, std::size_t room) override {
+            const std::size_t got = in.read_at(offset, into, room);
+            offset += got;
+            if (offset > LZF_Compress::kMaxInput) throw in.too_long(LZF_Compress::kMaxInput, "LZF compression");
+            return got;
+        }
+    } source(in);
+    struct Sink final : LZF_Compress::Sink {
+        Output& out;
+        explicit Sink(Output& o) : out(o) {}
+        void write(std::span<const std::uint8_t> bytes) override { out.write(bytes); }
+    } sink(out);
+    LZF_Compress::compress_stream(source, sink);
+}
+
+/// The named file's stream a piece at a time, read into one buffer.
+class Pieces {
+public:
+    explicit Pieces(const InputFile& file) : file_(file), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kPiece)) {}
+
+    /// Up to a mebibyte of the stream from `offset` on; `last` tells whether the stream ends with it.
+    std::span<const std::uint8_t> at(std::uint64_t offset, bool& last) {
+        const std::size_t got = file_.read_at(offset, buffer_.get(), kPiece);
+        if (offset + got > LZF_Decompress::kMaxInput) throw file_.too_long(LZF_Decompress::kMaxInput, "LZF decompression");
+        last = got < kPiece;
+        return {buffer_.get(), got};
+    }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const InputFile& file_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+};
+
+/// Whether the stream is well formed and decodes to at most the largest 32-bit size.
+bool measures_well(Pieces& pieces) {
+    using Outcome = LZF_Decompress::Outcome;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    for (;;) {
+        bool last = false;
+        const std::span<const std::uint8_t> piece = pieces.at(offset, last);
+        if (piece.empty()) return size <= LZF_Decompress::kMaxOutput;
+        const LZF_Decompress::Result r = LZF_Decompress::measure_piece(piece, size);
+        if (r.outcome == Outcome::ok && !last) offset += piece.size();
+        else if (r.outcome == Outcome::truncated && !last) offset += r.token_offset;  // it goes on in the next piece
+        else return r.outcome == Outcome::ok && r.written <= LZF_Decompress::kMaxOutput;
+        size = r.written;
+    }
+}
+
+/// Decodes the stream through a window of output, writing each part as it fills; the window keeps
+/// the 8192 bytes that back-references may reach. False, at the first malformed token or once the
+/// data passes the largest 32-bit size, with what was written so far left to be thrown away.
+bool decode_file(Pieces& pieces, Output& out) {
+    using Outcome = LZF_Decompress::Outcome;
+    constexpr std::size_t kHistory = 8192;
+    constexpr std::size_t kWindow = kHistory + (std::size_t{1} << 18);
+    const auto window = std::make_unique_for_overwrite<std::uint8_t[]>(kWindow);
+    std::uint8_t* const w = window.get();
+    std::size_t out_pos = 0;  // window bytes decoded
+    std::size_t flushed = 0;  // window bytes written out
+    std::uint64_t moved = 0;  // bytes moved out of the window
+    std::uint64_t offset = 0;
+    for (bool last = false; !last;) {
+        const std::span<const std::uint8_t> piece = pieces.at(offset, last);
+        if (piece.empty()) break;
+        std::size_t pos = 0;
+        for (;;) {
+            const LZF_Decompress::Result r = LZF_Decompress::decode_piece(piece, pos, {w, kWindow}, out_pos);
+            const auto written = static_cast<std::size_t>(r.written);
+            if (r.outcome == Outcome::output_too_small) {
+                out.write({w + flushed, written - flushed});
+                std::memmove(w, w + written - kHistory, kHistory);
+                moved += written - kHistory;
+                if (moved > LZF_Decompress::kMaxOutput) return false;
+                out_pos = flushed = kHistory;
+                pos = static_cast<std::size_t>(r.token_offset);
+                continue;
+            }
+            out_pos = written;
+            if (r.outcome == Outcome::ok) offset += piece.size();
+            else if (r.outcome == Outcome::truncated && !last) offset += r.token_offset;
+            else return false;
+            break;
+        }
+    }
+    out.write({w + flushed, out_pos - flushed});
+    return moved + out_pos <= LZF_Decompress::kMaxOutput;
+}
+
+/// Converts a named regular input file a piece at a time; false when it is to be read whole
+/// instead (another file, standard output that is the input, a malformed stream, an output that
+/// cannot be opened: the whole path reports those as before, the input's faults first).
+bool convert_file(const LzfOptions& o, bool compressing) {
+    InputFile file;
+    if (compressing ? !file.open(o.in, 2, LZF_Compress::kMaxInput) : !file.open(o.in, 1, LZF_Decompress::kMaxInput))
+        return false;
+    if (compressing) {
+        Output out(o.out);
+        if (!out.problem.empty() || out.is(file.st)) return false;
+        try {
+            compress_file(file, out);
+        } catch (const InputError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::runtime_error(shown(o.in) + ": " + e.what());
+        }
+        out.commit();
+        return true;
+    }
+    Pieces pieces(file);
+    Output out(o.out);
+    if (!out.problem.empty() || out.is(file.st)) return false;
+    // Nothing may reach standard output or a device before the stream is known good; a file that
+    // replaces OUT is thrown away when the stream turns out malformed.
+    if (!out.file.replaces() && !measures_well(pieces)) return false;
+    if (!decode_file(pieces, out)) return false;
+    out.commit();
+    return true;
+}
+
 void add_one(CLI::App& lzf, int& status, bool compressing) {
     const char* name = compressing ? "compress" : "decompress";
     auto o = std::make_shared<LzfOptions>();
@@ -176,6 +373,10 @@ void add_one(CLI::App& lzf, int& status, bool compressing) {
             return;
         }
         try {
+            if (convert_file(*o, compressing)) {
+                status = kExitClean;
+                return;
+            }
             MappedBytes in, out;
             if (compressing) read_input(o->in, LZF_Compress::kMaxInput, "LZF compression", in);
             else read_input(o->in, LZF_Decompress::kMaxInput, "LZF decompression", in);
@@ -187,6 +388,9 @@ void add_one(CLI::App& lzf, int& status, bool compressing) {
             }
             write_output(o->out, out.bytes());
             status = kExitClean;
+        } catch (const InputError& e) {
+            std::fprintf(stderr, "korvex lzf %s: %s\n", name, e.what());
+            status = kExitBadInput;
         } catch (const WriteFailure& e) {
             std::fprintf(stderr, "korvex lzf %s: %s\n", name, e.what());
             status = kExitUnhandled;

@@ -192,68 +192,12 @@ inline void fast_part(const std::uint8_t* in, std::uint8_t* out, std::int64_t* t
     anchor_io = anchor;
 }
 
-}  // namespace
-
-std::int64_t* LZF_Compress::HashTable() {
-    static const std::unique_ptr<std::int64_t[]> table = std::make_unique<std::int64_t[]>(HSIZE);
-    return table.get();
-}
-
-std::vector<std::uint8_t> LZF_Compress::Compress(std::span<const std::uint8_t> inputBytes) {
-    if (inputBytes.size() < 2)
-        throw std::out_of_range("LZF compression needs at least 2 input bytes, got " +
-                                std::to_string(inputBytes.size()));
-    if (inputBytes.size() > kMaxInput)
-        throw std::length_error("LZF compression takes at most " + std::to_string(kMaxInput) + " bytes, got " +
-                                std::to_string(inputBytes.size()));
-    // For 2 bytes or more the worst case fits twice the input; the doubling stays for completeness.
-    std::int64_t size = 2 * static_cast<std::int64_t>(inputBytes.size());
-    for (;;) {
-        const auto work = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-        const std::uint32_t written = lzf_compress(inputBytes, {work.get(), static_cast<std::size_t>(size)});
-        if (written != 0) return {work.get(), work.get() + written};
-        if (2 * size > kMaxSpan)
-            throw std::length_error("LZF compression of " + std::to_string(inputBytes.size()) +
-                                    " bytes needs a buffer beyond 32-bit sizes");
-        size *= 2;
-    }
-}
-
-std::uint32_t LZF_Compress::lzf_compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
-    if (input.size() < 2)
-        throw std::out_of_range("LZF compression needs at least 2 input bytes, got " + std::to_string(input.size()));
-    if (input.size() > static_cast<std::size_t>(kMaxSpan) || output.size() > static_cast<std::size_t>(kMaxSpan))
-        throw std::length_error("LZF compression works on spans of at most " + std::to_string(kMaxSpan) +
-                                " bytes; got " + std::to_string(input.size()) + " in and " +
-                                std::to_string(output.size()) + " out");
-
-    std::int64_t* const table = HashTable();
-    std::fill_n(table, HSIZE, std::int64_t{0});
-
-    const std::uint8_t* const in = input.data();
-    std::uint8_t* const out = output.data();
-    const auto n = static_cast<std::int64_t>(input.size());
-    const auto out_len = static_cast<std::int64_t>(output.size());
-    // Position 0 is always a literal, and what it stores in the table is 0, which the cleared
-    // table already holds; so every path starts at position 1 with one pending literal.
-    std::int64_t iidx = 1;
-    std::int64_t oidx = 0;
-    std::int64_t anchor = 0;  // start of the pending literal run
-
-    // Fast part: positions far enough from the end that a match of MAX_REF bytes and the word
-    // compares past it stay inside the input, and an output with room for the most written at once
-    // (a pending run copied as 32 bytes with its control byte, then a 3-byte reference). There every
-    // bound and output-space test holds, so none is made. Up to position MAX_OFF a distance in reach
-    // does not rule out the empty slot 0; from there on it does, so that test is left out.
-    const std::int64_t fast_end = n - kFastTail;
-    const std::int64_t out_limit = out_len - kFastRoom;
-    const std::int64_t early_end = std::min<std::int64_t>(fast_end, MAX_OFF + 1);
-    if (iidx < early_end && oidx < out_limit)
-        fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
-    if (iidx >= MAX_OFF + 1 && iidx < fast_end && oidx < out_limit)
-        fast_part<false>(in, out, table, fast_end, out_limit, iidx, oidx, anchor);
-
-    // The rest, with every test: the last positions, and an output close to full.
+/// Positions iidx to n - 1 with every test: the last ones of the input, and those of an output close
+/// to full. Returns the length of the whole stream, or 0 when it does not fit out_len bytes.
+inline std::int64_t slow_part(const std::uint8_t* in, std::int64_t n, std::uint8_t* out, std::int64_t out_len,
+                              std::int64_t* table, std::int64_t iidx, std::int64_t oidx, std::int64_t anchor) {
+    constexpr std::int64_t MAX_LIT = LZF_Compress::MAX_LIT;
+    constexpr std::int64_t MAX_REF = LZF_Compress::MAX_REF;
     // The rolling value is rebuilt from the input: a step shifts in one byte, so the 3 before it.
     std::int64_t lit = iidx - anchor;
     std::uint32_t hval = 0;
@@ -323,7 +267,151 @@ std::uint32_t LZF_Compress::lzf_compress(std::span<const std::uint8_t> input, st
         std::memcpy(out + oidx, in + iidx - lit, static_cast<std::size_t>(lit));
         oidx += lit;
     }
+    return oidx;
+}
+
+}  // namespace
+
+std::int64_t* LZF_Compress::HashTable() {
+    static const std::unique_ptr<std::int64_t[]> table = std::make_unique<std::int64_t[]>(HSIZE);
+    return table.get();
+}
+
+std::vector<std::uint8_t> LZF_Compress::Compress(std::span<const std::uint8_t> inputBytes) {
+    if (inputBytes.size() < 2)
+        throw std::out_of_range("LZF compression needs at least 2 input bytes, got " +
+                                std::to_string(inputBytes.size()));
+    if (inputBytes.size() > kMaxInput)
+        throw std::length_error("LZF compression takes at most " + std::to_string(kMaxInput) + " bytes, got " +
+                                std::to_string(inputBytes.size()));
+    // For 2 bytes or more the worst case fits twice the input; the doubling stays for completeness.
+    std::int64_t size = 2 * static_cast<std::int64_t>(inputBytes.size());
+    for (;;) {
+        const auto work = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+        const std::uint32_t written = lzf_compress(inputBytes, {work.get(), static_cast<std::size_t>(size)});
+        if (written != 0) return {work.get(), work.get() + written};
+        if (2 * size > kMaxSpan)
+            throw std::length_error("LZF compression of " + std::to_string(inputBytes.size()) +
+                                    " bytes needs a buffer beyond 32-bit sizes");
+        size *= 2;
+    }
+}
+
+std::uint32_t LZF_Compress::lzf_compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+    if (input.size() < 2)
+        throw std::out_of_range("LZF compression needs at least 2 input bytes, got " + std::to_string(input.size()));
+    if (input.size() > static_cast<std::size_t>(kMaxSpan) || output.size() > static_cast<std::size_t>(kMaxSpan))
+        throw std::length_error("LZF compression works on spans of at most " + std::to_string(kMaxSpan) +
+                                " bytes; got " + std::to_string(input.size()) + " in and " +
+                                std::to_string(output.size()) + " out");
+
+    std::int64_t* const table = HashTable();
+    std::fill_n(table, HSIZE, std::int64_t{0});
+
+    const std::uint8_t* const in = input.data();
+    std::uint8_t* const out = output.data();
+    const auto n = static_cast<std::int64_t>(input.size());
+    const auto out_len = static_cast<std::int64_t>(output.size());
+    // Position 0 is always a literal, and what it stores in the table is 0, which the cleared
+    // table already holds; so every path starts at position 1 with one pending literal.
+    std::int64_t iidx = 1;
+    std::int64_t oidx = 0;
+    std::int64_t anchor = 0;  // start of the pending literal run
+
+    // Fast part: positions far enough from the end that a match of MAX_REF bytes and the word
+    // compares past it stay inside the input, and an output with room for the most written at once
+    // (a pending run copied as 32 bytes with its control byte, then a 3-byte reference). There every
+    // bound and output-space test holds, so none is made. Up to position MAX_OFF a distance in reach
+    // does not rule out the empty slot 0; from there on it does, so that test is left out.
+    const std::int64_t fast_end = n - kFastTail;
+    const std::int64_t out_limit = out_len - kFastRoom;
+    const std::int64_t early_end = std::min<std::int64_t>(fast_end, MAX_OFF + 1);
+    if (iidx < early_end && oidx < out_limit)
+        fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
+    if (iidx >= MAX_OFF + 1 && iidx < fast_end && oidx < out_limit)
+        fast_part<false>(in, out, table, fast_end, out_limit, iidx, oidx, anchor);
+
+    // The rest, with every test: the last positions, and an output close to full.
+    oidx = slow_part(in, n, out, out_len, table, iidx, oidx, anchor);
     return static_cast<std::uint32_t>(oidx);
+}
+
+std::uint64_t LZF_Compress::compress_stream(Source& source, Sink& sink) {
+    // The input lives in one buffer: the bytes that back-references may still reach and the pending
+    // literal run (kKeep before the position), then up to kPiece newly read ones. When the fast part
+    // reaches the end of what was read, the buffer slides down by whole bytes and every position,
+    // the table's included, moves with it; a table entry that falls below 0 lies out of reach, as
+    // it did before, so the steps and the bytes are those of lzf_compress on the whole input.
+    constexpr std::int64_t kKeep = MAX_OFF + 64;
+    constexpr std::int64_t kPiece = std::int64_t{1} << 20;
+    constexpr std::int64_t kOutPiece = std::int64_t{1} << 18;
+    // Room for the most that the slow part writes at the end: its positions as literals and a
+    // pending run, with some to spare.
+    constexpr std::int64_t kTailRoom = 2 * (kFastTail + LZF_Compress::MAX_REF) + 64;
+    const auto in_buf = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(kKeep + kPiece));
+    const auto out_buf = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(kOutPiece));
+    std::uint8_t* const in = in_buf.get();
+    std::uint8_t* const out = out_buf.get();
+
+    std::int64_t n = 0;  // bytes in the buffer
+    bool at_end = false;
+    std::uint64_t base = 0;  // input position of in[0]
+    const auto fill = [&] {
+        while (!at_end && n < kKeep + kPiece) {
+            const std::size_t got = source.read(in + n, static_cast<std::size_t>(kKeep + kPiece - n));
+            if (got == 0) at_end = true;
+            n += static_cast<std::int64_t>(got);
+        }
+    };
+    fill();
+    if (n < 2) throw std::out_of_range("LZF compression needs at least 2 input bytes, got " + std::to_string(n));
+
+    std::int64_t* const table = HashTable();
+    std::fill_n(table, HSIZE, std::int64_t{0});
+    std::uint64_t written = 0;
+    const auto flush = [&](std::int64_t& oidx) {
+        sink.write({out, static_cast<std::size_t>(oidx)});
+        written += static_cast<std::uint64_t>(oidx);
+        oidx = 0;
+    };
+
+    std::int64_t iidx = 1;
+    std::int64_t oidx = 0;
+    std::int64_t anchor = 0;
+    const std::int64_t out_limit = kOutPiece - kFastRoom;
+    for (;;) {
+        const std::int64_t fast_end = n - kFastTail;
+        // The same parts as lzf_compress, an output piece at a time: near the start (only before the
+        // first slide), then the rest of what was read.
+        for (;;) {
+            const std::int64_t early_end = std::min<std::int64_t>(fast_end, MAX_OFF + 1);
+            if (base == 0 && iidx < early_end)
+                fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
+            else if (iidx >= MAX_OFF + 1 && iidx < fast_end)
+                fast_part<false>(in, out, table, fast_end, out_limit, iidx, oidx, anchor);
+            if (oidx >= out_limit) {
+                flush(oidx);
+                continue;
+            }
+            if (iidx < fast_end) continue;
+            break;
+        }
+        if (at_end) break;
+        // Slide: keep kKeep bytes before the position, read more behind them.
+        const std::int64_t shift = iidx - kKeep;
+        std::memmove(in, in + shift, static_cast<std::size_t>(n - shift));
+        n -= shift;
+        iidx -= shift;
+        anchor -= shift;
+        base += static_cast<std::uint64_t>(shift);
+        for (std::uint32_t i = 0; i < HSIZE; ++i) table[i] -= shift;
+        fill();
+    }
+
+    if (kOutPiece - oidx < kTailRoom) flush(oidx);
+    oidx = slow_part(in, n, out, kOutPiece, table, iidx, oidx, anchor);
+    flush(oidx);
+    return written;
 }
 
 }  // namespace korvex

@@ -44,6 +44,28 @@ public:
     /// table: calls must not run at the same time.
     static std::uint32_t lzf_compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
+    /// Where compress_stream reads its input.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        /// Puts up to `room` (> 0) next bytes of the input at `into` and returns their count; 0 at the end.
+        virtual std::size_t read(std::uint8_t* into, std::size_t room) = 0;
+    };
+    /// Where compress_stream writes the stream.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        /// Takes the next bytes of the stream.
+        virtual void write(std::span<const std::uint8_t> bytes) = 0;
+    };
+
+    /// Compresses all that `source` gives into `sink` a piece at a time, in about a megabyte and a
+    /// quarter whatever the input's length; the stream is the one lzf_compress makes of the whole
+    /// input. Returns the stream's length. Throws std::out_of_range for fewer than 2 input bytes
+    /// (before anything is written), and lets what the source and the sink throw through. Uses the
+    /// class-wide hash table like lzf_compress.
+    static std::uint64_t compress_stream(Source& source, Sink& sink);
+
 private:
     /// The class-wide table of HSIZE input positions, allocated on first use and cleared per call.
     static std::int64_t* HashTable();

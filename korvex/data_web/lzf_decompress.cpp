@@ -156,6 +156,16 @@ Result LZF_Decompress::measure(std::span<const std::uint8_t> input) {
     return measure_from(input, 0, 0);
 }
 
+Result LZF_Decompress::decode_piece(std::span<const std::uint8_t> input, std::size_t in_pos,
+                                    std::span<std::uint8_t> output, std::size_t out_pos) {
+    if (in_pos >= input.size()) return {Outcome::ok, out_pos, 0};
+    return decode_from(input, in_pos, output, out_pos);
+}
+
+Result LZF_Decompress::measure_piece(std::span<const std::uint8_t> input, std::uint64_t size) {
+    return measure_from(input, 0, size);
+}
+
 std::string LZF_Decompress::describe(std::span<const std::uint8_t> input, const Result& result) {
     const std::string at = " at input offset " + std::to_string(result.token_offset);
     switch (result.outcome) {

@@ -60,6 +60,19 @@ public:
     /// the same outcome as decode into a large enough buffer.
     static Result measure(std::span<const std::uint8_t> input);
 
+    /// Decodes the tokens of the piece `input` from its offset `in_pos` on, writing `output` from
+    /// offset `out_pos` on, where the `out_pos` bytes before hold the data that came before (the last
+    /// 8192 bytes of it will do: no back-reference reaches further). Ends as decode does, and with
+    /// `truncated` also where the piece ends inside a token, so that a stream read in pieces goes on
+    /// from that token in the next piece; offsets and counts in the result are the piece's and the
+    /// output's. An in_pos at the piece's end gives ok.
+    static Result decode_piece(std::span<const std::uint8_t> input, std::size_t in_pos, std::span<std::uint8_t> output,
+                               std::size_t out_pos);
+
+    /// Measures the piece `input` of a stream, after `size` bytes of data from the pieces before:
+    /// `written` counts those too; otherwise like decode_piece.
+    static Result measure_piece(std::span<const std::uint8_t> input, std::uint64_t size);
+
     /// A one-line description of a decode's or measurement's outcome for `input`, e.g. "the
     /// back-reference at input offset 3 reaches 3 bytes back, before the start of the output ...".
     static std::string describe(std::span<const std::uint8_t> input, const Result& result);

@@ -58,6 +58,54 @@ TEST_F(LzfCommand, RoundTripsThroughFilesAndPipes) {
     EXPECT_EQ(read("runs.piped"), runs);
 }
 
+TEST_F(LzfCommand, FilesLongerThanAPieceGiveTheBytesOfPipes) {
+    // Named files are worked through a mebibyte at a time: streams and data longer than that, with
+    // incompressible stretches, come out as they do through pipes, which are read whole.
+    std::mt19937 rng(3);
+    std::string data;
+    while (data.size() < (5u << 20) / 2) {
+        const std::size_t n = 1 + rng() % 5000;
+        if (rng() % 2) for (std::size_t i = 0; i < n; ++i) data.push_back(static_cast<char>(rng()));
+        else data.append(n, static_cast<char>('a' + rng() % 3));
+    }
+    write("big.bin", data);
+    ASSERT_EQ(sh("$K lzf compress big.bin big.lzf && $K lzf decompress big.lzf big.out"), 0) << err_;
+    EXPECT_TRUE(read("big.out") == data);
+    ASSERT_EQ(sh("cat big.bin | $K lzf compress > piped.lzf"), 0) << err_;
+    EXPECT_GT(read("big.lzf").size(), 1u << 20);
+    EXPECT_TRUE(read("piped.lzf") == read("big.lzf"));
+
+    // A stream cut off after a mebibyte is described with its offset in the whole stream, and
+    // leaves its output file alone.
+    const std::string cut = read("big.lzf") + std::string("\x05" "ab", 3);
+    write("cut.lzf", cut);
+    write("out.bin", "kept");
+    EXPECT_EQ(sh("$K lzf decompress cut.lzf out.bin"), 2);
+    EXPECT_NE(err_.find("the stream ends inside the literal run at input offset " + std::to_string(cut.size() - 3)),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(read("out.bin"), "kept");
+}
+
+TEST_F(LzfCommand, StandardOutputAppendedToTheInputIsWrittenAfterTheWholeInput) {
+    // A named output that is the input is refused; standard output is not checked, so appending to
+    // the input through it must not read what is written: an input longer than a piece, read in
+    // pieces, would read its own output (the file size limit ends such a run at once).
+    std::mt19937 rng(5);
+    std::string data;
+    while (data.size() < (3u << 20)) data.push_back(static_cast<char>(rng() % 3 ? rng() : 'x'));
+    write("data.bin", data);
+    ASSERT_EQ(sh("$K lzf compress data.bin stream.lzf"), 0) << err_;
+    const std::string stream = read("stream.lzf");
+
+    write("same.bin", data);
+    ASSERT_EQ(sh("ulimit -f 20000 && $K lzf compress same.bin >> same.bin"), 0) << err_;
+    EXPECT_TRUE(read("same.bin") == data + stream);
+    write("appended.lzf", stream);
+    ASSERT_EQ(sh("ulimit -f 20000 && $K lzf decompress appended.lzf >> appended.lzf"), 0) << err_;
+    EXPECT_TRUE(read("appended.lzf") == stream + data);
+}
+
 TEST_F(LzfCommand, BadInputExitsWithAMessage) {
     write("cut.lzf", std::string("\x03" "ab", 3));
     write("back.lzf", std::string("\x01" "ab" "\x20\x02", 5));

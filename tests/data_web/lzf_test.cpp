@@ -6,10 +6,12 @@
 #include <lzf.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -183,6 +185,81 @@ TEST(Lzf, BuffersOfTheBoundAndResumedDecodesGiveTheSameBytes) {
         for (auto& b : in) b = static_cast<std::uint8_t>(rng());
         Bytes out(LZF_Compress::max_output_size(n));
         EXPECT_NE(LZF_Compress::lzf_compress(in, out), 0u) << n;
+    }
+}
+
+/// A source that hands out its bytes at most `step` at a time, and a sink that keeps what it gets.
+struct PieceSource final : LZF_Compress::Source {
+    const Bytes& data;
+    std::size_t step;
+    std::size_t at = 0;
+    PieceSource(const Bytes& d, std::size_t s) : data(d), step(s) {}
+    std::size_t read(std::uint8_t* into, std::size_t room) override {
+        const std::size_t n = std::min({room, step, data.size() - at});
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, into);
+        at += n;
+        return n;
+    }
+};
+struct KeepingSink final : LZF_Compress::Sink {
+    Bytes kept;
+    int writes = 0;
+    void write(std::span<const std::uint8_t> bytes) override {
+        kept.insert(kept.end(), bytes.begin(), bytes.end());
+        ++writes;
+    }
+};
+
+TEST(Lzf, AStreamCompressedInPiecesIsTheStreamOfTheWholeInput) {
+    // Lengths around the ends of the first buffer (a mebibyte and the 8256 bytes kept behind the
+    // position), data whose matches and literal runs cross those ends, and reads of every size.
+    constexpr std::size_t kBuffer = (std::size_t{1} << 20) + 8256;
+    Bytes mixed = generated_text(1500000, 11);
+    const Bytes binary = generated_binary(1500000, 12);
+    mixed.insert(mixed.end(), binary.begin(), binary.end());
+    const Bytes inputs[] = {bytes({1, 2}),           counting(281),
+                            counting(8193 + 281),    generated_binary(kBuffer - 1, 13),
+                            generated_text(kBuffer, 14), generated_binary(kBuffer + 1, 15),
+                            mixed,                   repeat("a", 2500000)};
+    for (const Bytes& in : inputs) {
+        const Bytes whole = LZF_Compress::Compress(in);
+        for (std::size_t step : {std::size_t{1} << 30, std::size_t{4093}}) {
+            SCOPED_TRACE(std::to_string(in.size()) + " bytes read " + std::to_string(step) + " at a time");
+            PieceSource source(in, step);
+            KeepingSink sink;
+            EXPECT_EQ(LZF_Compress::compress_stream(source, sink), whole.size());
+            EXPECT_TRUE(sink.kept == whole);
+        }
+    }
+    const Bytes one = bytes({7});
+    PieceSource source(one, 1);
+    KeepingSink sink;
+    EXPECT_THROW(LZF_Compress::compress_stream(source, sink), std::out_of_range);
+    EXPECT_EQ(sink.writes, 0);
+}
+
+TEST(Lzf, APieceMeasuredOrDecodedStopsAtTheTokenItCuts) {
+    const Bytes in = generated_binary(3000, 16);
+    const Bytes stream = LZF_Compress::Compress(in);
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::span<const std::uint8_t> all(stream);
+        const LZF_Decompress::Result first = LZF_Decompress::measure_piece(all.first(cut), 0);
+        std::size_t from = cut;
+        if (first.outcome == LZF_Decompress::Outcome::truncated) from = static_cast<std::size_t>(first.token_offset);
+        else ASSERT_EQ(first.outcome, LZF_Decompress::Outcome::ok);
+        const LZF_Decompress::Result rest = LZF_Decompress::measure_piece(all.subspan(from), first.written);
+        ASSERT_EQ(rest.outcome, LZF_Decompress::Outcome::ok);
+        EXPECT_EQ(rest.written, in.size());
+
+        Bytes out(in.size());
+        const LZF_Decompress::Result a = LZF_Decompress::decode_piece(all.first(cut), 0, out, 0);
+        ASSERT_EQ(a.outcome, first.outcome);
+        ASSERT_EQ(a.written, first.written);
+        const LZF_Decompress::Result b =
+            LZF_Decompress::decode_piece(all, from, out, static_cast<std::size_t>(a.written));
+        ASSERT_EQ(b.outcome, LZF_Decompress::Outcome::ok);
+        EXPECT_TRUE(out == in);
     }
 }
 
