@@ -75,11 +75,14 @@ void append_encoded(std::string& out, std::string_view s) {
     out.resize(static_cast<std::size_t>(encode_to(out.data() + at, s) - out.data()));
 }
 
-EVP_MAC* hmac_algorithm() {
-    static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    if (!mac) throw std::runtime_error("OAuth signature: HMAC is not available from OpenSSL");
-    return mac;
+const EVP_MD* sha1_algorithm() {
+    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    if (!md) throw std::runtime_error("OAuth signature: SHA-1 is not available from OpenSSL");
+    return md;
 }
+
+constexpr std::size_t kSha1Block = 64;
+constexpr std::size_t kSha1Size = 20;
 
 }  // namespace
 
@@ -199,19 +202,17 @@ OAuthParams signing_params(const OAuthParams& query, const OAuthHeaderValues& v)
 }
 
 OAuthSigner::OAuthSigner() {
-    mac_ = EVP_MAC_CTX_new(hmac_algorithm());
-    char digest[] = "SHA1";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
-    if (!mac_ || !EVP_MAC_CTX_set_params(mac_, params)) {
-        EVP_MAC_CTX_free(mac_);
-        throw std::runtime_error("OAuth signature: cannot set up HMAC-SHA1");
+    const EVP_MD* md = sha1_algorithm();
+    md_ = EVP_MD_CTX_new();
+    if (!md_ || !EVP_DigestInit_ex2(md_, md, nullptr)) {
+        EVP_MD_CTX_free(md_);
+        throw std::runtime_error("OAuth signature: cannot set up SHA-1");
     }
 }
 
 OAuthSigner::~OAuthSigner() {
     OPENSSL_cleanse(text_.data(), text_.size());
-    EVP_MAC_CTX_free(mac_);
+    EVP_MD_CTX_free(md_);
 }
 
 OAuthSigner& OAuthSigner::for_this_thread() {
@@ -276,22 +277,45 @@ std::string OAuthSigner::sign(std::string_view url, const OAuthParams& query, co
     }
     const auto base_size = static_cast<std::size_t>(out - begin);
 
-    // The key goes right after the base string, and is wiped once the MAC has taken it.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    std::size_t length = 0;
+    // HMAC-SHA1 (RFC 2104) on one reused digest context: SHA-1 of the key block XOR 0x36 and the
+    // base string, then SHA-1 of the key block XOR 0x5C and that. The key goes right after the
+    // base string; it, the key block, the padded blocks and the inner digest are wiped at the end,
+    // and the context is set back to SHA-1's fixed start, so that no key-derived state stays
+    // behind (the state after the last step is the signature itself).
     char* const key_begin = out;
     char* key_end = encode_to(key_begin, consumer_secret);
     *key_end++ = '&';
     key_end = encode_to(key_end, token_secret);
-    const bool ok = EVP_MAC_init(mac_, reinterpret_cast<const unsigned char*>(key_begin),
-                                 static_cast<std::size_t>(key_end - key_begin), nullptr) &&
-                    EVP_MAC_update(mac_, reinterpret_cast<const unsigned char*>(begin), base_size) &&
-                    EVP_MAC_final(mac_, digest, &length, sizeof digest);
-    OPENSSL_cleanse(key_begin, static_cast<std::size_t>(key_end - key_begin));
-    // Replace the key-derived state with that of a fixed key, so that none of it stays behind.
-    static constexpr unsigned char kNoKey[1] = {0};
-    EVP_MAC_init(mac_, kNoKey, sizeof kNoKey, nullptr);
-    if (!ok) throw std::runtime_error("OAuth signature: HMAC-SHA1 failed");
+    const auto key_size = static_cast<std::size_t>(key_end - key_begin);
+    const EVP_MD* const md = sha1_algorithm();
+    unsigned char block[kSha1Block] = {};
+    unsigned char pad[kSha1Block];
+    unsigned char inner[EVP_MAX_MD_SIZE];
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    bool ok = true;
+    if (key_size > kSha1Block) {
+        ok = EVP_DigestUpdate(md_, key_begin, key_size) && EVP_DigestFinal_ex(md_, block, &length) &&
+             EVP_DigestInit_ex2(md_, md, nullptr);
+    } else {
+        std::memcpy(block, key_begin, key_size);
+    }
+    for (std::size_t i = 0; i < kSha1Block; ++i) pad[i] = block[i] ^ 0x36;
+    ok = ok && EVP_DigestUpdate(md_, pad, kSha1Block) && EVP_DigestUpdate(md_, begin, base_size) &&
+         EVP_DigestFinal_ex(md_, inner, &length) && EVP_DigestInit_ex2(md_, md, nullptr);
+    for (std::size_t i = 0; i < kSha1Block; ++i) pad[i] = block[i] ^ 0x5C;
+    ok = ok && EVP_DigestUpdate(md_, pad, kSha1Block) && EVP_DigestUpdate(md_, inner, kSha1Size) &&
+         EVP_DigestFinal_ex(md_, digest, &length) && length == kSha1Size;
+    // Back to the start state for the next signature, whatever happened.
+    if (!EVP_DigestInit_ex2(md_, md, nullptr)) ok = false;
+    OPENSSL_cleanse(key_begin, key_size);
+    OPENSSL_cleanse(block, sizeof block);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(inner, sizeof inner);
+    if (!ok) {
+        OPENSSL_cleanse(digest, sizeof digest);
+        throw std::runtime_error("OAuth signature: HMAC-SHA1 failed");
+    }
 
     char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded), digest, static_cast<int>(length));

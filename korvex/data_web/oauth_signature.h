@@ -10,7 +10,7 @@
 
 #include "korvex/host/services/web_address.h"
 
-struct evp_mac_ctx_st;
+struct evp_md_ctx_st;
 
 namespace korvex {
 
@@ -60,10 +60,11 @@ std::string authorization_header(const OAuthHeaderValues& values, bool masked = 
 OAuthParams signing_params(const OAuthParams& query, const OAuthHeaderValues& values);
 
 /// Signs requests as hmac_sha1_base64(encoded secrets joined by "&",
-/// signature_base_string(url, signing_params(query, values))) does, byte for byte, but faster: the
-/// HMAC-SHA1 algorithm is fetched once per process, and one MAC context and one text buffer are
-/// reused from signature to signature, with no map or string built on the way. The key-derived MAC
-/// state and the key text are wiped after every signature. Not for use by two threads at once.
+/// signature_base_string(url, signing_params(query, values))) does, byte for byte, but faster: SHA-1
+/// is fetched once per process, and one digest context (HMAC is worked out on it) and one text
+/// buffer are reused from signature to signature, with no map or string built on the way. The key
+/// text, the key-derived blocks and digest state are wiped after every signature. Not for use by
+/// two threads at once.
 class OAuthSigner {
 public:
     OAuthSigner();
@@ -82,7 +83,7 @@ public:
     static OAuthSigner& for_this_thread();
 
 private:
-    evp_mac_ctx_st* mac_ = nullptr;
+    evp_md_ctx_st* md_ = nullptr;  ///< SHA-1, at its start state between signatures
     std::string text_;  ///< the base string, then the key; grows to the longest one and stays
 };
 

@@ -123,6 +123,10 @@ TEST(OAuthSignature, SignerGivesWhatTheStepsGive) {
         {u"(oauth_consumer_keys=1)(oauth_versio=2)", {"k\x01\xFF%", "n n", "", "t+", "\xC3\xA9"}, "a&b", "%"},
         {u"(q=x)", v, long_secret, long_secret},
         {u"(q=x)", v, "short", "again"},
+        // Keys of exactly one SHA-1 block (64 bytes with the "&") and of one byte more, which HMAC
+        // first reduces to its digest.
+        {u"(q=x)", v, std::string(63, 'k'), ""},
+        {u"(q=x)", v, std::string(64, 'k'), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(utf16_to_utf8(c.query));
