@@ -14,7 +14,8 @@ namespace korvex {
 class IcuCalendar {
 public:
     /// Opens the calendar of `locale` (ICU's form; its calendar type, first day and minimal days)
-    /// in the IANA zone `zone`. Gregorian calendars are made proleptic, as to_civil is. Throws
+    /// in the IANA zone `zone`. Gregorian calendars are made proleptic, as to_civil is (ICU refuses the change
+    /// for the calendars built on the Gregorian one; IcuDeviceLocale makes those proleptic itself). Throws
     /// std::runtime_error with ICU's error name when ICU refuses.
     IcuCalendar(std::string_view zone, const std::string& locale);
     IcuCalendar(const IcuCalendar&) = delete;

@@ -3,13 +3,18 @@
 #include <unicode/uenum.h>
 #include <unicode/uloc.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "korvex/host/backends/icu/icu_calendar.h"
 #include "korvex/host/backends/icu/icu_clock.h"
 #include "korvex/host/backends/icu/icu_device_locale.h"
 #include "korvex/host/backends/icu/icu_i18n_library.h"
+#include "korvex/host/core/log.h"
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
 
@@ -34,6 +39,126 @@ bool known_zone(std::string_view zone) {
     IcuI18nLibrary::get().ucal_getCanonicalTimeZoneID(z.data(), static_cast<int32_t>(z.size()), canonical, 128, &system,
                                                       &status);
     return U_SUCCESS(status) && system;
+}
+
+/// ICU's own identifier for a zone it knows under another name too ("JST" is "Asia/Tokyo").
+std::string canonical_zone(std::string_view zone) {
+    const std::u16string z = to_icu_text(zone);
+    UChar canonical[128];
+    UBool system = false;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = IcuI18nLibrary::get().ucal_getCanonicalTimeZoneID(z.data(), static_cast<int32_t>(z.size()),
+                                                                             canonical, 128, &system, &status);
+    return U_SUCCESS(status) ? from_icu_text(canonical, length) : std::string(zone);
+}
+
+/// The zone a zoneinfo file stands for: what follows "zoneinfo/" in its path, or in the path its
+/// links lead to, without the "posix/" or "right/" folder.
+std::optional<std::string> zone_of_zoneinfo_path(const std::string& path) {
+    std::vector<std::string> paths{path};
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+    if (!ec) paths.push_back(resolved.string());
+    for (const std::string& p : paths) {
+        const auto at = p.rfind("zoneinfo/");
+        if (at == std::string::npos) continue;
+        std::string tail = p.substr(at + 9);
+        for (const char* prefix : {"posix/", "right/"})
+            if (tail.starts_with(prefix)) tail.erase(0, std::string_view(prefix).size());
+        if (known_zone(tail)) return tail;
+    }
+    return std::nullopt;
+}
+
+/// Whether `tz` has the shape of a POSIX rule: a standard name (three letters or more, or one in
+/// angle brackets) followed by an offset.
+bool looks_like_posix_rule(std::string_view tz) {
+    std::size_t i = 0;
+    if (!tz.empty() && tz[0] == '<') {
+        i = tz.find('>');
+        if (i == std::string_view::npos) return false;
+        ++i;
+    } else {
+        while (i < tz.size() && std::isalpha(static_cast<unsigned char>(tz[i]))) ++i;
+        if (i < 3) return false;
+    }
+    if (i < tz.size() && (tz[i] == '+' || tz[i] == '-')) ++i;
+    return i < tz.size() && std::isdigit(static_cast<unsigned char>(tz[i]));
+}
+
+/// The IANA zone whose offsets agree, hour by hour over the current year, with what the C library
+/// reads from the TZ rule now in the environment; nothing when none does. Tried first: the rule's
+/// standard name as a zone ("CET", "EST"), then for a rule without daylight time the "Etc/GMT"
+/// zone of its offset, then every zone of its standard offset, in ICU's order.
+std::optional<std::string> zone_keeping_c_library_rule(std::string_view tz) {
+    ::tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    ::gmtime_r(&now, &today);
+    std::tm start{};
+    start.tm_year = today.tm_year;
+    start.tm_mday = 1;
+    const std::time_t first = ::timegm(&start);
+    constexpr int kHours = 366 * 24;
+    std::vector<long> offsets(kHours);
+    long standard = 0;
+    bool standard_seen = false, daylight = false;
+    for (int h = 0; h < kHours; ++h) {
+        const std::time_t t = first + static_cast<std::time_t>(h) * 3600;
+        std::tm local{};
+        if (!::localtime_r(&t, &local)) return std::nullopt;
+        offsets[h] = local.tm_gmtoff;
+        if (local.tm_isdst > 0) daylight = true;
+        else if (!standard_seen) standard = local.tm_gmtoff, standard_seen = true;
+    }
+    if (!standard_seen) return std::nullopt;
+
+    const IcuI18nLibrary& icu = IcuI18nLibrary::get();
+    const auto keeps = [&](const std::string& zone) {
+        if (!known_zone(zone)) return false;
+        const IcuCalendar cal(zone, "en_US_POSIX@calendar=gregorian");
+        for (int h = 0; h < kHours; ++h) {
+            cal.set_ticks(kUnixEpochTicks + (static_cast<Ticks>(first) + static_cast<Ticks>(h) * 3600) * kTicksPerSecond);
+            if ((cal.field(UCAL_ZONE_OFFSET) + cal.field(UCAL_DST_OFFSET)) / 1000 != offsets[h]) return false;
+        }
+        return true;
+    };
+    std::vector<std::string> candidates;
+    std::size_t name_end = 0;
+    if (tz.starts_with('<')) candidates.emplace_back(tz.substr(1, tz.find('>') - 1));
+    else {
+        while (name_end < tz.size() && std::isalpha(static_cast<unsigned char>(tz[name_end]))) ++name_end;
+        candidates.emplace_back(tz.substr(0, name_end));
+    }
+    if (!daylight && standard % 3600 == 0 && std::labs(standard) <= 14 * 3600) {
+        const long hours = -standard / 3600;  // Etc/GMT-9 is nine hours ahead
+        candidates.push_back(hours == 0 ? std::string("Etc/UTC")
+                                        : "Etc/GMT" + std::string(hours > 0 ? "+" : "-") + std::to_string(std::labs(hours)));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t raw = static_cast<int32_t>(standard * 1000);
+    if (UEnumeration* all = icu.ucal_openTimeZoneIDEnumeration(UCAL_ZONE_TYPE_CANONICAL_LOCATION, nullptr, &raw, &status)) {
+        int32_t length = 0;
+        while (const char* name = uenum_next(all, &length, &status)) {
+            if (U_FAILURE(status)) break;
+            candidates.emplace_back(name, static_cast<std::size_t>(length));
+        }
+        uenum_close(all);
+    }
+    for (const std::string& zone : candidates)
+        if (keeps(zone)) return canonical_zone(zone);
+    return std::nullopt;
+}
+
+/// The zone that the TZ variable's value names, in any of its forms; nothing when none places it.
+std::optional<std::string> zone_of_tz(std::string tz) {
+    if (tz.starts_with(':')) tz.erase(0, 1);
+    if (tz.empty()) return std::string(kFallbackZone);  // the C library's reading of an empty rule
+    if (known_zone(tz)) return tz;
+    if (tz.find('/') != std::string::npos)
+        if (auto zone = zone_of_zoneinfo_path(tz)) return zone;
+    if (looks_like_posix_rule(tz)) return zone_keeping_c_library_rule(tz);
+    return std::nullopt;
 }
 
 std::vector<std::string> zone_names() {
@@ -114,12 +239,26 @@ std::optional<std::string> icu_locale_id(std::string_view text) {
 }
 
 std::string IcuCalendarSystem::environment_time_zone() const {
-    UChar zone[128];
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = IcuI18nLibrary::get().ucal_getDefaultTimeZone(zone, 128, &status);
-    if (U_FAILURE(status)) return std::string(kFallbackZone);
-    std::string id = from_icu_text(zone, length);
-    return known_zone(id) ? id : std::string(kFallbackZone);
+    std::string given;
+    if (const char* tz = std::getenv("TZ"); tz && *tz) {
+        given = tz;
+        if (auto zone = zone_of_tz(given)) return *zone;
+    } else {
+        UChar zone[128];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = IcuI18nLibrary::get().ucal_getDefaultTimeZone(zone, 128, &status);
+        if (U_SUCCESS(status)) {
+            given = from_icu_text(zone, length);
+            if (known_zone(given)) return given;
+        }
+    }
+    if (log_ && !warned_) {
+        warned_ = true;
+        log_->warning("the time zone " + quote_outside(given) +
+                      " is neither a known IANA zone, nor a zoneinfo file, nor a POSIX rule that a known zone "
+                      "keeps; local time is UTC");
+    }
+    return std::string(kFallbackZone);
 }
 
 std::string IcuCalendarSystem::environment_locale() const {
@@ -171,6 +310,6 @@ std::variant<CalendarSystem::Made, std::vector<TimeSettingProblem>> IcuCalendarS
     return made;
 }
 
-std::unique_ptr<CalendarSystem> make_icu_calendar_system() { return std::make_unique<IcuCalendarSystem>(); }
+std::unique_ptr<CalendarSystem> make_icu_calendar_system(Log* log) { return std::make_unique<IcuCalendarSystem>(log); }
 
 }  // namespace korvex

@@ -23,7 +23,22 @@ IcuDeviceLocale::IcuDeviceLocale(std::string id, std::optional<DayOfWeek> first_
     week_rule_overridden_ = week_rule.has_value();
 }
 
+namespace {
+
+/// Calendars that are the Gregorian one with other year numbers, which ICU counts in Julian days
+/// before 15 October 1582 whatever is asked of it.
+bool gregorian_based(std::string_view type) {
+    return type == "buddhist" || type == "japanese" || type == "roc" || type == "iso8601";
+}
+
+/// Up to the end of 1583, whose weeks depend on the length of 1582, they are read from the
+/// proleptic Gregorian calendar.
+const Ticks kProlepticUntil = from_civil(1584, 1, 1);
+
+}  // namespace
+
 CalendarDate IcuDeviceLocale::date(Ticks local) const {
+    if (local < kProlepticUntil && gregorian_based(calendar_type_)) return proleptic_date(local);
     CalendarDate d;
     calendar_.set_ticks(local);
     d.year = calendar_.field(UCAL_YEAR);
@@ -32,6 +47,28 @@ CalendarDate IcuDeviceLocale::date(Ticks local) const {
     // The previous year's last day is day_of_year days back; its day of the year is that year's length.
     calendar_.set_ticks(local - static_cast<Ticks>(d.day_of_year) * kTicksPerDay);
     d.days_in_previous_year = calendar_.field(UCAL_DAY_OF_YEAR);
+    return d;
+}
+
+CalendarDate IcuDeviceLocale::proleptic_date(Ticks local) const {
+    if (!gregorian_) gregorian_.emplace("Etc/UTC", "en_US_POSIX@calendar=gregorian");
+    const IcuCalendar& g = *gregorian_;
+    CalendarDate d;
+    g.set_ticks(local);
+    const int year = g.field(UCAL_ERA) == 1 ? g.field(UCAL_YEAR) : 1 - g.field(UCAL_YEAR);  // astronomical
+    d.day_of_year = g.field(UCAL_DAY_OF_YEAR);
+    d.day_of_week = static_cast<DayOfWeek>((g.field(UCAL_DAY_OF_WEEK) + 6) % 7);
+    g.set_ticks(local - static_cast<Ticks>(d.day_of_year) * kTicksPerDay);
+    d.days_in_previous_year = g.field(UCAL_DAY_OF_YEAR);
+    // The year in the calendar's own numbering: Buddhist years run 543 ahead; ROC years count from
+    // 1912 and, before it, back from 1911 (as ICU's era before the Republic does); a Japanese era
+    // year is ICU's for the same instant, since its eras are not a fixed offset.
+    if (calendar_type_ == "buddhist") d.year = year + 543;
+    else if (calendar_type_ == "roc") d.year = year > 1911 ? year - 1911 : 1912 - year;
+    else if (calendar_type_ == "japanese") {
+        calendar_.set_ticks(local);
+        d.year = calendar_.field(UCAL_YEAR);
+    } else d.year = year;
     return d;
 }
 

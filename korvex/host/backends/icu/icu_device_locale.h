@@ -27,9 +27,14 @@ public:
     CalendarDate date(Ticks local) const override;
 
 private:
+    /// Fields of the Gregorian-based calendars up to 1583, from the proleptic Gregorian calendar.
+    CalendarDate proleptic_date(Ticks local) const;
+
     std::string id_;
     /// In UTC, so that a local wall time given as ticks reads as its own date.
     IcuCalendar calendar_;
+    /// Made at the first date before 1584 of a Gregorian-based calendar.
+    mutable std::optional<IcuCalendar> gregorian_;
     std::string calendar_type_;
     int minimal_days_ = 1;
     DayOfWeek first_day_ = DayOfWeek::Sunday;

@@ -26,7 +26,8 @@
     X(ucal_setGregorianChange) \
     X(ucal_getDefaultTimeZone) \
     X(ucal_getCanonicalTimeZoneID) \
-    X(ucal_openTimeZones)
+    X(ucal_openTimeZones) \
+    X(ucal_openTimeZoneIDEnumeration)
 
 namespace korvex {
 

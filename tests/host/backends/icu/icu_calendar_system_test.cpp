@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "korvex/host/backends/icu/icu_calendar_system.h"
+#include "korvex/host/core/log.h"
 #include "korvex/host/services/service_table.h"
 
 namespace korvex::test {
@@ -141,6 +144,97 @@ private:
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+/// Sets TZ for one scope (nullptr: unset) and puts it back after.
+class ZoneEnvironment {
+public:
+    explicit ZoneEnvironment(const char* tz) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        if (tz) ::setenv("TZ", tz, 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    ~ZoneEnvironment() {
+        if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(IcuCalendarSystem, TakesTheZoneFromTzAsANameAZoneinfoFileOrAPosixRule) {
+    struct Case {
+        const char* tz;
+        const char* zone;
+        int winter, summer;  ///< UTC offsets in seconds on 15 January and 15 July
+        bool warned;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "Europe/Berlin", 3600, 7200, false},
+        {":Europe/Berlin", "Europe/Berlin", 3600, 7200, false},
+        {"/usr/share/zoneinfo/Europe/Berlin", "Europe/Berlin", 3600, 7200, false},
+        {"/usr/share/zoneinfo/posix/Asia/Kolkata", "Asia/Kolkata", 19800, 19800, false},
+        {"JST-9", "Asia/Tokyo", 32400, 32400, false},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "CET", 3600, 7200, false},
+        {"XYZ3", "Etc/GMT+3", -10800, -10800, false},
+        {"<+0530>-5:30", "Asia/Calcutta", 19800, 19800, false},  // ICU's name of the first zone that keeps it
+        {"Nowhere/Land", "Etc/UTC", 0, 0, true},
+        {"/tmp/no/such/zoneinfo/file", "Etc/UTC", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        const ZoneEnvironment env(c.tz);
+        Log log;
+        auto lines = std::make_shared<CaptureSink>();
+        log.add_sink(lines);
+        const IcuCalendarSystem system(&log);
+        EXPECT_EQ(system.environment_time_zone(), c.zone);
+        EXPECT_EQ(system.environment_time_zone(), c.zone);  // warned once only
+        // The clock of the environment's zone at two pinned instants.
+        const auto offset = [&](const char* instant) {
+            auto m = system.make(settings(instant, std::nullopt));
+            const Clock& clock = *std::get<CalendarSystem::Made>(m).clock;
+            return static_cast<int>((clock.local_ticks() - clock.utc_ticks()) / kTicksPerSecond);
+        };
+        EXPECT_EQ(offset("2025-01-15T12:00:00Z"), c.winter);
+        EXPECT_EQ(offset("2025-07-15T12:00:00Z"), c.summer);
+        ASSERT_EQ(lines->lines.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(lines->lines[0].level, LogLevel::Warning);
+            EXPECT_NE(lines->lines[0].text.find(c.tz), std::string::npos) << lines->lines[0].text;
+        }
+    }
+}
+
+TEST(IcuCalendarSystem, CalendarsOnTheGregorianOneAreProlepticBefore1583) {
+    struct Case {
+        const char* locale;
+        int year;  ///< of 1 March 1500 in the calendar's numbering; 0: not checked
+    };
+    const Case cases[] = {{"th_TH", 2043}, {"ja_JP@calendar=japanese", 0}, {"zh_TW@calendar=roc", 412},
+                          {"en_US@calendar=iso8601", 1500}};
+    // 1 March 1500 (proleptic Gregorian) was a Thursday, and day 60 of 1500, which was no leap year;
+    // early 1583 follows a 1582 of 365 days. Counted in Julian days neither holds.
+    for (const char* when : {"1500-03-01T12:00:00", "1583-01-05T12:00:00"}) {
+        const auto m = made(settings(when, "Etc/UTC", "en_US"));
+        const CalendarDate gregorian = m.locale->date(m.clock->local_ticks());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.locale) + " " + when);
+            const auto other = made(settings(when, "Etc/UTC", c.locale));
+            const CalendarDate d = other.locale->date(other.clock->local_ticks());
+            EXPECT_EQ(d.day_of_week, gregorian.day_of_week);
+            EXPECT_EQ(d.day_of_year, gregorian.day_of_year);
+            EXPECT_EQ(d.days_in_previous_year, gregorian.days_in_previous_year);
+            if (c.year && when[3] == '0') EXPECT_EQ(d.year, c.year);
+        }
+    }
+    const auto m = made(settings("1500-03-01T12:00:00", "Etc/UTC", "en_US"));
+    const CalendarDate d = m.locale->date(m.clock->local_ticks());
+    EXPECT_EQ(d.day_of_week, DayOfWeek::Thursday);
+    EXPECT_EQ(d.day_of_year, 60);
+}
 
 TEST(IcuCalendarSystem, TakesTheEnvironmentsLocaleFromLcAllLcTimeOrLang) {
     struct Case {
