@@ -32,6 +32,15 @@ std::string temporary_name(const std::string& target, unsigned attempt) {
     return (fs::path(folder_of(target)) / ("." + fs::path(target).filename().string() + suffix)).string();
 }
 
+/// /dev/stdout, /dev/stderr, /dev/fd/N and anything under /proc: names of open descriptors.
+bool names_a_descriptor(const std::string& path) {
+    std::error_code ec;
+    const std::string where = fs::absolute(path, ec).lexically_normal().string();
+    for (const char* prefix : {"/dev/fd/", "/proc/"})
+        if (where.rfind(prefix, 0) == 0) return true;
+    return where == "/dev/stdout" || where == "/dev/stderr";
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -42,6 +51,20 @@ OutputFile::~OutputFile() {
 std::string OutputFile::open(const std::string& path) {
     if (path == "-") {
         stream_ = stdout;
+        return {};
+    }
+    // A descriptor named by path (/dev/stdout, /dev/fd/3): the caller opened it, perhaps for
+    // appending (`>> log`), so it is written where it stands, neither replaced nor truncated.
+    if (names_a_descriptor(path)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) return std::strerror(errno);
+        stream_ = ::fdopen(fd, "ab");
+        if (!stream_) {
+            const int e = errno;
+            ::close(fd);
+            return std::strerror(e);
+        }
+        owned_ = true;
         return {};
     }
     target_ = path;

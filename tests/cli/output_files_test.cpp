@@ -80,6 +80,17 @@ TEST_F(OutputFiles, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
     EXPECT_EQ(run("run s.json --frames 1 --dump /dev/null --trace /dev/null --report /dev/null").status, 0);
 }
 
+TEST_F(OutputFiles, AnOutputNamedThroughADescriptorIsWrittenWhereItStands) {
+    // Appended to as the shell opened it, not replaced by a new file nor truncated.
+    write("log.txt", "before\n");
+    const CliResult r = shell("$K run s.json --frames 1 --report /dev/stdout >>log.txt && "
+                              "$K run s.json --frames 1 --report /dev/fd/3 3>>log.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = read_file(dir_ / "log.txt");
+    EXPECT_EQ(log.rfind("before\n{", 0), 0u) << log;
+    EXPECT_NE(log.find("}\n{"), std::string::npos) << log;  // the second report after the first
+}
+
 TEST_F(OutputFiles, AFullDiskLeavesTheFileOfTheRunBeforeAndFails) {
     const fs::path full = dir_ / "full";
     fs::create_directories(full);
