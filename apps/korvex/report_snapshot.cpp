@@ -27,12 +27,12 @@ std::string base64(std::string_view bytes) {
     return std::string(units.begin(), units.end());  // the alphabet is ASCII
 }
 
-void take_report_snapshot(World& world, RunRecorder& recorder, std::uint64_t frame, int width, int height) {
+std::optional<CameraPicture> camera_picture(World& world, int width, int height) {
     const CameraList* live = world.services().find<CameraList>();
     Camera* camera = live ? live->main() : nullptr;
     if (!camera && live && !live->cameras().empty()) camera = live->cameras().front();
-    if (!camera) return;
-    const std::string name = object_path(camera->game_object());
+    if (!camera) return std::nullopt;
+    CameraPicture picture{object_path(camera->game_object()), {}, {}};
     try {
         const SnapshotOptions view{width, height, world.settings().screen_width, world.settings().screen_height};
         const Image shot = render_snapshot(world.scene(), *camera, view);
@@ -50,10 +50,18 @@ void take_report_snapshot(World& world, RunRecorder& recorder, std::uint64_t fra
         const bool closed = std::fclose(memory) == 0;
         const std::unique_ptr<char, decltype(&std::free)> png(data, &std::free);
         if (!closed) throw std::bad_alloc();
-        recorder.add_snapshot(frame, name, width, height, base64(std::string_view(png.get(), size)));
+        picture.png_base64 = base64(std::string_view(png.get(), size));
     } catch (const std::exception& e) {
-        recorder.add_snapshot(frame, name, width, height, {}, e.what());
+        picture.error = e.what();
     }
+    return picture;
+}
+
+void take_report_snapshot(World& world, RunRecorder& recorder, std::uint64_t frame, int width, int height) {
+    auto picture = camera_picture(world, width, height);
+    if (!picture) return;
+    recorder.add_snapshot(frame, std::move(picture->camera), width, height, std::move(picture->png_base64),
+                          std::move(picture->error));
 }
 
 std::optional<std::string> parse_snapshot_frames(const std::string& text, std::vector<std::uint64_t>& frames, bool& end) {

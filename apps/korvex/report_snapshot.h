@@ -15,6 +15,17 @@ class World;
 
 namespace korvex::cli {
 
+/// A picture of the world through a camera: the camera's path, and the PNG as Base64 or the
+/// message of a failure to draw.
+struct CameraPicture {
+    std::string camera;
+    std::string png_base64;
+    std::string error;
+};
+/// The world through its main camera (else the first live one) at `width` x `height`; nothing when
+/// the scene has no live camera.
+std::optional<CameraPicture> camera_picture(World& world, int width, int height);
+
 /// Draws the world through its main camera (else the first live one) at `width` x `height` and
 /// adds the picture to the recorder as taken after `frame` frames; a failure to draw is added as
 /// its message. Nothing when the scene has no live camera.

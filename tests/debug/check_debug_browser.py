@@ -55,6 +55,7 @@ def browser():
         options.add_argument(arg)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     driver = webdriver.Chrome(service=Service(driver_path), options=options)
     driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': (
         'window.__violations = []; document.addEventListener("securitypolicyviolation",'
@@ -68,11 +69,11 @@ def page_state(driver, key):
 
 def wait_frame(driver, frame, running='0', timeout=60):
     WebDriverWait(driver, timeout).until(
-        lambda d: page_state(d, 'frame') == str(frame) and page_state(d, 'running') == running)
+        lambda d: page_state(d, 'liveFrame') == str(frame) and page_state(d, 'liveRunning') == running)
 
 
 def wait_data(driver, frame, timeout=30):
-    WebDriverWait(driver, timeout).until(lambda d: page_state(d, 'dataFrame') == str(frame))
+    WebDriverWait(driver, timeout).until(lambda d: page_state(d, 'liveDataFrame') == str(frame))
 
 
 def click(driver, element_id):
@@ -184,6 +185,16 @@ def main():
             check({'frame': hit_frame, 'press': 'Fire1'} in json.loads(saved.read_text())['input'],
                   'the saved test holds the page\'s press')
 
+            # The camera view, drawn with each state while it is on.
+            click(driver, 'lv-camera-on')
+            camera_img = '#lv-camera img'
+            WebDriverWait(driver, 20).until(lambda d: d.execute_script(
+                'const i = document.querySelector(arguments[0]); return i.complete && i.naturalWidth', camera_img) == 240)
+            click(driver, 'lv-step')
+            wait_frame(driver, back + 1)
+            WebDriverWait(driver, 20).until(
+                lambda d: f'frame {back + 1}' in d.find_element(By.CSS_SELECTOR, '#lv-camera figcaption').text)
+
             # 7. The screenshot, with a picture of the camera view on the page.
             click(driver, 'lv-picture')
             WebDriverWait(driver, 20).until(lambda d: d.find_elements(By.CSS_SELECTOR, '.snapshots img'))
@@ -191,6 +202,8 @@ def main():
             driver.save_screenshot(str(artefacts / 'debug.png'))
             check(driver.execute_script('return window.__violations') == [],
                   f'policy violations: {driver.execute_script("return window.__violations")}')
+            errors = [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE']
+            check(not errors, f'the page logged errors: {errors}')
             check(not driver.find_element(By.ID, 'lv-error').is_displayed(),
                   f'the page shows an error: {driver.find_element(By.ID, "lv-error").text}')
         finally:

@@ -140,6 +140,9 @@ void DebugServer::routes() {
         res.set_content(page_, "text/html; charset=utf-8");
     });
     s.Get("/data", [this](const httplib::Request&, httplib::Response& res) { send(res, session_.data()); });
+    s.Get("/camera", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(session_.camera(), "application/json; charset=utf-8");
+    });
     s.Get("/state", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(session_.state().json, "application/json; charset=utf-8");
     });

@@ -63,6 +63,7 @@ std::vector<std::string> DebugSession::build_world() {
     if (!errors.empty()) return errors;
     for (const RecordedInput& in : inputs_) world->add_cue({in.frame, [in](World& w) { in.apply(w); }});
     world_ = std::move(world);
+    camera_frame_ = ~std::uint64_t{0};
     recorder_ = std::make_unique<RunRecorder>(*world_);
     breakpoints_.forward_to(recorder_.get());
     world_->set_trace(&breakpoints_);
@@ -230,7 +231,28 @@ DebugReply DebugSession::add_input(RecordedInput input) {
     return DebugReply::ok(state_json());
 }
 
+void DebugSession::draw_camera() {
+    if (!camera_width_ || camera_frame_ == world_->frame()) return;
+    camera_frame_ = world_->frame();
+    const auto picture = camera_picture(*world_, camera_width_, camera_height_);
+    Json j = nullptr;
+    if (picture) {
+        j = {{"frame", world_->frame()}, {"camera", picture->camera}, {"width", camera_width_}, {"height", camera_height_}};
+        if (picture->error.empty()) j["png"] = picture->png_base64;
+        else j["error"] = picture->error;
+    }
+    std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::lock_guard lock(mutex_);
+    camera_json_ = std::move(text);
+}
+
+std::string DebugSession::camera() const {
+    std::lock_guard lock(mutex_);
+    return camera_json_;
+}
+
 void DebugSession::publish() {
+    draw_camera();
     published_at_ = Clock::now();
     std::string text = state_json().dump(-1, ' ', false, Json::error_handler_t::replace);
     {
@@ -276,7 +298,8 @@ Json DebugSession::state_json() const {
             {"inputs", inputs},
             {"buttons", world_->input().declared_buttons()},
             {"active", active},
-            {"data", data_version_}};
+            {"data", data_version_},
+            {"camera", camera_width_ ? Json(camera_frame_) : Json(nullptr)}};
 }
 
 DebugReply DebugSession::control(const Json& message) {
@@ -368,6 +391,22 @@ DebugReply DebugSession::handle(const Json& message) {
         }
         take_report_snapshot(*world_, *recorder_, world_->frame(), width, height);
         ++data_version_;
+        return DebugReply::ok(state_json());
+    }
+    if (command == "camera") {
+        // The camera view with every published state, at a small size; "size": null turns it off.
+        const auto it = message.find("size");
+        if (it == message.end() || it->is_null()) {
+            camera_width_ = camera_height_ = 0;
+        } else {
+            int width = 0, height = 0;
+            if (!it->is_string()) return DebugReply::error(400, "\"size\" is WIDTHxHEIGHT, or null to stop the camera view");
+            if (auto e = parse_snapshot_size(it->get<std::string>(), width, height)) return DebugReply::error(400, *e);
+            if (width > 640 || height > 480) return DebugReply::error(400, "the camera view is at most 640x480; \"snapshot\" takes larger pictures");
+            camera_width_ = width;
+            camera_height_ = height;
+            camera_frame_ = ~std::uint64_t{0};
+        }
         return DebugReply::ok(state_json());
     }
     if (command == "export") return export_test(message);

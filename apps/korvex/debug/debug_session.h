@@ -68,6 +68,9 @@ public:
         std::string json;
     };
     Published state() const;
+    /// The latest picture of the camera view ({"frame", "camera", "width", "height", "png" or
+    /// "error"}), null before the first.
+    std::string camera() const;
     /// The state once it is newer than `after`, or the current one when `timeout` passes first or
     /// the session stops.
     Published wait_state(std::uint64_t after, std::chrono::milliseconds timeout) const;
@@ -115,6 +118,10 @@ private:
     std::uint64_t anchor_frame_ = 0;
     std::chrono::steady_clock::time_point published_at_;
     std::uint64_t data_version_ = 0;
+    /// The camera view drawn with each published state, at this size (0: not drawn).
+    int camera_width_ = 0, camera_height_ = 0;
+    std::uint64_t camera_frame_ = ~std::uint64_t{0};
+    void draw_camera();
 
     // Shared, under mutex_.
     mutable std::mutex mutex_;
@@ -122,6 +129,7 @@ private:
     mutable std::condition_variable state_ready_;
     std::deque<std::packaged_task<DebugReply()>> work_;
     Published published_;
+    std::string camera_json_ = "null";
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -876,7 +876,7 @@
   // The state arrives as Server-Sent Events; the run's data (timeline, log, variables) is fetched
   // again when it changed, at most once a second while the run plays. Controls are POSTs, and
   // every address carries the token the page was opened with.
-  const live = {token: '', state: null, dataVersion: -1, fetching: false, fetchedAt: 0, timer: 0, buttons: '', object: ''};
+  const live = {token: '', state: null, dataVersion: -1, fetching: false, fetchedAt: 0, timer: 0, buttons: '', object: '', cameraFrame: null, cameraFetching: false};
   function withToken(path) { return path + '?token=' + encodeURIComponent(live.token); }
   function liveError(text) { const el = $('lv-error'); el.textContent = text; el.hidden = !text; }
   function post(message) {
@@ -901,7 +901,9 @@
       '<button type="button" id="lv-run-to">run to</button><button type="button" id="lv-back">back to</button>' +
       '<label>speed <select id="lv-speed"><option value="0.25">\u00d70.25</option><option value="1" selected>real time</option>' +
       '<option value="4">\u00d74</option><option value="10">\u00d710</option><option value="max">as fast as it can</option></select></label>' +
-      '<button type="button" id="lv-picture">picture</button></div>' +
+      '<button type="button" id="lv-picture">picture</button><label><input type="checkbox" id="lv-camera-on"> camera view</label>' +
+      '</div><figure id="lv-camera" class="lv-camera" hidden><img alt="the camera view" width="240" height="135">' +
+      '<figcaption></figcaption></figure>' +
       '<div class="live-row"><label>break on <select id="bp-kind"><option value="state">state entered</option>' +
       '<option value="event">event sent</option><option value="log">log line</option><option value="variable">variable condition</option>' +
       '</select></label><input id="bp-what" placeholder="state, event, pattern, or score >= 10" size="24">' +
@@ -932,6 +934,11 @@
     act('lv-run-to', () => quiet(post({command: 'run_to', frame: frameField()})));
     act('lv-back', () => quiet(post({command: 'back_to', frame: frameField()})));
     act('lv-picture', () => quiet(post({command: 'snapshot'})));
+    $('lv-camera-on').addEventListener('change', () => {
+      const on = $('lv-camera-on').checked;
+      $('lv-camera').hidden = !on;
+      quiet(post({command: 'camera', size: on ? '240x135' : null}));
+    });
     $('lv-speed').addEventListener('change', () => {
       const v = $('lv-speed').value;
       quiet(post({command: 'speed', speed: v === 'max' ? 'max' : Number(v)}));
@@ -974,9 +981,10 @@
   function applyState(s) {
     if (live.state && s.data < live.state.data) return;  // an answer overtaken by a newer event
     live.state = s;
+    // On the root under names of their own: the page's clicks look for [data-frame] links.
     const root = document.documentElement.dataset;
-    root.frame = s.frame;
-    root.running = s.running ? '1' : '0';
+    root.liveFrame = s.frame;
+    root.liveRunning = s.running ? '1' : '0';
     $('summary').textContent = 'frame ' + s.frame + ' (' + Number(s.time).toFixed(3) + ' s) \u00b7 ' +
       (s.running ? 'running' + (s.target !== null ? ' to frame ' + s.target : '') : 'paused') +
       (s.message ? ' \u00b7 ' + s.message : '');
@@ -994,6 +1002,7 @@
         '</button><button type="button" data-release="' + esc(b) + '">release ' + esc(b) + '</button>').join('');
     }
     lightActive();
+    if (s.camera !== null && s.camera !== undefined && s.camera !== live.cameraFrame && !live.cameraFetching) showCamera(s.camera);
     if (s.data !== live.dataVersion) {
       const wait = s.running ? Math.max(0, 1000 - (performance.now() - live.fetchedAt)) : 0;
       clearTimeout(live.timer);
@@ -1021,6 +1030,25 @@
       view.innerHTML = h;
       view.hidden = false;
     }, () => { $('lv-object').hidden = true; });
+  }
+  // The camera view, fetched when a newer picture is announced; one fetch at a time.
+  function showCamera(frame) {
+    live.cameraFetching = true;
+    fetch(withToken('/camera')).then((r) => r.json()).then((c) => {
+      live.cameraFetching = false;
+      live.cameraFrame = frame;
+      if (!c || $('lv-camera').hidden) return;
+      const img = $('lv-camera').querySelector('img'), cap = $('lv-camera').querySelector('figcaption');
+      if (typeof c.png === 'string' && /^[A-Za-z0-9+/=]*$/.test(c.png)) {
+        img.src = 'data:image/png;base64,' + c.png;
+        img.width = c.width;
+        img.height = c.height;
+        cap.textContent = c.camera + ' \u00b7 frame ' + c.frame;
+      } else {
+        cap.textContent = 'no picture: ' + (c.error || 'not a PNG');
+      }
+      if (live.state && live.state.camera !== frame) showCamera(live.state.camera);
+    }, () => { live.cameraFetching = false; });
   }
   // The active state of each drawn machine, from the latest state.
   function lightActive() {
@@ -1059,7 +1087,7 @@
       }
       lightActive();
       showObject();
-      document.documentElement.dataset.dataFrame = sc.frames;
+      document.documentElement.dataset.liveDataFrame = sc.frames;
     }, (e) => { live.fetching = false; liveError('the run data could not be fetched: ' + e.message); });
   }
 
