@@ -37,11 +37,11 @@ std::string uri_label(const std::string& uri) {
     return out;
 }
 
-Analysis analyse(Snapshot snapshot) {
+Analysis analyse(std::shared_ptr<const std::string> text, int version) {
     Analysis a;
-    a.version = snapshot.version;
-    a.tree = SourceTree::parse(std::make_shared<const std::string>(snapshot.text));
-    a.text = TextDocument(std::move(snapshot.text));
+    a.version = version;
+    a.text = TextDocument(*text);
+    a.tree = SourceTree::parse(std::move(text));
     a.scene = is_scene(a.tree);
     return a;
 }
@@ -114,7 +114,7 @@ std::shared_ptr<const Analysis> DocumentStore::current(const std::string& uri) {
         const std::lock_guard lock(mutex_);
         if (e.analysis && e.analysis->version == e.version && e.edits.empty()) return e.analysis;
     }
-    auto analysis = std::make_shared<const Analysis>(analyse(Snapshot{uri, e.doc.text(), e.version, e.label, encoding_}));
+    auto analysis = std::make_shared<const Analysis>(analyse(std::make_shared<const std::string>(e.doc.text()), e.version));
     const std::lock_guard lock(mutex_);
     keep(e, analysis);
     return analysis;

@@ -38,7 +38,8 @@ struct Analysis {
     bool scene = false;
 };
 
-Analysis analyse(Snapshot snapshot);
+/// Reads a document's text at `version`.
+Analysis analyse(std::shared_ptr<const std::string> text, int version);
 
 /// The path of a file: URI (percent escapes decoded), or the URI itself.
 std::string uri_label(const std::string& uri);

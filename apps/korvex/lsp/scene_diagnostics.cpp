@@ -56,10 +56,16 @@ std::string suggested_name(std::string_view message) {
     return std::string(name);
 }
 
-nlohmann::json scene_diagnostics(const TextDocument& text, const SourceTree& tree, std::string_view label,
-                                 const Registry& registry, PositionEncoding encoding) {
-    Diagnostics warnings;
-    const Diagnostics errors = validate_scene_text(text.text(), label, registry, &warnings);
+SceneCheck check_scene(std::string_view text, std::string_view label, const Registry& registry) {
+    SceneCheck check;
+    check.errors = validate_scene_text(text, label, registry, &check.warnings);
+    return check;
+}
+
+nlohmann::json scene_diagnostics(const SceneCheck& check, const TextDocument& text, const SourceTree& tree,
+                                 PositionEncoding encoding) {
+    const Diagnostics& errors = check.errors;
+    const Diagnostics& warnings = check.warnings;
     std::vector<std::string> pointers;
     for (const Diagnostics* list : {&errors, static_cast<const Diagnostics*>(&warnings)})
         for (const Diagnostic& d : *list)

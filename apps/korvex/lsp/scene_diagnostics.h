@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "korvex/host/core/diagnostic.h"
+
 #include "source_tree.h"
 #include "text_document.h"
 
@@ -17,10 +19,17 @@ class Registry;
 
 namespace korvex::lsp {
 
-/// The diagnostics array of textDocument/publishDiagnostics for `text`, which `tree` was read
-/// from; `label` names the document in the loader's messages.
-nlohmann::json scene_diagnostics(const TextDocument& text, const SourceTree& tree, std::string_view label,
-                                 const Registry& registry, PositionEncoding encoding);
+/// What the loader says of a document's text; `label` names the document in its messages.
+struct SceneCheck {
+    Diagnostics errors;
+    Diagnostics warnings;
+};
+SceneCheck check_scene(std::string_view text, std::string_view label, const Registry& registry);
+
+/// The diagnostics array of textDocument/publishDiagnostics for a check of `text`, which `tree`
+/// was read from.
+nlohmann::json scene_diagnostics(const SceneCheck& check, const TextDocument& text, const SourceTree& tree,
+                                 PositionEncoding encoding);
 
 /// The name a "did you mean" message suggests, or "" when it suggests none.
 std::string suggested_name(std::string_view message);

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -102,19 +103,32 @@ private:
     void check(const std::string& uri) {
         std::optional<Snapshot> snapshot = store_.snapshot(uri);
         if (!snapshot) return;
-        auto analysis = std::make_shared<Analysis>(analyse(*snapshot));
-        Json diagnostics = Json::array();
-        if (analysis->scene) {
+        const auto text = std::make_shared<const std::string>(std::move(snapshot->text));
+        // The reading and the loader's check go side by side: each takes about half of the time.
+        auto reading = std::async(std::launch::async, [text, version = snapshot->version] {
+            return std::make_shared<const Analysis>(analyse(text, version));
+        });
+        // A text that does not even mention the format is no scene, and not worth the check.
+        std::optional<SceneCheck> result;
+        std::string failure;
+        if (text->find("\"korvex-scene\"") != std::string::npos) {
             try {
-                diagnostics = scene_diagnostics(analysis->text, analysis->tree, snapshot->label, registry_, snapshot->encoding);
+                result = check_scene(*text, snapshot->label, registry_);
             } catch (const std::exception& e) {
-                diagnostics.push_back({{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
-                                       {"severity", 1},
-                                       {"source", "korvex"},
-                                       {"message", std::string("the check failed: ") + e.what()}});
+                failure = std::string("the check failed: ") + e.what();
             }
         }
-        // A document closed or changed meanwhile keeps what its newer text gives.
+        const std::shared_ptr<const Analysis> analysis = reading.get();
+        Json diagnostics = Json::array();
+        if (analysis->scene && result) {
+            diagnostics = scene_diagnostics(*result, analysis->text, analysis->tree, snapshot->encoding);
+        } else if (analysis->scene && !failure.empty()) {
+            diagnostics.push_back({{"range", range_json(analysis->text, 0, 0, snapshot->encoding)},
+                                   {"severity", 1},
+                                   {"source", "korvex"},
+                                   {"message", failure}});
+        }
+        // A document closed meanwhile is not reported on.
         if (!store_.adopt(uri, analysis)) return;
         out_.notify("textDocument/publishDiagnostics",
                     {{"uri", uri}, {"version", snapshot->version}, {"diagnostics", std::move(diagnostics)}});

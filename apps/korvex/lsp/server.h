@@ -19,7 +19,7 @@ namespace korvex::lsp {
 
 struct ServerOptions {
     /// How long the text must stay unchanged before it is checked.
-    std::chrono::milliseconds debounce{25};
+    std::chrono::milliseconds debounce{10};
     /// The largest document the server keeps; a larger one is refused with a message.
     std::size_t max_document = 256u * 1024 * 1024;
     FrameLimits limits;
