@@ -8,7 +8,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-korvex="${1:-$here/../build/release/bin/korvex}"
+korvex="$(realpath "${1:-$here/../build/release/bin/korvex}")"
 scenes="${2:-400}"
 shards="${3:-4}"
 repeat="${4:-3}"
