@@ -6,6 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORVEX_BASE64_SSSE3 1
+#endif
+
 namespace korvex {
 
 namespace {
@@ -51,19 +56,95 @@ std::uint32_t place(const std::array<std::uint32_t, 256>& table, char16_t c) {
     }
     throw std::logic_error("base64_decode_utf16: fault() called on a valid group");
 }
+
+#if KORVEX_BASE64_SSSE3
+// Sixteen characters at a time where the processor has SSSE3 (every x86-64 made since about 2008;
+// others take the loops below alone). Each block gives exactly the bytes of the scalar loop, and a
+// decode block that holds anything outside the alphabet is left to the scalar loop, which names
+// the first fault.
+bool has_ssse3() {
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+
+/// Encodes whole blocks of 12 bytes while 16 can be read; returns the bytes encoded.
+__attribute__((target("ssse3"))) std::size_t encode_blocks(const unsigned char* in, std::size_t size, char16_t* out) {
+    std::size_t done = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; done + 16 <= size; done += 12, out += 16) {
+        // Each 32-bit lane gets the bytes b1 b0 b2 b1 of its group, from which multiplies move
+        // the four sextets into the four bytes of the lane.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        v = _mm_shuffle_epi8(v, _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1));
+        const __m128i t0 = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i t1 = _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i sextets = _mm_or_si128(t0, t1);
+        // The letter of each sextet: an offset chosen by its range (A-Z, a-z, 0-9, +, /).
+        __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));
+        range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
+        const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                              '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+        const __m128i letters = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), sextets);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(letters, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(letters, zero));
+    }
+    return done;
+}
+
+/// Decodes whole blocks of 16 characters while 16 bytes can be written and the block is all
+/// Base64 letters; returns the characters decoded.
+__attribute__((target("ssse3"))) std::size_t decode_blocks(const char16_t* in, std::size_t size, unsigned char* out,
+                                                           std::size_t room) {
+    std::size_t done = 0;
+    for (std::size_t written = 0; done + 16 <= size && written + 16 <= room; done += 16, written += 12) {
+        // Units above 255 saturate to 255 (or 0 from 0x8000 on), neither of them a letter.
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8));
+        const __m128i c = _mm_packus_epi16(lo, hi);
+        // Signed compares: bytes from 128 on are negative and fall in no range.
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('A' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), c));
+        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), c));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
+        const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+'));
+        const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+        const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(_mm_or_si128(digit, plus), slash));
+        if (_mm_movemask_epi8(valid) != 0xFFFF) break;
+        const __m128i shift = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')), _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
+            _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+                         _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62 - '+')), _mm_and_si128(slash, _mm_set1_epi8(63 - '/')))));
+        const __m128i sextets = _mm_add_epi8(c, shift);
+        // Pairs of sextets into 12 bits, pairs of those into the 24 bits of each group, then the
+        // three bytes of each group in order.
+        const __m128i pairs = _mm_maddubs_epi16(sextets, _mm_set1_epi32(0x01400140));
+        const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        const __m128i bytes = _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), bytes);
+    }
+    return done;
+}
+#endif
 }  // namespace
 
 std::u16string base64_encode_utf16(std::span<const unsigned char> bytes) {
     std::u16string out((bytes.size() + 2) / 3 * 4, u'=');
     char16_t* o = out.data();
     const unsigned char* in = bytes.data();
-    const std::size_t groups = bytes.size() / 3;
+    std::size_t groups = bytes.size() / 3;
+#if KORVEX_BASE64_SSSE3
+    if (has_ssse3()) {
+        const std::size_t done = encode_blocks(in, bytes.size(), o);
+        in += done;
+        o += done / 3 * 4;
+        groups -= done / 3;
+    }
+#endif
     for (std::size_t g = 0; g < groups; ++g, in += 3, o += 4) {
         const std::uint32_t v = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
         std::memcpy(o, kPairs[v >> 12].data(), 4);
         std::memcpy(o + 2, kPairs[v & 4095].data(), 4);
     }
-    const std::size_t rest = bytes.size() - groups * 3;
+    const std::size_t rest = static_cast<std::size_t>(bytes.data() + bytes.size() - in);
     if (rest > 0) {
         const std::uint32_t v = std::uint32_t{in[0]} << 16 | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0);
         std::memcpy(o, kPairs[v >> 12].data(), 4);
@@ -84,7 +165,15 @@ void base64_decode_utf16(std::u16string_view text, std::vector<unsigned char>& o
     const std::size_t full = text.size() - (pads > 0 ? 4 : 0);  // groups without padding
     const char16_t* in = text.data();
     unsigned char* o = out.data();
-    for (std::size_t i = 0; i < full; i += 4, in += 4, o += 3) {
+    std::size_t i = 0;
+#if KORVEX_BASE64_SSSE3
+    if (has_ssse3()) {
+        i = decode_blocks(in, full, o, out.size());
+        in += i;
+        o += i / 4 * 3;
+    }
+#endif
+    for (; i < full; i += 4, in += 4, o += 3) {
         const std::uint32_t a = in[0];
         const std::uint32_t b = in[1];
         const std::uint32_t c = in[2];

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -503,6 +504,40 @@ TEST(Base64, AgreesWithOpensslAndRefusesWhatIsNotBase64) {
     EXPECT_EQ(out, Bytes{'A'});
     for (const char16_t* bad : {u"Q", u"QQ=", u"QQ", u"=QQQ", u"QQ=Q", u"Q===", u"QQ\tQ", u"QQ\u0100Q"})
         EXPECT_THROW(base64_decode_utf16(bad, out), std::invalid_argument) << Text(bad).to_utf8();
+}
+
+TEST(Base64, LongTextsAgreeWithOpensslAndNameTheirFirstFault) {
+    // Lengths around the 12-byte and 16-character blocks that are worked on at a time.
+    std::mt19937 rng(21);
+    for (std::size_t n : {11u, 12u, 13u, 15u, 16u, 17u, 23u, 24u, 25u, 36u, 47u, 48u, 49u, 100u, 1000u, 4099u}) {
+        Bytes data(n);
+        for (auto& b : data) b = static_cast<unsigned char>(rng());
+        const std::u16string encoded = base64_encode_utf16(data);
+        EXPECT_EQ(Text(encoded).to_utf8(), evp_base64(data)) << n;
+        Bytes back;
+        base64_decode_utf16(encoded, back);
+        EXPECT_EQ(back, data) << n;
+    }
+    // A fault anywhere in a long text is named where it is.
+    std::u16string text(64, u'A');
+    const struct {
+        std::size_t at;
+        char16_t unit;
+        const char* what;
+    } faults[] = {{0, u'!', "outside the alphabet at position 0"}, {37, u'-', "outside the alphabet at position 37"},
+                  {20, u'\u0141', "outside the alphabet at position 20"}, {17, u'\uFF2B', "outside the alphabet at position 17"},
+                  {16, u'=', "padding before the end, at position 16"}, {47, u'\0', "outside the alphabet at position 47"}};
+    for (const auto& f : faults) {
+        std::u16string bad = text;
+        bad[f.at] = f.unit;
+        Bytes out;
+        try {
+            base64_decode_utf16(bad, out);
+            ADD_FAILURE() << "no fault found at " << f.at;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(f.what));
+        }
+    }
 }
 
 TEST(Base64, FaultNamesTheFirstBadPlaceOfWhatTheDecoderRefuses) {
