@@ -22,6 +22,10 @@ public:
         return lo.x <= hi_.x && hi.x >= lo_.x && lo.y <= hi_.y && hi.y >= lo_.y && lo.z <= hi_.z && hi.z >= lo_.z;
     }
 
+    /// The shape's bounds: contains and first_hit are false outside them.
+    Vector3 lo() const { return lo_; }
+    Vector3 hi() const { return hi_; }
+
 private:
     Vector3 to_local(Vector3 p) const;
     Vector3 to_world_direction(Vector3 d) const;

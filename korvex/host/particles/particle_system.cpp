@@ -410,15 +410,26 @@ void ParticleSystem::simulate(float dt, PhysicsQueries* physics) {
     solids_.clear();
     if (tested && lo.x <= hi.x) {
         gather(*physics, lo, hi);
+        // The triggers' joint bounds: a particle whose path lies wholly outside them is outside
+        // every trigger at both ends and passes through none, which most particles show at once.
+        Vector3 trigger_lo{INFINITY, INFINITY, INFINITY}, trigger_hi{-INFINITY, -INFINITY, -INFINITY};
+        for (const Probe& probe : triggers_) {
+            expand(trigger_lo, trigger_hi, probe.shape.lo());
+            expand(trigger_lo, trigger_hi, probe.shape.hi());
+        }
         for (std::size_t i = 0; i < n; ++i) {
             if (!alive_[i]) continue;
             if (collision_module_ && !solids_.empty()) collide(i, starts_[i]);
             if (!trigger_module_ || !alive_[i]) continue;
             const Particle& p = particles_[i];
-            if (inside_[i] == kInsideUnknown) inside_[i] = inside_trigger(starts_[i]) ? 1 : 0;
+            const Vector3 a = starts_[i], b = p.position;
+            const bool away = std::min(a.x, b.x) > trigger_hi.x || std::max(a.x, b.x) < trigger_lo.x ||
+                              std::min(a.y, b.y) > trigger_hi.y || std::max(a.y, b.y) < trigger_lo.y ||
+                              std::min(a.z, b.z) > trigger_hi.z || std::max(a.z, b.z) < trigger_lo.z;
+            if (inside_[i] == kInsideUnknown) inside_[i] = !away && inside_trigger(a) ? 1 : 0;
             const bool was = inside_[i] != 0;
-            const bool now = inside_trigger(p.position);
-            const bool through = !was && !now && passes_trigger(starts_[i], p.position);
+            const bool now = !away && inside_trigger(b);
+            const bool through = !away && !was && !now && passes_trigger(a, b);
             if (!was && (now || through)) trigger_records_[0].push_back(p);
             if ((was && !now) || through) trigger_records_[1].push_back(p);
             if (was && now) trigger_records_[2].push_back(p);

@@ -322,6 +322,14 @@ TEST_F(ParticleTest, ParticlesSeeATriggerWhereThePhysicsStepLeftIt) {
         entered.push_back(listener_->entered);
     }
     EXPECT_EQ(entered, (std::vector<int>{0, 0, 1, 1, 1}));
+    // It goes on past them: the particle, outside the box's bounds from then on, exits once, in
+    // the eighth step, and is not inside again.
+    std::vector<int> exited;
+    for (int i = 5; i < 12; ++i) {
+        world_.step();
+        exited.push_back(listener_->exited);
+    }
+    EXPECT_EQ(exited, (std::vector<int>{0, 0, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(ParticleTest, AFailingHandlerIsLoggedAndTheOthersStillHear) {
