@@ -80,8 +80,12 @@ def debug_fps(dbg, frames):
 def jump(dbg, start_frame, to, runs):
     times = []
     for _ in range(runs):
-        # back_to a later frame plays forward to it, without breakpoints.
-        dbg.ok('back_to', frame=start_frame)
+        frame = dbg.state()['frame']
+        if frame > start_frame:
+            dbg.ok('back_to', frame=start_frame)
+        elif frame < start_frame:
+            dbg.ok('run_to', frame=start_frame)
+            dbg.wait_paused(600)
         t = time.perf_counter()
         s = dbg.ok('back_to', frame=to)
         times.append(time.perf_counter() - t)

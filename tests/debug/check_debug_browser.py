@@ -28,6 +28,7 @@ BOOTSTRAP = 'run scripts/bootstrap (it installs chromium, chromium-driver and py
 
 try:
     from selenium import webdriver
+    from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -68,12 +69,20 @@ def page_state(driver, key):
 
 
 def wait_frame(driver, frame, running='0', timeout=60):
-    WebDriverWait(driver, timeout).until(
-        lambda d: page_state(d, 'liveFrame') == str(frame) and page_state(d, 'liveRunning') == running)
+    try:
+        WebDriverWait(driver, timeout).until(
+            lambda d: page_state(d, 'liveFrame') == str(frame) and page_state(d, 'liveRunning') == running)
+    except TimeoutException:
+        raise AssertionError(f'the page did not come to frame {frame} (running {running}): it shows frame '
+                             f'{page_state(driver, "liveFrame")}, running {page_state(driver, "liveRunning")}, '
+                             f'{driver.find_element(By.ID, "summary").text!r}, {driver.find_element(By.ID, "lv-error").text!r}')
 
 
 def wait_data(driver, frame, timeout=30):
-    WebDriverWait(driver, timeout).until(lambda d: page_state(d, 'liveDataFrame') == str(frame))
+    try:
+        WebDriverWait(driver, timeout).until(lambda d: page_state(d, 'liveDataFrame') == str(frame))
+    except TimeoutException:
+        raise AssertionError(f'the page did not draw the data of frame {frame}: it has {page_state(driver, "liveDataFrame")}')
 
 
 def click(driver, element_id):

@@ -75,6 +75,10 @@ def export(korvex, dbg, folder):
     check(chosen['expectations'] == 2, f'the chosen values only: {chosen}')
 
 
+def dbg_scene(dbg):
+    return pathlib.Path(dbg.proc.args[2])
+
+
 def controls(korvex, dbg):
     launch = next(e for e in trace_entries(korvex, SCENE, 600) if e['state'] == 'Launch')
     s = dbg.ok('break', breakpoint={'kind': 'state', 'state': 'Launch', 'object': 'Launcher'})
@@ -109,9 +113,27 @@ def controls(korvex, dbg):
     s = dbg.wait_paused()
     check(s['frame'] == launch['frame'] + 1, f'the replayed run hits at the same frame again: {s["frame"]}')
 
+    # Events and log lines: each pauses after the frame of its first record in the trace.
+    records = [json.loads(line) for line in subprocess.run(
+        [korvex, 'run', str(dbg_scene(dbg)), '--frames', '600', '--trace', '-'], capture_output=True, text=True,
+        check=True).stdout.splitlines()]
+    dbg.ok('unbreak', id=s['breakpoints'][0]['id'])
+    for point, first in [
+        ({'kind': 'event', 'event': 'LAUNCHED', 'object': 'Tower'},
+         lambda r: r['type'] == 'event' and r['event'] == 'LAUNCHED' and r['path'] == 'Tower'),
+        ({'kind': 'log', 'pattern': 'Liftoff'}, lambda r: r['type'] == 'log' and 'Liftoff' in r['text']),
+        ({'kind': 'log', 'level': 'warning'}, None),
+    ]:
+        dbg.ok('back_to', frame=0)
+        s = dbg.ok('break', breakpoint=point)
+        dbg.ok('run_to', frame=500)
+        s = dbg.wait_paused()
+        want = next(r['frame'] for r in records if first(r)) + 1 if first else 500
+        check(s['frame'] == want, f'{point} pauses at {want}: {s["frame"]} {s["hits"]}')
+        dbg.ok('unbreak', id=s['breakpoints'][0]['id'])
+
     # A condition: count drops to 1 at a known frame.
     dbg.ok('back_to', frame=0)
-    dbg.ok('unbreak', id=s['breakpoints'][0]['id'])
     dbg.ok('break', breakpoint={'kind': 'variable', 'condition': 'count <= 1'})
     dbg.ok('run')
     s = dbg.wait_paused()
@@ -138,6 +160,7 @@ def controls(korvex, dbg):
 
     for message, why in [
         ({'command': 'run_to', 'frame': 0}, 'run_to a past frame'),
+        ({'command': 'back_to', 'frame': 10 ** 8}, 'back_to a later frame'),
         ({'command': 'run_to', 'frame': -1}, 'a negative frame'),
         ({'command': 'back_to', 'frame': 'x'}, 'a frame as text'),
         ({'command': 'speed', 'speed': 0}, 'speed 0'),

@@ -363,6 +363,10 @@ DebugReply DebugSession::handle(const Json& message) {
     if (command == "back_to") {
         auto f = frame_of(message, "frame");
         if (auto* e = std::get_if<std::string>(&f)) return DebugReply::error(400, *e);
+        // Forward is "run_to", which a pause stops; a replay runs to its end.
+        if (std::get<std::uint64_t>(f) > world_->frame())
+            return DebugReply::error(400, "frame " + std::to_string(std::get<std::uint64_t>(f)) + " is after the current frame " +
+                                              std::to_string(world_->frame()) + "; \"run_to\" goes forward");
         return back_to(std::get<std::uint64_t>(f));
     }
     if (command == "break") {
