@@ -164,8 +164,11 @@ def main():
             dump = json.loads(run_json(korvex, pressed_scene, back, '--dump'))
             for m in dump['machines']:
                 label = m['path'] + '/' + m['machine']
-                rows = driver.find_elements(By.CSS_SELECTOR, f'.machine[data-label="{label}"] table.vars tbody tr')
-                shown = {r.find_elements(By.TAG_NAME, 'td')[0].text: r.find_element(By.CSS_SELECTOR, 'td.val').text for r in rows}
+                # Read in one go, so that a drawing of the page in between cannot split the table.
+                shown = driver.execute_script(
+                    'const out = {}; document.querySelectorAll(arguments[0]).forEach((r) => {'
+                    ' out[r.cells[0].textContent] = r.querySelector("td.val").textContent; }); return out;',
+                    f'.machine[data-label="{label}"] table.vars tbody tr')
                 for name, value in m['variables'].items():
                     want = value if isinstance(value, str) else json.dumps(value)
                     check(shown.get(name) == want, f'{label} {name} at frame {back}: the page shows {shown.get(name)!r}, '
@@ -179,8 +182,11 @@ def main():
             click(driver, 'ob-show')
             WebDriverWait(driver, 10).until(lambda d: d.find_elements(By.CSS_SELECTOR, '#lv-object tr[data-field="wandHit"]'))
             rig = next(o for o in dump['objects'] if o['path'] == 'Rig')['components'][0]
+            cells = driver.execute_script(
+                'const out = {}; document.querySelectorAll("#lv-object tr[data-field]").forEach((r) => {'
+                ' out[r.dataset.field] = r.querySelector("td.val").textContent; }); return out;')
             for name, value in {**rig['fields'], **rig['state']}.items():
-                cell = driver.find_element(By.CSS_SELECTOR, f'#lv-object tr[data-field="{name}"] td.val').text
+                cell = cells.get(name)
                 want = value if isinstance(value, str) else json.dumps(value)
                 check(cell == want, f'Rig MagicWandFX {name} at frame {back}: the page shows {cell!r}, the dump {want!r}')
 

@@ -1060,6 +1060,7 @@
   }
   function fetchData() {
     if (live.fetching) { live.timer = setTimeout(fetchData, 100); return; }
+    if (live.state.data === live.dataVersion) return;  // fetched meanwhile
     live.fetching = true;
     const version = live.state.data;
     fetch(withToken('/data')).then((r) => r.ok ? r.json() : Promise.reject(new Error('HTTP ' + r.status))).then((sc) => {
