@@ -64,7 +64,8 @@ void add_debug_command(CLI::App& app, const Registry& registry, int& status);
 void add_schema_command(CLI::App& app, const Registry& registry, int& status);
 /// `lzf compress` and `lzf decompress` on raw LZF files.
 void add_lzf_command(CLI::App& app, const Registry& registry, int& status);
-/// `completion bash`: a completion script made from the commands, their flags and the catalog.
+/// `completion bash|zsh|fish`: a completion script made from the commands, their flags, the values
+/// of their closed sets (option_choices.h) and the catalog.
 void add_completion_command(CLI::App& app, const Registry& registry, int& status);
 /// `lsp`: the language server of scene files on standard input and output.
 void add_lsp_command(CLI::App& app, const Registry& registry, int& status);

@@ -100,7 +100,10 @@ void add_global_options_footer(CLI::App& app) {
         std::snprintf(line, sizeof line, "  %-30s %s\n", names.c_str(), o->get_description().c_str());
         text += line;
     }
-    for (CLI::App* sub : app.get_subcommands({})) sub->footer(text);
+    for (CLI::App* sub : app.get_subcommands({})) {
+        sub->footer(text);
+        for (CLI::App* nested : sub->get_subcommands({})) nested->footer(text);
+    }
 }
 
 int run_korvex(int argc, char** argv) {
