@@ -134,18 +134,23 @@ const Transition* StateMachine::transition_for(std::string_view event) const {
     return nullptr;
 }
 
+TraceRecord StateMachine::trace_record(TraceRecord::Type type, const std::string& path, const State* state) const {
+    TraceRecord r;
+    r.type = type;
+    r.object = game_object().name();
+    r.path = path;
+    r.machine = name_;
+    r.machine_component = static_cast<const Component*>(this);
+    if (state) r.state = state->name();
+    return r;
+}
+
 void StateMachine::trace_event(std::string_view event, std::string_view outcome, bool own) const {
     if (!runtime().trace()) return;
     const std::string path = object_path(game_object());
     // The machine's own FINISHED names the machine, whoever's hook it is handled in.
     const std::string sender = own && runtime().trace()->wants_senders() ? "[" + path + "." + name_ + "]" : std::string();
-    TraceRecord r;
-    r.type = TraceRecord::Type::Event;
-    r.object = game_object().name();
-    r.path = path;
-    r.machine = name_;
-    r.machine_component = static_cast<const Component*>(this);
-    r.state = active_ ? std::string_view(active_->name()) : std::string_view();
+    TraceRecord r = trace_record(TraceRecord::Type::Event, path, active_);
     r.event = event;
     r.outcome = outcome;
     r.sender = sender;
@@ -235,14 +240,7 @@ void StateMachine::enter_state(State& s) {
     }
     if (runtime().trace()) {
         const std::string path = object_path(game_object());
-        TraceRecord r;
-        r.type = TraceRecord::Type::Enter;
-        r.object = game_object().name();
-        r.path = path;
-        r.machine = name_;
-        r.machine_component = static_cast<const Component*>(this);
-        r.state = s.name();
-        runtime().emit(r);
+        runtime().emit(trace_record(TraceRecord::Type::Enter, path, &s));
     }
     for (const auto& a : s.actions_) {
         a->entered_ = true;
@@ -280,13 +278,7 @@ void StateMachine::settle() {
             pending_ = nullptr;
             if (runtime().trace()) {
                 const std::string path = object_path(game_object());
-                TraceRecord r;
-                r.type = TraceRecord::Type::Transition;
-                r.object = game_object().name();
-                r.path = path;
-                r.machine = name_;
-                r.machine_component = static_cast<const Component*>(this);
-                r.state = active_ ? std::string_view(active_->name()) : std::string_view();
+                TraceRecord r = trace_record(TraceRecord::Type::Transition, path, active_);
                 r.event = event;
                 r.to = t->target->name();
                 runtime().emit(r);

@@ -122,6 +122,9 @@ private:
     void settle();
     /// False when settle() would find nothing to do: no transition pending and no FINISHED due.
     bool settle_due() const { return pending_ || (check_finished_ && !finished_sent_); }
+    /// A trace record of this machine: its object, path (`path`, which must outlive the record),
+    /// name and `state` (none when null), for the caller to complete.
+    TraceRecord trace_record(TraceRecord::Type type, const std::string& path, const State* state) const;
     void trace_event(std::string_view event, std::string_view outcome, bool own) const;
     /// Counts a transition against the frame's budget; false (with the guard's error line, once)
     /// when the budget is spent.
