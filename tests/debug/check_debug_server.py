@@ -139,7 +139,8 @@ def controls(korvex, dbg):
     s = dbg.wait_paused()
     vars_now = page_variables(dbg)
     check(vars_now[('Launcher', 'Countdown')]['count'] == 1, f'the condition holds where it paused: {vars_now}')
-    check(s['hits'] and 'count' in s['hits'][0]['what'], f'the condition is named: {s["hits"]}')
+    check(s['hits'] and 'count' in s['hits'][0]['what'] and s['hits'][0]['frame'] == s['frame'] - 1,
+          f'the condition is named, with the frame that made it true: {s["hits"]} at {s["frame"]}')
 
     # Setting a variable is replayed by a jump back over it.
     s = dbg.ok('set', object='Tower', variable='launches', value=41)
@@ -157,6 +158,16 @@ def controls(korvex, dbg):
     check(stream.status == 200 and stream.last is not None and stream.last['frame'] == dbg.state()['frame'],
           f'the stream starts from the current state: {stream.status} {stream.last and stream.last["frame"]}')
     stream.close()
+
+    # Conditions as the page writes them: read, or refused with what is wrong.
+    for condition, accepted in [('count >= 10', True), ('count<=1', True), ('status == "a<b"', True),
+                                ('alive == false', True), ('x != -2.5e3', True), ('status >= "a"', False),
+                                ('== 3', False), ('count >=', False), ('count => 3', False), ('count = 3', False),
+                                ('count == three', False)]:
+        status, reply = dbg.control('break', breakpoint={'kind': 'variable', 'condition': condition})
+        check((status == 200) == accepted, f'condition {condition!r}: {status} {reply}')
+        if status == 200:
+            dbg.ok('unbreak', id=reply['breakpoints'][-1]['id'])
 
     for message, why in [
         ({'command': 'run_to', 'frame': 0}, 'run_to a past frame'),

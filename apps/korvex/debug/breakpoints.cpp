@@ -100,6 +100,9 @@ std::variant<VariableCondition, std::string> parse_condition(const std::string& 
     c.op = op;
     const std::string value = trim(std::string_view(text).substr(at + op.size()));
     if (c.variable.empty()) return std::string("the condition names no variable before ") + op;
+    // "count => 3" would otherwise read as the variable "count =" compared with > 3.
+    if (c.variable.find_first_of("=!<>") != std::string::npos)
+        return "the condition's variable \"" + c.variable + "\" holds an operator; OP is one of == != < <= > >=";
     if (value.empty()) return std::string("the condition gives no value after ") + op;
     if (value == "true" || value == "false") {
         c.value = value == "true";
@@ -221,11 +224,10 @@ void Breakpoints::read_conditions(World& world, bool hit) {
             if (!p.object.empty() && p.object != g.name() && p.object != object_path(g)) continue;
             const bool now = holds(p.condition, *v);
             bool& before = p.was_true[m];
+            // The frame that made it true is the one just played: frame() counts it already.
             if (hit && now && !before)
-                hits_.push_back({p.id, world.frame(),
-                                 machine_label(object_path(g), m->name()) + ": " + p.condition.variable + " " +
-                                     p.condition.op + " " + p.spec.value("condition", std::string()).substr(
-                                         p.spec.value("condition", std::string()).find(p.condition.op) + p.condition.op.size())});
+                hits_.push_back({p.id, world.frame() - 1,
+                                 machine_label(object_path(g), m->name()) + ": " + p.spec.value("condition", std::string())});
             before = now;
         }
     }
