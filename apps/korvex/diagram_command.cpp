@@ -4,6 +4,7 @@
 #include <graphviz/gvc.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "commands.h"
 #include "option_choices.h"
 #include "output_file.h"
+#include "korvex/host/core/on_demand_library.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/machine_diagram.h"
 #include "korvex/host/inspect/object_path.h"
@@ -65,26 +67,61 @@ std::string read_visits(const std::string& path, VisitMap& visits) {
     return {};
 }
 
+/// The Graphviz functions that rendering calls, from libgvc (which brings libcgraph and the rest),
+/// loaded when the first SVG or PNG is drawn instead of when the program starts: its seven
+/// libraries were a large share of the start-up of every command.
+struct Graphviz {
+#define KORVEX_GRAPHVIZ_FUNCTIONS(X) \
+    X(gvContext) X(agmemread) X(gvLayout) X(gvRenderData) X(gvFreeRenderData) X(gvFreeLayout) X(agclose) X(gvFreeContext)
+#define KORVEX_GRAPHVIZ_SLOT(f) decltype(&::f) f;
+    KORVEX_GRAPHVIZ_FUNCTIONS(KORVEX_GRAPHVIZ_SLOT)
+#undef KORVEX_GRAPHVIZ_SLOT
+
+    /// The table; loads the library on the first call. Throws std::runtime_error naming it when
+    /// it cannot be loaded or lacks a function; a later call tries again.
+    static const Graphviz& get() {
+        static Graphviz table;
+        static bool loaded = false;
+        if (!loaded) {
+            const OnDemandLibrary library(KORVEX_GRAPHVIZ_LIBRARY, "korvex diagram's SVG and PNG");
+#define KORVEX_GRAPHVIZ_RESOLVE(f) library.resolve(table.f, #f);
+            KORVEX_GRAPHVIZ_FUNCTIONS(KORVEX_GRAPHVIZ_RESOLVE)
+#undef KORVEX_GRAPHVIZ_RESOLVE
+#undef KORVEX_GRAPHVIZ_FUNCTIONS
+            loaded = true;
+        }
+        return table;
+    }
+};
+
 /// Lays out DOT text with Graphviz and renders it as "svg" or "png".
 std::string render(const std::string& dot, const char* format, std::string& error) {
-    GVC_t* gvc = gvContext();
-    Agraph_t* g = agmemread(dot.c_str());
+    const Graphviz* library = nullptr;
+    try {
+        library = &Graphviz::get();
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+        return {};
+    }
+    const Graphviz& gv = *library;
+    GVC_t* gvc = gv.gvContext();
+    Agraph_t* g = gv.agmemread(dot.c_str());
     std::string out;
     if (!g) {
         error = "Graphviz could not read the diagram";
-    } else if (gvLayout(gvc, g, "dot") != 0) {
+    } else if (gv.gvLayout(gvc, g, "dot") != 0) {
         error = "Graphviz could not lay out the diagram";
     } else {
         char* data = nullptr;
         unsigned int length = 0;
-        if (gvRenderData(gvc, g, format, &data, &length) != 0 || !data)
+        if (gv.gvRenderData(gvc, g, format, &data, &length) != 0 || !data)
             error = std::string("Graphviz cannot render ") + format + " here (is its plug-in installed?)";
         else out.assign(data, length);
-        if (data) gvFreeRenderData(data);
-        gvFreeLayout(gvc, g);
+        if (data) gv.gvFreeRenderData(data);
+        gv.gvFreeLayout(gvc, g);
     }
-    if (g) agclose(g);
-    gvFreeContext(gvc);
+    if (g) gv.agclose(g);
+    gv.gvFreeContext(gvc);
     return out;
 }
 
