@@ -355,11 +355,21 @@ int run(const RunOptions& o, const Registry& registry) {
     // handed to the trace, the expectations and the report once they exist, as frame 0.
     TraceBuffer during_load;
     auto lines_during_load = std::make_shared<CaptureSink>();
+    const auto stop_keeping = [&] {
+        world.log().remove_sink(lines_during_load.get());
+        world.set_trace(nullptr);
+    };
     world.set_trace(&during_load);
     world.log().add_sink(lines_during_load);
-    const LoadResult loaded = load_scene(o.file, world);
-    world.log().remove_sink(lines_during_load.get());
-    world.set_trace(nullptr);
+    const LoadResult loaded = [&] {
+        try {
+            return load_scene(o.file, world);
+        } catch (...) {
+            stop_keeping();  // the world outlives the buffer
+            throw;
+        }
+    }();
+    stop_keeping();
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
