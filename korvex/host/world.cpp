@@ -15,6 +15,8 @@
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_access.h"
+#include "korvex/host/services/memory_budget.h"
+#include "korvex/host/services/memory_statistics.h"
 
 namespace korvex {
 
@@ -48,6 +50,8 @@ std::string WorldSettings::problem() const {
         return "sleep_timeout must be seconds (0 or more), -1 (never sleeps) or -2 (the system setting), got " +
                std::to_string(sleep_timeout);
     if (android_player_class.empty()) return "android_player_class must name a Java class";
+    if (max_memory < MemoryBudget::kMinLimit)
+        return "max_memory must be at least " + describe_bytes(MemoryBudget::kMinLimit) + ", got " + describe_bytes(max_memory);
     return {};
 }
 
@@ -69,6 +73,14 @@ World::World(const Registry& registry, WorldSettings settings)
     services_.set_default<RenderBuffers>(
         [this] { return std::make_unique<RenderBuffers>(settings_.render_width_factor, settings_.render_height_factor); });
     services_.set_default<SleepTimeout>([this] { return std::make_unique<SleepTimeout>(settings_.sleep_timeout); });
+    services_.set_default<MemoryBudget>([this] {
+        // Reads the table's memory statistics when a host set or used them, else its own.
+        std::shared_ptr<MemoryStatistics> own = make_default_memory_statistics();
+        return std::make_unique<MemoryBudget>(settings_.max_memory, [this, own] {
+            const MemoryStatistics* table = services_.find<MemoryStatistics>();
+            return (table ? table : own.get())->allocated_bytes();
+        });
+    });
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
     services_.set_default<ParticleScene>([this] {
@@ -91,6 +103,7 @@ void World::set_settings(WorldSettings settings) {
     if (factors_changed)
         services_.get<RenderBuffers>() = RenderBuffers(settings_.render_width_factor, settings_.render_height_factor);
     if (sleep_changed) services_.get<SleepTimeout>().set(settings_.sleep_timeout);
+    if (auto* budget = services_.find<MemoryBudget>()) budget->set_limit(settings_.max_memory);
 }
 
 int World::sleep_timeout() const { return services_.get<SleepTimeout>().get(); }

@@ -16,7 +16,8 @@ public:
         f.add("array", array, {.required = true, .help = "array variable to resize", .any_element = true});
         f.add("newSize", newSize, {.required = true, .help = "number of elements", .min = 0.0});
     }
-    /// A negative size is a host failure: the hook stops there and the action stays unfinished.
+    /// A negative size, or growth past the world's memory budget (MemoryBudgetError), is a host
+    /// failure: the hook stops there and the action stays unfinished, the array as it was.
     void on_enter() override;
 };
 

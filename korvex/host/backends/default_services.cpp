@@ -48,4 +48,6 @@ void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log) {
     services.set_default<JavaBridge>([] { return make_jni_java_bridge(); });
 }
 
+std::unique_ptr<MemoryStatistics> make_default_memory_statistics() { return make_allocator_memory_statistics(); }
+
 }  // namespace korvex

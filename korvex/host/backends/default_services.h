@@ -2,10 +2,13 @@
 // The real services a world starts with. The one place that names the backends: the world calls it
 // once, and a host replaces any of them through the world's service table before the scene runs.
 
+#include <memory>
+
 namespace korvex {
 
 class FrameHooks;
 class Log;
+class MemoryStatistics;
 class ServiceTable;
 
 /// Gives each slot its default factory: libcurl for the web (polled through `hooks`), in-memory
@@ -16,5 +19,9 @@ class ServiceTable;
 /// process's VM on Android, else libjvm as java_vm_library.h says).
 /// Nothing is made until first use.
 void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log);
+
+/// The default memory statistics on their own, for the memory budget's readings while the table's
+/// slot was never asked for (so that the dump, which shows the slot once made, stays the same).
+std::unique_ptr<MemoryStatistics> make_default_memory_statistics();
 
 }  // namespace korvex

@@ -12,6 +12,7 @@
 #include "korvex/host/scene/scene_access.h"
 #include "korvex/host/scene/scene_host.h"
 #include "korvex/host/scene/transform.h"
+#include "korvex/host/services/memory_budget.h"
 #include "korvex/host/values/value.h"
 
 namespace korvex {
@@ -233,8 +234,17 @@ void ParticleSystem::set_collision_module(bool enabled, std::int32_t layer_mask,
 // Life cycle.
 
 void ParticleSystem::reserve_buffers() {
-    // Everything a step fills is sized for maxParticles here, so that steps do not allocate.
+    // Everything a step fills is sized for maxParticles here, so that steps do not allocate. The
+    // growth is asked of the world's memory budget first: many large systems are refused, with a
+    // message, before they take the memory.
     const auto n = static_cast<std::size_t>(max_particles_);
+    if (n > particles_.capacity()) {
+        std::size_t per_particle = sizeof(Particle) + sizeof(double) + 2 + sizeof(Vector3);
+        if (trigger_module_) per_particle += std::size(trigger_records_) * sizeof(Particle);
+        if (collision_module_) per_particle += 2 * sizeof(ParticleCollisionEvent) + sizeof(std::uint32_t);
+        host().services().get<MemoryBudget>().require(n - particles_.capacity(), per_particle,
+                                                      "a ParticleSystem of " + std::to_string(n) + " particles");
+    }
     particles_.reserve(n);
     inside_.reserve(n);
     ages_.reserve(n);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "korvex/host/physics/collider.h"
 #include "korvex/host/physics/rigid_body.h"
 #include "korvex/host/scene/game_object.h"
+#include "korvex/host/runtime/behaviour_host.h"
 #include "korvex/host/scene/scene.h"
+#include "korvex/host/scene/scene_host.h"
+#include "korvex/host/services/memory_budget.h"
 
 namespace korvex {
 
@@ -185,9 +189,30 @@ void PhysicsScene::write_back() {
     }
 }
 
+namespace {
+/// What one touching pair is charged (its entry, collision algorithm and contact manifold).
+constexpr std::uint64_t kPairBytes = 1024;
+}  // namespace
+
 void PhysicsScene::step(float dt) {
     sync();
+    // The pairs may take a quarter of the world's memory budget; past that, new pairs wait.
+    const std::uint64_t limit = scene_.host().services().get<MemoryBudget>().limit();
+    if (limit != pair_budget_limit_) {
+        pair_budget_limit_ = limit;
+        physics_.set_max_pairs(static_cast<std::size_t>(limit / 4 / kPairBytes));
+    }
     physics_.step(dt);
+    if (const std::size_t refused = physics_.take_refused_pairs()) {
+        if (!refusing_pairs_)
+            scene_.world().log().error("memory budget: " + std::to_string(refused) +
+                                       " touching pairs of colliders were not simulated: the physics world holds " +
+                                       std::to_string(limit / 4 / kPairBytes) +
+                                       ", its share of the budget (the limit is set with --max-memory)");
+        refusing_pairs_ = true;
+    } else {
+        refusing_pairs_ = false;
+    }
     write_back();
 }
 

@@ -56,6 +56,10 @@ public:
     void body_changed(RigidBody& body);
 
 private:
+    /// The budget limit the physics world's bound on pairs was set from.
+    std::uint64_t pair_budget_limit_ = 0;
+    /// The last step refused pairs: the error line is written once per stretch of such steps.
+    bool refusing_pairs_ = false;
     /// One object of the physics world: a body with its colliders, or one static collider.
     struct Entry {
         PhysicsId id = 0;  // 0: removed

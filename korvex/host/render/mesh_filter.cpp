@@ -5,6 +5,8 @@
 
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/scene.h"
+#include "korvex/host/scene/scene_host.h"
+#include "korvex/host/services/memory_budget.h"
 
 namespace korvex {
 
@@ -27,6 +29,9 @@ void MeshFilter::set_shared_mesh(MeshRef mesh) {
 MeshRef MeshFilter::mesh() {
     MeshRef current = shared_mesh();
     if (!current || owns_mesh()) return current;
+    host().services().get<MemoryBudget>().require(
+        current->vertex_count() * (2 * sizeof(Vector3) + sizeof(Vector2)) + current->index_count() * sizeof(Mesh::Index),
+        "a copy of mesh \"" + current->name + "\"");
     auto copy = std::make_shared<Mesh>(*current);
     copy->name = current->name + std::string(kInstanceSuffix);
     // The copy is a scene asset like the shared one, so that the dump shows it.

@@ -7,6 +7,7 @@
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_access.h"
+#include "korvex/host/services/memory_budget.h"
 
 namespace korvex {
 
@@ -347,6 +348,11 @@ Component& StateMachine::clone_onto(GameObject& target) const {
     SceneAccess::set_class_name(m, class_name());
     m.set_enabled(enabled());
     m.name_ = name_;
+    // The copies of array variables are asked of the world's memory budget first.
+    std::uint64_t elements = 0;
+    for (const Variable& v : variables_)
+        if (v.is_array()) elements += v.array().size();
+    if (elements) runtime().services().get<MemoryBudget>().require(elements, sizeof(Scalar), "a clone of [" + label() + "]'s arrays");
     m.variables_ = variables_;
     if (!m.variables_.empty()) m.index_variable(m.variables_.back());
     m.events_ = events_;

@@ -5,6 +5,7 @@
 
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_host.h"
+#include "korvex/host/services/memory_budget.h"
 
 namespace korvex {
 
@@ -99,7 +100,21 @@ GameObject& Scene::clone_tree(GameObject& original, Transform* parent) {
     return copy;
 }
 
+namespace {
+/// What a clone is charged per object and per component before its components' own data.
+constexpr std::uint64_t kClonedObjectBytes = 1024;
+std::uint64_t tree_parts(const GameObject& object) {
+    std::uint64_t parts = 1 + object.components().size();
+    for (const Transform* child : object.transform().children()) parts += tree_parts(child->game_object());
+    return parts;
+}
+}  // namespace
+
 GameObject& Scene::clone(GameObject& original, Transform* parent) {
+    // Asked of the world's memory budget first, so that a clone that doubles itself runs out of
+    // budget, with a message, instead of out of memory.
+    host().services().get<MemoryBudget>().require(tree_parts(original), kClonedObjectBytes,
+                                                  "a clone of \"" + object_path(original) + "\"");
     const Vector3 world_position = original.transform().position();
     const Quaternion world_rotation = original.transform().rotation();
     GameObject& copy = clone_tree(original, nullptr);

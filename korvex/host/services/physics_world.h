@@ -131,6 +131,11 @@ public:
     virtual void set_gravity(Vector3 gravity) = 0;
     /// Advances by one fixed step of `dt` seconds.
     virtual void step(float dt) = 0;
+    /// Touching pairs of objects the world keeps at most (each holds its contacts); pairs past it
+    /// are not simulated until others part. By default unbounded.
+    virtual void set_max_pairs(std::size_t pairs) { (void)pairs; }
+    /// Pairs refused by that bound since the last call; 0 for a world without one.
+    virtual std::size_t take_refused_pairs() { return 0; }
 
     /// The nearest hit along origin + t * direction for 0 <= t <= max_distance. `direction` must be
     /// unit length and everything finite except max_distance, which may be +infinity; anything else

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <cstdint>
+
+#include "korvex/host/services/memory_budget.h"
 #include "korvex/host/services/platform.h"
 
 namespace korvex {
@@ -38,6 +41,9 @@ struct WorldSettings {
     /// The Java class whose static `currentActivity` field gives the current activity on Android,
     /// in JNI form ("com/korvex/player/KorvexPlayer"); not empty.
     std::string android_player_class = std::string(kDefaultAndroidPlayerClass);
+    /// The world's memory budget in bytes (services/memory_budget.h), at least
+    /// MemoryBudget::kMinLimit. Set by the host (the runner's --max-memory), never by a scene file.
+    std::uint64_t max_memory = MemoryBudget::kDefaultLimit;
 
     /// What is wrong with the first setting outside its range ("delta_time must be ..."), or
     /// empty when every setting is in range.

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvex {
 
@@ -59,6 +61,22 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& s) {
 
 }  // namespace
 
+/// Bullet's own rule for whether two proxies may touch (group against mask both ways), with a bound
+/// on the pairs the cache holds: each pair brings a contact manifold, and a pile of bodies at one
+/// point makes pairs with the square of their count.
+struct BoundedPairs final : btOverlapFilterCallback {
+    btOverlappingPairCache* cache = nullptr;
+    std::size_t max_pairs = SIZE_MAX;
+    std::size_t refused = 0;
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        if (static_cast<std::size_t>(cache->getNumOverlappingPairs()) < max_pairs) return true;
+        ++const_cast<BoundedPairs*>(this)->refused;
+        return false;
+    }
+};
+
 struct BulletPhysicsWorld::Impl {
     struct Object {
         std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the children of `compound`, or the one shape
@@ -86,7 +104,11 @@ struct BulletPhysicsWorld::Impl {
     // Scratch for the bounds walks, reused so that a query allocates nothing once warm.
     mutable btAlignedObjectArray<const btDbvtNode*> bounds_stack;
 
+    BoundedPairs pairs;
+
     Impl() {
+        pairs.cache = broadphase.getOverlappingPairCache();
+        pairs.cache->setOverlapFilterCallback(&pairs);
         world.setGravity(btVector3(0, -9.81f, 0));
         // Static objects keep their bounds until they are moved (set_pose updates them); only
         // awake bodies are refreshed each step.
@@ -293,6 +315,10 @@ void BulletPhysicsWorld::step(float dt) {
     // No sub-steps: exactly one internal step of dt, so the fixed-step pass is the physics step.
     impl_->world.stepSimulation(dt, 0, dt);
 }
+
+void BulletPhysicsWorld::set_max_pairs(std::size_t pairs) { impl_->pairs.max_pairs = pairs; }
+
+std::size_t BulletPhysicsWorld::take_refused_pairs() { return std::exchange(impl_->pairs.refused, 0); }
 
 namespace {
 

@@ -30,6 +30,8 @@ public:
     void add_force(PhysicsId id, Vector3 force, ForceMode mode) override;
     void set_gravity(Vector3 gravity) override;
     void step(float dt) override;
+    void set_max_pairs(std::size_t pairs) override;
+    std::size_t take_refused_pairs() override;
     PhysicsRayHit raycast(Vector3 origin, Vector3 direction, float max_distance,
                           const QueryFilter& filter) const override;
     void overlap_sphere(Vector3 centre, float radius, const QueryFilter& filter,
