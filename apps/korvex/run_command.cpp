@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "memory_limit.h"
 #include "option_choices.h"
 #include "output_file.h"
 #include "pixel_size.h"
@@ -73,6 +74,8 @@ struct RunOptions {
     std::optional<std::string> week_rule;
     /// The memory statistics pinned to this many bytes; unset: the allocator's own figure.
     std::optional<std::string> memory;
+    /// The world's memory budget (memory_limit.h); unset: the default.
+    std::optional<std::string> max_memory;
 };
 
 /// The most frames one run plays: over 19 days of frame time at 60 frames a second.
@@ -326,6 +329,7 @@ int run(const RunOptions& o, const Registry& registry) {
     }
 
     World world(registry);
+    if (auto e = apply_max_memory(o.max_memory, world)) return bad_input(*e);
     // Before loading, so that every reading of the run, the first frame's too, is the pinned one.
     if (memory_bytes) world.services().set<MemoryStatistics>(std::make_unique<FixedMemoryStatistics>(*memory_bytes));
     const LogOptions& logging = log_options();
@@ -564,6 +568,7 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     choices(cmd->add_option("--week-rule", o->week_rule,
                             "The week rule: FirstDay, FirstFullWeek or FirstFourDayWeek (default: the locale's)"),
             rules);
+    add_max_memory_option(*cmd, o->max_memory);
     cmd->add_option("--memory", o->memory,
                     "Pin the memory statistics to BYTES allocated bytes, so that RAMUsage reads the same figure on every "
                     "machine (default: the C library allocator's bytes in use)");

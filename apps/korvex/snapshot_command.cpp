@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "memory_limit.h"
 #include "option_choices.h"
 #include "output_file.h"
 #include "pixel_size.h"
@@ -43,6 +44,7 @@ struct SnapshotCommandOptions {
     std::string camera;
     std::string size;
     std::string output;
+    std::optional<std::string> max_memory;
 };
 
 /// The most frames a snapshot plays to, as for `run`.
@@ -160,6 +162,7 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
 
     if (const auto clash = output_clash({{"the scene", o.file}}, {{"--output", o.output}})) return bad_input(*clash);
     World world(registry);
+    if (auto e = apply_max_memory(o.max_memory, world)) return bad_input(*e);
     const LogOptions& logging = log_options();
     auto terminal = std::make_shared<TerminalSink>(stderr, logging.colour, logging.least);
     world.log().add_sink(terminal);
@@ -255,6 +258,7 @@ void add_snapshot_command(CLI::App& app, const Registry& registry, int& status) 
                     "Path of the camera's object (default: the main camera, else the first live camera)");
     cmd->add_option("--size", o->size, "Picture size in pixels as WIDTHxHEIGHT (default: the scene's screen)");
     cmd->add_option("-o,--output", o->output, "The PNG file to write, or - for standard output")->required();
+    add_max_memory_option(*cmd, o->max_memory);
     cmd->callback([o, &registry, &status] { status = snapshot(*o, registry); });
 }
 

@@ -31,6 +31,7 @@
 
 #include "child_process.h"
 #include "commands.h"
+#include "memory_limit.h"
 #include "option_choices.h"
 #include "output_file.h"
 #include "report_page.h"
@@ -70,6 +71,7 @@ struct TestOptions {
     /// Passed on to each scene's run.
     std::string platform;
     std::string java_classpath;
+    std::optional<std::string> max_memory;
     /// The report page to write, and the pictures its runs take (run --snapshots, --snapshot-size).
     std::string html;
     std::optional<std::string> snapshots;
@@ -234,6 +236,7 @@ bool spawn(Child& c, const std::string& exe, const std::string& scene, const Tes
     std::vector<std::string> args = {"korvex", "run", scene, "--check", "--report", "-", "--fail-on", o.fail_on};
     if (!o.platform.empty()) args.insert(args.end(), {"--platform", o.platform});
     if (!o.java_classpath.empty()) args.insert(args.end(), {"--java-classpath", o.java_classpath});
+    if (o.max_memory) args.insert(args.end(), {"--max-memory", *o.max_memory});
     if (c.wants_data) {
         args.insert(args.end(), {"--report-data", "/dev/fd/3"});
         if (o.snapshots) args.insert(args.end(), {"--snapshots", *o.snapshots});
@@ -717,6 +720,7 @@ std::pair<CLI::Option*, CLI::Option*> add_run_options(CLI::App* cmd, TestOptions
             {"android", "desktop"});
     cmd->add_option("--java-classpath", o.java_classpath,
                     "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
+    add_max_memory_option(*cmd, o.max_memory);
     auto* shots = cmd->add_option("--snapshots", o.snapshots,
                                   help("pictures after these frames, as 60,120,end, or none (default: each scene's "
                                        "\"test\" snapshots)"));

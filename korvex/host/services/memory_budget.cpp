@@ -8,19 +8,22 @@
 namespace korvex {
 
 void MemoryBudget::require(std::uint64_t bytes, std::string_view what) {
-    if (bytes <= headroom_ && ++grants_ < kGrantsPerReading) {
-        headroom_ -= bytes;
-        return;
+    ++requests_;
+    // A refusal's reading stands for the requests right after it, so that a storm of refused
+    // requests does not read the allocator's statistics for each.
+    const bool stale = requests_ >= kRequestsPerReading;
+    if (stale || (bytes > headroom_ && !refused_)) {
+        const std::int64_t measured = allocated_();
+        in_use_ = measured > 0 ? static_cast<std::uint64_t>(measured) : 0;
+        headroom_ = in_use_ < limit_ ? limit_ - in_use_ : 0;
+        requests_ = 0;
+        refused_ = false;
     }
-    grants_ = 0;
-    const std::int64_t measured = allocated_();
-    const std::uint64_t in_use = measured > 0 ? static_cast<std::uint64_t>(measured) : 0;
-    const std::uint64_t free = in_use < limit_ ? limit_ - in_use : 0;
-    if (bytes > free) {
-        headroom_ = free;
-        refuse(bytes, in_use, what);
+    if (bytes > headroom_) {
+        refused_ = true;
+        refuse(bytes, in_use_, what);
     }
-    headroom_ = free - bytes;
+    headroom_ -= bytes;
 }
 
 void MemoryBudget::require(std::uint64_t count, std::uint64_t size, std::string_view what) {
@@ -44,7 +47,7 @@ std::string describe_bytes(std::uint64_t bytes) {
         ++unit;
     }
     char buf[32];
-    const int decimals = value < 10.0 && value != std::floor(value) ? 1 : 0;
+    const int decimals = value != std::floor(value) ? 1 : 0;
     std::snprintf(buf, sizeof buf, "%.*f %s", decimals, value, kUnits[unit]);
     return buf;
 }
@@ -69,7 +72,9 @@ bool parse_bytes(std::string_view text, std::uint64_t& bytes) {
             default: return false;
         }
         unit.remove_prefix(1);
-        if (unit != "" && unit != "B" && unit != "iB") return false;
+        std::string rest(unit);
+        for (char& c : rest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (rest != "" && rest != "b" && rest != "ib") return false;
     }
     if (shift && number > (std::numeric_limits<std::uint64_t>::max() >> shift)) return false;
     bytes = number << shift;

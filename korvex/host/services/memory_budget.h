@@ -6,7 +6,7 @@
 //     host().services().get<MemoryBudget>().require(bytes, "ResizeArray to 100000 elements");
 //
 // The budget is measured, not counted: past the headroom known at the last reading (or after a few
-// dozen grants) it reads the MemoryStatistics service (the allocator's in-use bytes) again, so
+// dozen requests) it reads the MemoryStatistics service (the allocator's in-use bytes) again, so
 // frees are seen without every owner reporting them, and readings stay rare.
 
 #include <cstdint>
@@ -37,8 +37,7 @@ public:
     std::uint64_t limit() const { return limit_; }
     void set_limit(std::uint64_t limit) {
         limit_ = limit;
-        headroom_ = 0;
-        grants_ = 0;
+        requests_ = kRequestsPerReading;  // read again at the next request
     }
     /// Throws MemoryBudgetError naming `what` when `bytes` more would take the program's allocated
     /// memory past the limit; otherwise counts them against the headroom.
@@ -51,13 +50,17 @@ private:
 
     std::uint64_t limit_;
     std::function<std::int64_t()> allocated_;
-    /// A reading is taken at least every this many grants, since a request's size is what its
+    /// A reading is taken at least every this many requests, since a request's size is what its
     /// owner estimates (a clone, say), and the allocator's count is the truth.
-    static constexpr int kGrantsPerReading = 64;
+    static constexpr int kRequestsPerReading = 64;
 
     /// Bytes known to be free under the limit at the last reading, less what was granted since.
     std::uint64_t headroom_ = 0;
-    int grants_ = 0;
+    /// The bytes in use at the last reading.
+    std::uint64_t in_use_ = 0;
+    int requests_ = kRequestsPerReading;
+    /// A request was refused since the last reading.
+    bool refused_ = false;
 };
 
 /// "4 GiB", "512 MiB", "1.5 KiB", "12 bytes": a size for messages.
