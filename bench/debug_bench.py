@@ -28,11 +28,11 @@ sys.path.insert(0, str(ROOT / 'tests' / 'debug'))
 from debugger import Debugger, EventStream  # noqa: E402
 
 
-def run_fps(korvex, scene, frames, runs):
+def run_fps(korvex, scene, frames, runs, extra=()):
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        done = subprocess.run([korvex, 'run', str(scene), '--frames', str(frames), '-q'], stdout=subprocess.DEVNULL,
+        done = subprocess.run([korvex, 'run', str(scene), '--frames', str(frames), '-q', *extra], stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
         times.append(time.perf_counter() - start)
         if done.returncode != 0:
@@ -54,9 +54,12 @@ def debug_fps(dbg, frames):
     fetched = [0]
 
     def page_fetches():
-        while not stop.wait(1.0):
+        # As the page: at once when the data changes, then at most once a second.
+        while True:
             dbg.data()
             fetched[0] += 1
+            if stop.wait(1.0):
+                break
 
     fetcher = threading.Thread(target=page_fetches, daemon=True)
     fetcher.start()
@@ -105,15 +108,22 @@ def main():
         scene = pathlib.Path(work) / 'scene.json'
         subprocess.run([sys.executable, str(HERE / 'scene_generator.py'), str(a.machines), str(scene)], check=True)
         peer = run_fps(a.korvex, scene, a.frames, a.runs)
+        # The same recorder the page's data comes from, in korvex run: what recording alone costs.
+        recorded = run_fps(a.korvex, scene, a.frames, a.runs, ('--report-data', os.devnull, '--snapshots', 'none'))
         dbg = Debugger(a.korvex, scene)
         try:
-            fps, updates, fetches = debug_fps(dbg, a.frames)
+            watched = []
+            for _ in range(a.runs):
+                dbg.ok('back_to', frame=0)
+                watched.append(debug_fps(dbg, a.frames))
+            fps, updates, fetches = sorted(watched)[len(watched) // 2]
             to_start = jump(dbg, a.jump, 0, a.runs)
             over = jump(dbg, 2 * a.jump, a.jump, a.runs)
         finally:
             dbg.stop()
     print(f'{a.machines} machines, {a.frames} frames')
     print(f'  korvex run:            {peer:10.0f} frames/s')
+    print(f'  korvex run --report-data: {recorded:7.0f} frames/s  ({recorded / peer:.0%} of korvex run)')
     print(f'  korvex debug, watched: {fps:10.0f} frames/s  ({fps / peer:.0%} of korvex run; {fetches} data fetches)')
     print(f'  updates to the client: {updates:10.1f} /s')
     print(f'  back from {a.jump} to 0:      {to_start:.3f} s')
