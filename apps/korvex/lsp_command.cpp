@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ void add_lsp_command(CLI::App& app, const Registry& registry, int& status) {
             status = kExitUnhandled;
             return;
         }
+        // A client that goes away ends the server at the end of its input, not by a signal.
+        std::signal(SIGPIPE, SIG_IGN);
         status = lsp::serve(lsp::fd_source(STDIN_FILENO),
                             [protocol](const std::string& frame) { write_all(protocol, frame); }, registry);
     });

@@ -119,12 +119,12 @@ std::set<std::string> present_keys(const SourceTree& tree, std::uint32_t object,
 
 void add_objects(Builder& b, const CursorContext& ctx, bool owner) {
     if (owner) b.add({"owner", kKeyword, "the action's own object", ""});
-    const auto objects = scene_objects(*ctx.whole);
+    const SceneObjects objects(*ctx.whole);
     std::set<std::string> names;
-    for (const ObjectDecl& o : objects) {
+    for (const ObjectDecl& o : objects.all()) {
         b.add({o.path, kReference, "object", ""});
-        // A child's name alone names it when it is the first of that name.
-        if (o.path != o.name && names.insert(o.name).second && find_object(objects, o.name)->node == o.node)
+        // A child's name alone names it when it is the first of that name (objects are in file order).
+        if (o.path != o.name && names.insert(o.name).second)
             b.add({o.name, kReference, "object " + o.path, ""});
         names.insert(o.name);
     }
@@ -242,8 +242,8 @@ void complete_value(Builder& b, const CursorContext& ctx, const SceneCatalog& ca
         break;
     case Role::expectation: {
         const SourceTree& tree = *parent.tree;
-        const auto objects = scene_objects(*ctx.whole);
-        const auto object = find_object(objects, tree.member_string(parent.node, "object").value_or(""));
+        const SceneObjects objects(*ctx.whole);
+        const ObjectDecl* object = objects.find(tree.member_string(parent.node, "object").value_or(""));
         const std::uint32_t m = object ? object_machine(*ctx.whole, object->node, tree.member_string(parent.node, "machine").value_or(""))
                                        : SourceTree::kNone;
         Step found;

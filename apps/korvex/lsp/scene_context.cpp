@@ -226,12 +226,18 @@ std::vector<std::pair<std::string, std::uint32_t>> machine_events(const SourceTr
     return names_in(tree, machine, "events", true);
 }
 
-std::vector<ObjectDecl> scene_objects(const SourceTree& tree) {
-    std::vector<ObjectDecl> out;
+SceneObjects::SceneObjects(const SourceTree& tree) {
+    std::vector<ObjectDecl>& out = objects_;
     const std::uint32_t roots = tree.member(tree.root(), "objects");
-    if (roots == SourceTree::kNone || tree.node(roots).kind != Kind::array) return out;
+    if (roots == SourceTree::kNone || tree.node(roots).kind != Kind::array) return;
     // Depth first, each object before its children, without recursion.
     std::vector<std::pair<std::uint32_t, std::string>> stack;
+    const auto index = [&] {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            first_by_name_.emplace(out[i].name, i);
+            first_by_path_.emplace(out[i].path, i);
+        }
+    };
     std::vector<std::uint32_t> level;
     for (std::uint32_t o = tree.node(roots).first_child; o != SourceTree::kNone; o = tree.node(o).next_sibling) level.push_back(o);
     for (auto it = level.rbegin(); it != level.rend(); ++it) stack.emplace_back(*it, "");
@@ -248,18 +254,13 @@ std::vector<ObjectDecl> scene_objects(const SourceTree& tree) {
         for (std::uint32_t c = tree.node(kids).first_child; c != SourceTree::kNone; c = tree.node(c).next_sibling) level.push_back(c);
         for (auto it = level.rbegin(); it != level.rend(); ++it) stack.emplace_back(*it, path);
     }
-    return out;
+    index();
 }
 
-std::optional<ObjectDecl> find_object(const std::vector<ObjectDecl>& objects, std::string_view name) {
-    if (name.find('/') == std::string_view::npos) {
-        for (const ObjectDecl& o : objects)
-            if (o.name == name) return o;
-        return std::nullopt;
-    }
-    for (const ObjectDecl& o : objects)
-        if (o.path == name) return o;
-    return std::nullopt;
+const ObjectDecl* SceneObjects::find(std::string_view name) const {
+    const auto& map = name.find('/') == std::string_view::npos ? first_by_name_ : first_by_path_;
+    const auto it = map.find(std::string(name));
+    return it == map.end() ? nullptr : &objects_[it->second];
 }
 
 std::uint32_t object_machine(const SourceTree& tree, std::uint32_t object, std::string_view name) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "source_tree.h"
@@ -103,9 +104,19 @@ struct ObjectDecl {
     std::string path;
     std::uint32_t node;
 };
-std::vector<ObjectDecl> scene_objects(const SourceTree& tree);
-/// The object an object name or path names ("Hand", "Player/Hand"), as the loader resolves it.
-std::optional<ObjectDecl> find_object(const std::vector<ObjectDecl>& objects, std::string_view name);
+class SceneObjects {
+public:
+    explicit SceneObjects(const SourceTree& tree);
+    const std::vector<ObjectDecl>& all() const { return objects_; }
+    /// The object an object name or path names ("Hand", "Player/Hand"), as the loader resolves
+    /// it: the first of that name, or the first at that path.
+    const ObjectDecl* find(std::string_view name) const;
+
+private:
+    std::vector<ObjectDecl> objects_;
+    std::unordered_map<std::string, std::size_t> first_by_name_;
+    std::unordered_map<std::string, std::size_t> first_by_path_;
+};
 /// The machine of an object by name, or its only one when `name` is empty.
 std::uint32_t object_machine(const SourceTree& tree, std::uint32_t object, std::string_view name);
 /// The button names of the settings.

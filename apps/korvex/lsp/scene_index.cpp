@@ -30,7 +30,7 @@ const char* entity_name(EntityKind kind) {
 
 SceneIndex::SceneIndex(const SourceTree& tree, const SceneCatalog& catalog) {
     if (tree.root() == SourceTree::kNone) return;
-    const std::vector<ObjectDecl> objects = scene_objects(tree);
+    const SceneObjects objects(tree);
     // Object names are resolved once every object is known.
     std::vector<Occurrence> object_refs;
     const auto object_ref = [&](const std::string& name, std::uint32_t node) {
@@ -93,7 +93,7 @@ SceneIndex::SceneIndex(const SourceTree& tree, const SceneCatalog& catalog) {
             if (object_node == SourceTree::kNone || tree.node(object_node).kind != Kind::string) continue;
             const std::string name = tree.string_value(object_node);
             object_ref(name, object_node);
-            const auto object = find_object(objects, name);
+            const ObjectDecl* object = objects.find(name);
             if (!object) continue;
             const std::uint32_t machine = object_machine(tree, object->node, tree.member_string(e, "machine").value_or(""));
             if (machine == SourceTree::kNone) continue;
@@ -106,7 +106,7 @@ SceneIndex::SceneIndex(const SourceTree& tree, const SceneCatalog& catalog) {
         }
     }
     for (Occurrence& o : object_refs)
-        if (const auto object = find_object(objects, o.name)) {
+        if (const ObjectDecl* object = objects.find(o.name)) {
             o.scope = object->node;
             occurrences_.push_back(std::move(o));
         }
