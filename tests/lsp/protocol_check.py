@@ -328,6 +328,22 @@ def navigation(korvex):
           [("Hero", "object", [("Brain", "machine", [("Idle", "state", []), ("Hurt", "state", [])]), ("Hand", "object", [])])])
     if symbols:
         check("symbol selection range", symbols[0]["selectionRange"], range_of(RICH, '"Hero"'))
+
+    # Formatting: one edit of the whole text; what it gives is formatted already.
+    options = {"tabSize": 2, "insertSpaces": True}
+    edits = c.request("textDocument/formatting", {**doc, "options": options})["result"]
+    check("formatting gives one edit", len(edits), 1)
+    if edits:
+        lines = RICH.split("\n")
+        check("formatting replaces the whole text", edits[0]["range"],
+              {"start": {"line": 0, "character": 0}, "end": {"line": len(lines) - 1, "character": len(lines[-1])}})
+        formatted = edits[0]["newText"]
+        check("formatting keeps every token", formatted.replace(" ", "").replace("\n", ""), RICH.replace(" ", "").replace("\n", ""))
+        c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2}, "contentChanges": [{"text": formatted}]})
+        check("formatted scene loads", c.diagnostics(URI, 2), [])
+        check("formatting is idempotent", c.request("textDocument/formatting", {**doc, "options": options})["result"], [])
+    c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3}, "contentChanges": [{"text": RICH[:-5]}]})
+    check("no formatting of broken JSON", c.request("textDocument/formatting", {**doc, "options": options})["result"], [])
     c.close()
 
 

@@ -1,13 +1,16 @@
 #include "requests.h"
 
+#include <algorithm>
 #include <map>
 
 #include "completion.h"
 #include "document_store.h"
+#include "formatting.h"
 #include "hover.h"
 #include "navigation.h"
 #include "scene_catalog.h"
 #include "scene_context.h"
+#include "scene_diagnostics.h"
 
 namespace korvex::lsp {
 
@@ -21,6 +24,21 @@ Position position_of(const Json& params) {
 }
 
 RequestReply ok(Json result) { return RequestReply{std::move(result), 0, {}}; }
+
+/// One edit that replaces the whole text with its formatted form; none when it is formatted
+/// already or is not valid JSON.
+Json format_edits(const Analysis& analysis, const Json& params, PositionEncoding encoding) {
+    FormatOptions options;
+    if (params.contains("options") && params["options"].is_object()) {
+        const Json& o = params["options"];
+        options.tab_size = std::clamp<std::size_t>(o.value("tabSize", std::size_t{2}), 1, 16);
+        options.insert_spaces = o.value("insertSpaces", true);
+    }
+    const std::string& text = analysis.text.text();
+    const std::optional<std::string> formatted = format_json(text, options);
+    if (!formatted || *formatted == text) return Json::array();
+    return Json::array({{{"range", range_json(analysis.text, 0, text.size(), encoding)}, {"newText", *formatted}}});
+}
 
 }  // namespace
 
@@ -51,7 +69,8 @@ Json Requests::capabilities() const {
             {"definitionProvider", true},
             {"referencesProvider", true},
             {"renameProvider", {{"prepareProvider", true}}},
-            {"documentSymbolProvider", true}};
+            {"documentSymbolProvider", true},
+            {"documentFormattingProvider", true}};
 }
 
 std::optional<RequestReply> Requests::answer(DocumentStore& store, const std::string& method, const Json& params) {
@@ -74,7 +93,7 @@ std::optional<RequestReply> Requests::navigate(DocumentStore& store, const std::
     static const std::map<std::string, Json, std::less<>> kEmpty = {
         {"textDocument/definition", nullptr},    {"textDocument/references", Json::array()},
         {"textDocument/prepareRename", nullptr}, {"textDocument/rename", nullptr},
-        {"textDocument/documentSymbol", Json::array()}};
+        {"textDocument/documentSymbol", Json::array()}, {"textDocument/formatting", Json::array()}};
     const auto known = kEmpty.find(method);
     if (known == kEmpty.end()) return std::nullopt;
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
@@ -82,6 +101,7 @@ std::optional<RequestReply> Requests::navigate(DocumentStore& store, const std::
     if (!analysis || !analysis->scene) return ok(known->second);
     const Navigation nav{*analysis, features_->index_of(analysis), uri, store.encoding()};
     if (method == "textDocument/documentSymbol") return ok(nav.symbols());
+    if (method == "textDocument/formatting") return ok(format_edits(*analysis, params, store.encoding()));
     const std::size_t offset = analysis->text.offset(position_of(params), store.encoding());
     if (method == "textDocument/definition") return ok(nav.definition(offset));
     if (method == "textDocument/references") {
