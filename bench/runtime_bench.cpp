@@ -1,5 +1,6 @@
 // Overhead of the state-machine runtime per per-frame hook, against calling the same function
-// directly, and heap allocations per frame in steady state.
+// directly and through a plain loop of virtual calls, and heap allocations per frame in steady
+// state.
 //
 // 10,000 objects each carry one state machine whose only state holds one action; the action's
 // per-frame hook calls work() on its own member. The peer calls work() on the same members in a
@@ -46,12 +47,24 @@ public:
     void on_update() override { work(state); }
 };
 
-// The engine-only peer: the same work from a component's per-frame hook, no state machine.
+// The engine-only peer: the same work from a component's per-frame hook, no state machine. It
+// takes part in the per-frame pass alone, as the machines of this scene do.
 class WorkComponent final : public Component {
 public:
     static constexpr std::string_view kClassName = "BenchWorkComponent";
     Work state;
+    unsigned passes() const override { return kUpdatePass; }
     void on_update() override { work(state); }
+};
+
+// The floor a frame is measured against: one virtual call per object, on objects apart on the heap.
+struct Hooked {
+    virtual ~Hooked() = default;
+    virtual void hook() = 0;
+};
+struct WorkHooked final : Hooked {
+    Work state;
+    void hook() override { work(state); }
 };
 
 enum class Host { StateMachine, Component };
@@ -86,6 +99,36 @@ struct Setup {
         for (int i = 0; i < 4; ++i) world->step();
     }
 };
+
+/// A plain loop of virtual calls over `count` objects, each allocated on its own, timed per frame
+/// like the world's step; the direct calls on the same members beside it.
+void BM_PlainVirtualCalls(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<std::unique_ptr<Hooked>> objects;
+    std::vector<Work*> works;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto h = std::make_unique<WorkHooked>();
+        works.push_back(&h->state);
+        objects.push_back(std::move(h));
+    }
+    using Clock = std::chrono::steady_clock;
+    double loop_seconds = 0.0, direct_seconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (const auto& h : objects) h->hook();
+        const auto t1 = Clock::now();
+        for (Work* w : works) work(*w);
+        const auto t2 = Clock::now();
+        const double loop = std::chrono::duration<double>(t1 - t0).count();
+        loop_seconds += loop;
+        direct_seconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(loop);
+    }
+    const double calls = static_cast<double>(state.iterations()) * static_cast<double>(count);
+    state.counters["virtual_ns_per_call"] = loop_seconds * 1e9 / calls;
+    state.counters["direct_ns_per_call"] = direct_seconds * 1e9 / calls;
+    benchmark::DoNotOptimize(works.front()->a);
+}
 
 void run_bench(benchmark::State& state, Host host, bool fixed_steps) {
     const int machines = static_cast<int>(state.range(0));
@@ -126,6 +169,7 @@ void BM_ComponentFrame(benchmark::State& state) { run_bench(state, Host::Compone
 BENCHMARK(BM_StateMachineFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
 BENCHMARK(BM_StateMachineFrameNoFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines);
 BENCHMARK(BM_ComponentFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
+BENCHMARK(BM_PlainVirtualCalls)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
 
 }  // namespace
 }  // namespace korvex
