@@ -31,6 +31,20 @@ namespace {
 constexpr float kMaxFontSize = 16384.0f;
 /// How far right of and below the layout box's corner glyphs are drawn, in pixels.
 constexpr float kMaxDrawnExtent = 8192.0f;
+/// A text is shaped (measured and drawn) up to this many UTF-16 units; the rest is left out, since
+/// shaping costs grow fast with long runs of combining marks.
+constexpr std::size_t kMaxShapedUnits = 4096;
+/// Font sizes kept open at once (each with its face and its cache of shaped texts); past it the
+/// one used longest ago is closed.
+constexpr std::size_t kMaxSizedFonts = 64;
+
+/// The first kMaxShapedUnits of a text, not cutting a surrogate pair in two.
+std::u16string_view shaped_part(std::u16string_view units) {
+    if (units.size() <= kMaxShapedUnits) return units;
+    std::size_t n = kMaxShapedUnits;
+    if (units[n - 1] >= 0xD800 && units[n - 1] <= 0xDBFF) --n;
+    return units.substr(0, n);
+}
 
 /// Characters after which a line must break.
 bool is_line_separator(char16_t c) {
@@ -110,7 +124,7 @@ public:
 
     TextLayoutSize measure(const Text& text, const TextStyle& style, float width_limit, float /*height_limit*/) override {
         SizedFont& font = sized_for(style);
-        const std::u16string_view units = text.view();
+        const std::u16string_view units = shaped_part(text.view());
         if (units.empty()) return {};
         if (!(width_limit >= 0.0f)) width_limit = 0.0f;
         return fit(shaped_text(font, units), units, style.wrap, width_limit, font, nullptr);
@@ -118,7 +132,7 @@ public:
 
     TextBitmap render(const Text& text, const TextStyle& style, float width_limit) override {
         SizedFont& font = sized_for(style);
-        const std::u16string_view units = text.view();
+        const std::u16string_view units = shaped_part(text.view());
         if (units.empty()) return {};
         if (!(width_limit >= 0.0f)) width_limit = 0.0f;
         std::vector<LineSpan> lines;
@@ -211,6 +225,8 @@ private:
         float descent = 0.0f;
         float line_height = 0.0f;
         std::unordered_map<std::u16string, Shaped, TextHash, TextEqual> shaped;
+        /// When it was last chosen, for closing the one used longest ago.
+        std::uint64_t used = 0;
         ~SizedFont() {
             if (font) hb_font_destroy(font);
             if (face) FT_Done_Face(face);
@@ -278,6 +294,7 @@ private:
         auto key = std::make_pair(std::string(path), size_26_6);
         auto it = sizes_.find(key);
         if (it == sizes_.end()) {
+            if (sizes_.size() >= kMaxSizedFonts) close_oldest_size();
             const FontFile& f = file(key.first);
             auto s = std::make_unique<SizedFont>();
             if (FT_Error e = FT_New_Memory_Face(library_, f.bytes.data(), static_cast<FT_Long>(f.bytes.size()), 0, &s->face))
@@ -294,9 +311,19 @@ private:
             it = sizes_.emplace(std::move(key), std::move(s)).first;
         }
         last_ = it->second.get();
+        last_->used = ++uses_;
         last_path_ = it->first.first;
         last_size_ = size_26_6;
         return *last_;
+    }
+
+    void close_oldest_size() {
+        auto oldest = sizes_.begin();
+        for (auto it = sizes_.begin(); it != sizes_.end(); ++it)
+            if (it->second->used < oldest->second->used) oldest = it;
+        cached_ -= oldest->second->shaped.size();
+        if (last_ == oldest->second.get()) last_ = nullptr;
+        sizes_.erase(oldest);
     }
 
     /// Shapes `units` in the reused buffer, clusters counted in UTF-16 units; the glyphs and their
@@ -404,6 +431,7 @@ private:
     SizedFont* last_ = nullptr;
     std::string_view last_path_;
     long last_size_ = 0;
+    std::uint64_t uses_ = 0;
     std::size_t limit_;
     std::size_t cached_ = 0;
     Shaped scratch_;

@@ -115,6 +115,26 @@ TEST_F(ShapedTextMeasurementTest, SizesScaleAndTheCacheGivesTheSameAnswers) {
     EXPECT_THROW(m_->measure(text("x"), TextStyle{"", std::nanf(""), true}, 10, 10), std::invalid_argument);
 }
 
+TEST_F(ShapedTextMeasurementTest, OnlyTheFirst4096UnitsOfATextAreShaped) {
+    const TextStyle style{"", 12.0f, false};
+    const auto width = [&](const std::u16string& units) {
+        return m_->measure(Text(units), style, TextMeasurement::kUnlimited, 0).width;
+    };
+    const float shaped = width(std::u16string(4096, u'a'));
+    EXPECT_EQ(width(std::u16string(40000, u'a')), shaped);
+    // A surrogate pair across the bound is left out whole, not cut in two.
+    EXPECT_EQ(width(std::u16string(4095, u'a') + u"\U0001F600" + u"aaaa"), width(std::u16string(4095, u'a')));
+}
+
+TEST_F(ShapedTextMeasurementTest, ManySizesAreMeasuredAsWellAsTheFirst) {
+    // Sizes past those kept open are closed, the oldest first, and opened again when needed.
+    const TextLayoutSize first = m_->measure(text("Size"), TextStyle{"", 10.0f, true}, 1000, 0);
+    for (int i = 0; i < 200; ++i) m_->measure(text("Size"), TextStyle{"", 11.0f + static_cast<float>(i) * 0.5f, true}, 1000, 0);
+    const TextLayoutSize again = m_->measure(text("Size"), TextStyle{"", 10.0f, true}, 1000, 0);
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_EQ(again.height, first.height);
+}
+
 TEST_F(ShapedTextMeasurementTest, AFontThatCannotBeLoadedIsAnErrorNamingTheFile) {
     const std::filesystem::path dir = testing::TempDir();
     const std::string missing = (dir / "no-such-font.ttf").string();
