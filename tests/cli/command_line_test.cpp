@@ -154,10 +154,10 @@ TEST_F(CommandLine, ZshAndFishCompletionOfferTheSameValues) {
         const auto checked = shell("zsh -n _korvex");
         EXPECT_EQ(checked.status, 0) << checked.err;
     }
-    for (const std::string& spec : {R"('*--format[mermaid (default), dot, svg or png]:value:(mermaid dot svg png)')",
-                                    R"(:value:(android desktop)')", R"('1:FORMAT:(scene dump trace)')",
-                                    R"('*:PATH:_files -g '\''*.json'\''')",
-                                    R"(:value:(FirstDay FirstFullWeek FirstFourDayWeek)')"})
+    for (const char* spec : {R"('*--format[mermaid (default), dot, svg or png]:value:(mermaid dot svg png)')",
+                             R"(:value:(android desktop)')", R"('1:FORMAT:(scene dump trace)')",
+                             R"('*:PATH:_files -g '\''*.json'\''')",
+                             R"(:value:(FirstDay FirstFullWeek FirstFourDayWeek)')"})
         EXPECT_NE(zsh.out.find(spec), std::string::npos) << spec;
 
     const auto fish = run("completion fish");
@@ -218,8 +218,8 @@ TEST_F(CommandLine, TheManualPageIsCurrent) {
     EXPECT_EQ(r.out, read_file(kSource + "/docs/korvex.1"))
         << "docs/korvex.1 is not what the option tables give; regenerate it with: korvex man > docs/korvex.1";
     // Every command and option is in it; the hidden command itself is not listed in --help.
-    for (const std::string& part : {".SS \"test\"", "\\fB\\-\\-shard\\fR \\fIK/N|auto\\fR", ".SS \"merge\"",
-                                    "One of: text, json, github, sarif."})
+    for (const char* part : {".SS \"test\"", "\\fB\\-\\-shard\\fR \\fIK/N|auto\\fR", ".SS \"merge\"",
+                             "One of: text, json, github, sarif."})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run("--help").out.find("  man "), std::string::npos);
     write("korvex.1", r.out);

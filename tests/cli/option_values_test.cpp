@@ -45,7 +45,7 @@ TEST_F(OptionValues, RefusalsNameTheCommandAndTheNearestValue) {
 }
 
 TEST_F(OptionValues, VersionHelpAndUsage) {
-    for (const std::string& flag : {"--version", "-V"}) {
+    for (const char* flag : {"--version", "-V"}) {
         const auto r = run(flag);
         EXPECT_EQ(r.status, 0) << flag << r.err;
         EXPECT_EQ(r.out.rfind("korvex ", 0), 0u) << r.out;

@@ -49,7 +49,7 @@ protected:
             for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got.rgba[i + c] - want.rgba[i + c]));
             const bool differs = worst > kChannelTolerance;
             differing += differs;
-            for (std::size_t c = 0; c < 3; ++c) diff[i + c] = differs ? 255 : static_cast<std::uint8_t>(got.rgba[i + c] / 4);
+            for (std::size_t c = 0; c < 3; ++c) diff[i + c] = static_cast<std::uint8_t>(differs ? 255 : got.rgba[i + c] / 4);
             diff[i + 3] = 255;
         }
         const double share = static_cast<double>(differing) / static_cast<double>(got.rgba.size() / 4);

@@ -140,26 +140,26 @@ std::function<void(World&)> LoadContext::load_variable_set(const json& v, const 
     const ObjectRef target(g);
     return [target, machine = machine->name(), variable = *variable, scalar = *scalar,
             text = value->dump()](World& w) {
-        GameObject* object = target.get();
-        if (!object) return;
-        for (const auto& c : object->components()) {
+        GameObject* owner = target.get();
+        if (!owner) return;
+        for (const auto& c : owner->components()) {
             auto* m = dynamic_cast<StateMachine*>(c.get());
             if (!m || m->name() != machine) continue;
-            Variable* var = m->find_variable(variable);
-            if (!var) return;
+            Variable* found = m->find_variable(variable);
+            if (!found) return;
             if (w.trace()) {
-                const std::string path = object_path(*object);
+                const std::string owner_path = object_path(*owner);
                 TraceRecord r;
                 r.type = TraceRecord::Type::Input;
                 r.input = "set";
-                r.object = object->name();
-                r.path = path;
+                r.object = owner->name();
+                r.path = owner_path;
                 r.machine = machine;
                 r.text = variable;
                 r.value = text;
                 w.emit(r);
             }
-            var->set_value(scalar);
+            found->set_value(scalar);
             return;
         }
     };

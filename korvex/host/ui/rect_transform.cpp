@@ -28,7 +28,10 @@ void RectTransform::check_fields(std::vector<FieldProblem>& problems) const {
         problems.push_back({name, "expected finite components"});
         return false;
     };
-    const bool anchors = finite("anchorMin", anchorMin) & finite("anchorMax", anchorMax);
+    // Both are checked, so that both are reported.
+    const bool min_finite = finite("anchorMin", anchorMin);
+    const bool max_finite = finite("anchorMax", anchorMax);
+    const bool anchors = min_finite && max_finite;
     finite("pivot", pivot);
     finite("anchoredPosition", anchoredPosition);
     finite("sizeDelta", sizeDelta);

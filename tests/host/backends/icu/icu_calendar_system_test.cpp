@@ -227,7 +227,9 @@ TEST(IcuCalendarSystem, CalendarsOnTheGregorianOneAreProlepticBefore1583) {
             EXPECT_EQ(d.day_of_week, gregorian.day_of_week);
             EXPECT_EQ(d.day_of_year, gregorian.day_of_year);
             EXPECT_EQ(d.days_in_previous_year, gregorian.days_in_previous_year);
-            if (c.year && when[3] == '0') EXPECT_EQ(d.year, c.year);
+            if (c.year && when[3] == '0') {
+                EXPECT_EQ(d.year, c.year);
+            }
         }
     }
     const auto m = made(settings("1500-03-01T12:00:00", "Etc/UTC", "en_US"));
