@@ -94,6 +94,11 @@ struct Graphviz {
     }
 };
 
+/// The most states and transitions one svg or png diagram lays out: Graphviz's layout crashes on a
+/// machine of some 20,000 states, and takes minutes well before that.
+constexpr std::size_t kMaxLaidOutStates = 2000;
+constexpr std::size_t kMaxLaidOutTransitions = 10000;
+
 /// Lays out DOT text with Graphviz and renders it as "svg" or "png".
 std::string render(const std::string& dot, const char* format, std::string& error) {
     const Graphviz* library = nullptr;
@@ -159,6 +164,20 @@ int diagram(const DiagramOptions& o, const Registry& registry) {
         for (const auto& n : names) list += (list.empty() ? "" : ", ") + quote_outside(n);
         return bad_input("no machine " + quote_outside(o.machine) + " in " + quote_outside(o.file) +
                          (list.empty() ? std::string() : "; its machines (PATH/NAME): " + list));
+    }
+
+    if (o.format == "svg" || o.format == "png") {
+        std::size_t states = 0, transitions = 0;
+        for (const DiagramMachine& d : chosen) {
+            states += d.machine->states().size();
+            transitions += d.machine->global_transitions().size();
+            for (const auto& state : d.machine->states()) transitions += state->transitions().size();
+        }
+        if (states > kMaxLaidOutStates || transitions > kMaxLaidOutTransitions)
+            return bad_input("the diagram holds " + std::to_string(states) + " states and " + std::to_string(transitions) +
+                             " transitions, more than the " + std::to_string(kMaxLaidOutStates) + " states and " +
+                             std::to_string(kMaxLaidOutTransitions) + " transitions that " + o.format +
+                             " lays out; choose machines with --machine, or write --format dot or mermaid");
     }
 
     std::string out;

@@ -67,6 +67,13 @@ TEST_F(Diagram, TheExamplesMermaidTextInTheDocsIsCurrent) {
 TEST_F(Diagram, BadInputIsRefused) {
     write("none.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A"}]})");
     write("junk.jsonl", "{\"frame\":0,\"time\":0,\"type\":\"enter\"}\nnot json\n");
+    // One machine of 2001 states in a ring: past what Graphviz is asked to lay out.
+    std::string ring;
+    for (int i = 0; i <= 2000; ++i)
+        ring += (i ? "," : "") + std::string(R"({"name": "S)") + std::to_string(i) + R"(", "transitions": [{"event": "FINISHED", "to": "S)" +
+                std::to_string((i + 1) % 2001) + R"("}]})";
+    write("ring.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M", "states": [)" +
+                           ring + "]}]}]}");
     struct Case {
         std::string args;
         int status;
@@ -83,6 +90,10 @@ TEST_F(Diagram, BadInputIsRefused) {
         {"diagram " + hello + " --format gif", 2, "gif"},
         {"diagram " + hello + " -o /dev/full", 1, "the diagram was not written in full"},
         {"diagram missing.json", 2, "missing.json"},
+        {"diagram ring.json --format svg", 2,
+         "the diagram holds 2001 states and 2001 transitions, more than the 2000 states and 10000 transitions that svg "
+         "lays out; choose machines with --machine, or write --format dot or mermaid"},
+        {"diagram ring.json --format dot -o ring.dot", 0, ""},
     };
     for (const Case& c : cases) {
         const Result r = run(c.args);
