@@ -244,7 +244,18 @@ def completion_and_hover(korvex):
     items = c.request("textDocument/completion", {"textDocument": {"uri": URI}, "position": pos})["result"]["items"]
     edit = next((i["textEdit"] for i in items if i["label"] == "SetIntValue"), None)
     check("completion while typing", edit and edit["newText"], 'SetIntValue"')
-    c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3}, "contentChanges": [{"text": RICH}]})
+    # A key typed before the brackets that close its object, without its closing quote.
+    typed = RICH.replace('"intValue": 3}}', '"intVa}}')
+    c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3}, "contentChanges": [{"text": typed}]})
+    pos = position_of(typed, '"intVa}}')
+    pos["character"] += 6
+    items = c.request("textDocument/completion", {"textDocument": {"uri": URI}, "position": pos})["result"]["items"]
+    check("key completion while typing", sorted(i["label"] for i in items), ["everyFrame", "intValue"])
+    if items:
+        start = position_of(typed, 'intVa}}')
+        check("key completion edit", items[0]["textEdit"]["range"],
+              {"start": start, "end": {"line": start["line"], "character": start["character"] + 5}})
+    c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 4}, "contentChanges": [{"text": RICH}]})
 
     HOVER_CASES = [
         ("class", '"SetIntValue"', "### SetIntValue (action)"),

@@ -32,6 +32,14 @@ TEST(SourceTree, ReadsHalfTypedText) {
         // An unterminated string ends at its line's end, and the object goes on.
         {"{\"class\": \"Se\n, \"params\": {}}", "/class", SourceTree::Kind::string, "Se"},
         {"{\"class\": \"Se\n, \"params\": {}}", "/params", SourceTree::Kind::object, ""},
+        // A name typed before the brackets it stands in: they still close.
+        {"{\"p\": {\"a\": {\"v\": 1}, \"intVa}, \"next\": 2}", "/next", SourceTree::Kind::number, ""},
+        {"{\"p\": {\"a\": {\"v\": 1}, \"intVa}, \"next\": 2}", "/p/intVa", SourceTree::Kind::missing, ""},
+        {"{\"to\": \"}], \"b\": \"x\"}", "/to", SourceTree::Kind::string, ""},
+        // A quote followed by what cannot follow a string opened the next one.
+        {"{\"class\": \"Se, \"params\": {}}", "/class", SourceTree::Kind::string, "Se"},
+        {"{\"class\": \"Se, \"params\": {}}", "/params", SourceTree::Kind::object, ""},
+        {"{\"text\": \"a, b\", \"n\": 1}", "/text", SourceTree::Kind::string, "a, b"},
         // A key without a value yet.
         {"{\"a\": 1, \"to\": }", "/to", SourceTree::Kind::missing, ""},
         {"{\"to\": \n \"next\": 2}", "/next", SourceTree::Kind::number, ""},

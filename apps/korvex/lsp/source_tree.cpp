@@ -1,6 +1,7 @@
 #include "source_tree.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -112,18 +113,35 @@ private:
         return at < text_.size() && text_[at] == ':';
     }
 
-    /// Skips a string from its opening quote; false when it ends unterminated (at its line's end).
+    /// Skips a string from its opening quote; false when it is unterminated. Such a string, being
+    /// typed, ends before the first comma, colon or closing bracket on its line, or at the line's
+    /// end: the brackets after a half-typed name (`"intVa}},`) still close what they closed.
     bool skip_string() {
-        ++pos_;
+        const std::size_t start = ++pos_;
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             if (c == '"') {
+                // In JSON a string is followed by a comma, a colon or a closing bracket. When it is
+                // not, and it holds one of those, the quote found is the next string's opening
+                // one, and this string is unterminated: it ends at the first of them.
+                std::size_t after = pos_ + 1;
+                while (after < text_.size() && is_space(text_[after])) ++after;
+                if (after < text_.size() && std::strchr(",:}]", text_[after]) == nullptr) {
+                    const std::size_t stop = text_.substr(start, pos_ - start).find_first_of(",:}]");
+                    if (stop != std::string_view::npos) {
+                        pos_ = start + stop;
+                        return false;
+                    }
+                }
                 ++pos_;
                 return true;
             }
-            if (c == '\n') return false;
+            if (c == '\n') break;
             pos_ += c == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] != '\n' ? 2 : 1;
         }
+        pos_ = std::min(pos_, text_.size());
+        const std::size_t stop = text_.substr(start, pos_ - start).find_first_of(",:}]");
+        if (stop != std::string_view::npos) pos_ = start + stop;
         return false;
     }
 

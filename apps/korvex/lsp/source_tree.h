@@ -1,7 +1,9 @@
 #pragma once
 // A tolerant reading of JSON text into a tree of where each value and key stands, for an editor's
-// questions about a document that may be half typed: a string may be unterminated (it ends at its
-// line's end), commas, colons and closing brackets may be missing. It knows nothing of scenes;
+// questions about a document that may be half typed: a string may be unterminated (it ends before
+// the first comma, colon or closing bracket of its line, or at the line's end; so does a string
+// whose closing quote is followed by what cannot follow a string), commas, colons and closing
+// brackets may be missing. It knows nothing of scenes;
 // what a scene means is the loader's, and this tree only says where things are.
 
 #include <cstddef>
