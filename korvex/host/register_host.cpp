@@ -24,6 +24,7 @@
 #include "korvex/host/actions/set_preference.h"
 #include "korvex/host/actions/set_text_value.h"
 #include "korvex/host/actions/set_vector_value.h"
+#include "korvex/host/actions/text/register_text_actions.h"
 #include "korvex/host/actions/wait.h"
 #include "korvex/host/actions/watch_application.h"
 #include "korvex/host/actions/write_log.h"
@@ -78,6 +79,8 @@ void register_host(Registry& registry) {
     registry.add_action<SavePreferences>("PlayerPrefs", "Makes every change to both preference stores durable.");
     registry.add_action<SetLabelText>("UI", "Sets the text of an object's TextLabel, once or every frame.");
     registry.add_action<WriteLog>("Debug", "Writes a line at info, warning or error level into the action log.");
+
+    register_text_actions(registry);
 
     register_physics(registry);
     register_render(registry);

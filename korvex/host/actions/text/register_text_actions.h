@@ -1,0 +1,7 @@
+#pragma once
+// Registers the text actions.
+
+namespace korvex {
+class Registry;
+void register_text_actions(Registry& registry);
+}  // namespace korvex
