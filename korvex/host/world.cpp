@@ -247,7 +247,12 @@ void World::for_each_live_component(PassList which, F&& f) {
         // The components lie apart on the heap and most hooks are short, so the visit would wait
         // on each component's first cache line in turn; asking for it a few entries ahead overlaps
         // those waits. A prefetch never faults, even for an entry that is gone by then.
-        if (i + kPrefetchAhead < count) __builtin_prefetch(list[i + kPrefetchAhead].component);
+        if (i + kPrefetchAhead < count) {
+            // Two lines: the base and the first fields of the class (a state machine's hot ones).
+            const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead].component);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         const PassEntry e = list[i];
         // Entries are checked against the slot table only once the scene changed under the list.
         if (scene_.structure_version() != pass_list_version_ && !scene_.resolve(e.slot, e.generation)) continue;

@@ -204,7 +204,8 @@ void StateMachine::send_event(std::string_view event) {
     if (queue_event(event) && hook_depth_ == 0) settle();
 }
 
-void StateMachine::invoke(Action& a, Hook hook) {
+// Inlined into each pass with its hook fixed, so that the frame path has no switch and no call of its own.
+[[gnu::always_inline]] inline void StateMachine::invoke(Action& a, Hook hook) {
     ++hook_depth_;
     const SceneHost::RunningScope running(runtime(), *this);
     const Action* outer = running_action_;
@@ -309,7 +310,7 @@ void StateMachine::on_start() {
     settle();
 }
 
-void StateMachine::run_pass(Hook hook) {
+[[gnu::always_inline]] inline void StateMachine::run_pass(Hook hook) {
     State* s = active_;
     if (!s || !running_) return;
     // The machine takes part in the fixed-step and late passes only once an action of it asked

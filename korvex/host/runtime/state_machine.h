@@ -146,6 +146,7 @@ private:
     State* active_ = nullptr;
     const Transition* pending_ = nullptr;
     const Action* running_action_ = nullptr;
+    mutable RuntimeHost* runtime_ = nullptr;
 
     /// Names to variables and states, kept once a machine has more than this many of either:
     /// a small machine is searched in order, which is as fast and takes no memory.
@@ -169,7 +170,6 @@ private:
     int frame_transitions_ = 0;
     Vector3 event_data_;
     RaycastHit last_hit_;
-    mutable RuntimeHost* runtime_ = nullptr;
 };
 
 }  // namespace korvex
