@@ -78,7 +78,9 @@ TEST(MemoryBudget, SizesAreReadAndWritten) {
     for (const Case& c : cases) {
         std::uint64_t bytes = 0;
         EXPECT_EQ(parse_bytes(c.text, bytes), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(bytes, c.bytes) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        }
     }
     EXPECT_EQ(describe_bytes(12), "12 bytes");
     EXPECT_EQ(describe_bytes(1536), "1.5 KiB");
