@@ -24,6 +24,7 @@
 #include "pixel_size.h"
 #include "report_snapshot.h"
 #include "run_report.h"
+#include "trace_chain.h"
 #include "korvex/host/backends/jni/jni_java_bridge.h"
 #include "korvex/host/backends/sqlite/sqlite_preference_store.h"
 #include "korvex/host/core/outside_text.h"
@@ -272,66 +273,207 @@ LoadResult load_scene(const std::string& file, World& world) {
     return load_scene_text(*text, "<stdin>", world);
 }
 
-int run(const RunOptions& o, const Registry& registry) {
-    // The flags are checked before the scene is loaded, with the default step; --seconds is
-    // checked again against the scene's own step once it is known.
-    if (const auto checked = timing(o, WorldSettings{}.delta_time); std::holds_alternative<std::string>(checked))
-        return bad_input(std::get<std::string>(checked));
-    if (const auto clash = stdout_clash(o)) return bad_input(*clash);
-    if (const auto clash = same_file(o)) return bad_input(*clash);
-    const auto time_checked = time_flags(o);
-    if (const auto* message = std::get_if<std::string>(&time_checked)) return bad_input(*message);
-    const TimeSettings& time_pins = std::get<TimeSettings>(time_checked);
-
+/// What the flags give once checked, before there is a world.
+struct RunFlags {
+    TimeSettings time_pins;
     std::vector<std::uint64_t> shots;
     bool shot_at_end = false;
-    if (o.snapshots)
-        if (auto e = parse_snapshot_frames(*o.snapshots, shots, shot_at_end)) return bad_input(*e);
     int shot_width = 0, shot_height = 0;
-    if (auto e = parse_snapshot_size(o.snapshot_size, shot_width, shot_height)) return bad_input(*e);
-
+    /// 0: the scene's screen.
     int screen_width = 0, screen_height = 0;
+    std::optional<std::int64_t> memory_bytes;
+};
+
+/// Each entry must be there: a VM started with a mistyped one would only fail at the first class
+/// it cannot find. A pipe or a device would hang the VM as it reads it for a jar.
+std::optional<std::string> check_java_classpath(const std::string& class_path) {
+    std::size_t start = 0;
+    while (start <= class_path.size()) {
+        const std::size_t end = std::min(class_path.find(':', start), class_path.size());
+        const std::string entry = class_path.substr(start, end - start);
+        std::error_code ec;
+        const auto status = std::filesystem::status(entry, ec);
+        if (entry.empty() || !std::filesystem::exists(status))
+            return "--java-classpath names no folder or jar " + quote_outside(entry);
+        if (!std::filesystem::is_directory(status) && !std::filesystem::is_regular_file(status))
+            return "--java-classpath names " + quote_outside(entry) + ", which is neither a folder nor a file such as a jar";
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+/// The flags that need no scene, checked before the scene is loaded (--seconds with the default
+/// step; it is checked again against the scene's own step once that is known); the message of the
+/// first that is wrong.
+std::variant<RunFlags, std::string> check_flags(const RunOptions& o) {
+    RunFlags f;
+    if (const auto checked = timing(o, WorldSettings{}.delta_time); std::holds_alternative<std::string>(checked))
+        return std::get<std::string>(checked);
+    if (const auto clash = stdout_clash(o)) return *clash;
+    if (const auto clash = same_file(o)) return *clash;
+    const auto time_checked = time_flags(o);
+    if (const auto* message = std::get_if<std::string>(&time_checked)) return *message;
+    f.time_pins = std::get<TimeSettings>(time_checked);
+
+    if (o.snapshots)
+        if (auto e = parse_snapshot_frames(*o.snapshots, f.shots, f.shot_at_end)) return *e;
+    if (auto e = parse_snapshot_size(o.snapshot_size, f.shot_width, f.shot_height)) return *e;
+
     if (!o.screen.empty()) {
         const auto size = parse_pixel_size(o.screen, kMaxScreenSize);
         if (!size)
-            return bad_input("--screen must be WIDTHxHEIGHT in pixels, each from 1 to " +
-                             std::to_string(kMaxScreenSize) + ", got " + quote_outside(o.screen));
-        std::tie(screen_width, screen_height) = *size;
+            return "--screen must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kMaxScreenSize) + ", got " +
+                   quote_outside(o.screen);
+        std::tie(f.screen_width, f.screen_height) = *size;
     }
 
-    if (!o.java_classpath.empty()) {
-        // Each entry must be there: a VM started with a mistyped one would only fail at the first
-        // class it cannot find. A pipe or a device would hang the VM as it reads it for a jar.
-        std::size_t start = 0;
-        while (start <= o.java_classpath.size()) {
-            const std::size_t end = std::min(o.java_classpath.find(':', start), o.java_classpath.size());
-            const std::string entry = o.java_classpath.substr(start, end - start);
-            std::error_code ec;
-            const auto status = std::filesystem::status(entry, ec);
-            if (entry.empty() || !std::filesystem::exists(status))
-                return bad_input("--java-classpath names no folder or jar " + quote_outside(entry));
-            if (!std::filesystem::is_directory(status) && !std::filesystem::is_regular_file(status))
-                return bad_input("--java-classpath names " + quote_outside(entry) +
-                                 ", which is neither a folder nor a file such as a jar");
-            start = end + 1;
-        }
-    }
+    if (!o.java_classpath.empty())
+        if (auto e = check_java_classpath(o.java_classpath)) return *e;
 
-    std::optional<std::int64_t> memory_bytes;
     if (o.memory) {
         std::int64_t bytes = -1;
         const char* first = o.memory->data();
         const char* last = first + o.memory->size();
         const auto [end, ec] = std::from_chars(first, last, bytes);
         if (ec != std::errc() || end != last || bytes < 0)
-            return bad_input("--memory must be a count of bytes, 0 or more, got " + quote_outside(*o.memory));
-        memory_bytes = bytes;
+            return "--memory must be a count of bytes, 0 or more, got " + quote_outside(*o.memory);
+        f.memory_bytes = bytes;
     }
+    return f;
+}
+
+/// The command line's step, screen, platform and clock pins over the scene's settings; the message
+/// when a pin does not apply.
+std::optional<std::string> apply_overrides(World& world, const RunOptions& o, const RunFlags& f, const Timing& t) {
+    if (t.dt || f.screen_width || !o.platform.empty()) {
+        WorldSettings s = world.settings();
+        if (!o.platform.empty()) s.platform = *parse_platform(o.platform);
+        if (t.dt) s.delta_time = *t.dt;
+        if (f.screen_width) {
+            s.screen_width = f.screen_width;
+            s.screen_height = f.screen_height;
+        }
+        world.set_settings(s);
+    }
+    if (!f.time_pins.empty()) {
+        // Over the scene's pins: --tz alone moves the scene's wall time into another zone.
+        CalendarSystem& calendar = world.services().get<CalendarSystem>();
+        const auto problems = calendar.pin(calendar.pinned().overridden_by(f.time_pins), world.services());
+        if (!problems.empty()) return time_flag(problems.front().key) + ": " + problems.front().message;
+    }
+    return std::nullopt;
+}
+
+/// The run's output files, each written beside its file and put in its place at the end, so that
+/// a run that is killed or fails to write leaves the files of the run before.
+struct RunOutputs {
+    OutputFile dump, trace, report, report_data;
+
+    /// Opens those the options name; the message for the first that cannot be written.
+    std::optional<std::string> open(const RunOptions& o) {
+        const std::pair<OutputFile*, std::pair<const char*, const std::string*>> outputs[] = {
+            {&dump, {"the dump", &o.dump}},
+            {&trace, {"the trace", &o.trace}},
+            {&report, {"the report", &o.report}},
+            {&report_data, {"the report data", &o.report_data}}};
+        for (const auto& [file, named] : outputs)
+            if (!named.second->empty())
+                if (const std::string e = file->open(*named.second); !e.empty())
+                    return std::string("cannot write ") + named.first + " to " + quote_outside(*named.second) + ": " + e;
+        return std::nullopt;
+    }
+};
+
+/// What watches a run besides the log: the expectations (--check) and the report's recorder
+/// (--report-data), with the pictures it takes at the frames due.
+struct RunWatchers {
+    ExpectationCheck* expectations = nullptr;
+    RunRecorder* recorder = nullptr;
+    std::vector<std::uint64_t> shots;
+    bool shot_at_end = false;
+    int shot_width = 0, shot_height = 0;
+    std::size_t next_shot = 0;
+
+    void take_due_snapshots(World& world) {
+        while (recorder && next_shot < shots.size() && shots[next_shot] <= world.frame()) {
+            if (shots[next_shot] == world.frame())
+                take_report_snapshot(world, *recorder, world.frame(), shot_width, shot_height);
+            ++next_shot;
+        }
+    }
+};
+
+/// Plays up to `frames` frames (fewer when the scene asks to quit), with the watchers told of
+/// each, and the picture of the end when one is due.
+void play(World& world, std::uint64_t frames, RunWatchers& w, Progress& progress) {
+    progress.start(frames, world.frame());
+    for (std::uint64_t i = 0; i < frames && !world.quit_requested(); ++i) {
+        world.step();
+        if (w.expectations) w.expectations->frame_done();
+        if (w.recorder) {
+            w.recorder->frame_done();
+            w.take_due_snapshots(world);
+        }
+        progress.update(world);
+    }
+    if (w.recorder && w.shot_at_end && !(w.next_shot > 0 && w.shots[w.next_shot - 1] == world.frame()))
+        take_report_snapshot(world, *w.recorder, world.frame(), w.shot_width, w.shot_height);
+    progress.finish();  // clears the line before anything else is written
+    if (w.expectations) w.expectations->run_done();
+}
+
+/// Writes what the run leaves (the trace, the preferences, the dump, the report data, the report)
+/// and gives the exit status.
+int finish_run(World& world, const RunOptions& o, RunOutputs& out, const RunWatchers& w) {
+    bool saved = true;
+    const auto committed = [&saved](OutputFile& file, const char* what, const std::string& path) {
+        if (const std::string e = file.commit(); !e.empty()) {
+            std::fprintf(stderr, "korvex run: %s was not written in full to %s: %s\n", what, quote_outside(path).c_str(),
+                         e.c_str());
+            saved = false;
+        }
+    };
+    committed(out.trace, "the trace", o.trace);
+    if (!o.prefs.empty()) {
+        try {
+            world.preferences().save();  // one commit for both files; the second call finds nothing to do
+            world.checked_preferences().save();
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n", escape_controls(e.what(), false).c_str());
+            saved = false;
+        }
+    }
+    if (out.dump.get()) {
+        const std::string text = dump_world(world);
+        std::fwrite(text.data(), 1, text.size(), out.dump.get());
+        committed(out.dump, "the dump", o.dump);
+    }
+    if (w.recorder) {
+        const std::string text = w.recorder->to_json() + "\n";
+        std::fwrite(text.data(), 1, text.size(), out.report_data.get());
+        committed(out.report_data, "the report data", o.report_data);
+    }
+    const RunVerdict verdict{o.file, o.fail_on, world.frame(), w.expectations, world.log(), saved};
+    const bool failed = report_verdict(verdict, out.report.get());
+    bool reported = true;
+    if (const std::string e = out.report.commit(); !e.empty()) {
+        std::fprintf(stderr, "korvex run: the report was not written in full to %s: %s\n", quote_outside(o.report).c_str(),
+                     e.c_str());
+        reported = false;
+    }
+    return failed || !reported ? kExitUnhandled : kExitClean;
+}
+
+int run(const RunOptions& o, const Registry& registry) {
+    auto flags_checked = check_flags(o);
+    if (const auto* message = std::get_if<std::string>(&flags_checked)) return bad_input(*message);
+    RunFlags& flags = std::get<RunFlags>(flags_checked);
 
     World world(registry);
     if (auto e = apply_max_memory(o.max_memory, world)) return bad_input(*e);
     // Before loading, so that every reading of the run, the first frame's too, is the pinned one.
-    if (memory_bytes) world.services().set<MemoryStatistics>(std::make_unique<FixedMemoryStatistics>(*memory_bytes));
+    if (flags.memory_bytes)
+        world.services().set<MemoryStatistics>(std::make_unique<FixedMemoryStatistics>(*flags.memory_bytes));
     const LogOptions& logging = log_options();
     auto progress = std::make_shared<Progress>();
     world.log().add_sink(progress);
@@ -359,21 +501,16 @@ int run(const RunOptions& o, const Registry& registry) {
     // handed to the trace, the expectations and the report once they exist, as frame 0.
     TraceBuffer during_load;
     auto lines_during_load = std::make_shared<CaptureSink>();
-    const auto stop_keeping = [&] {
-        world.log().remove_sink(lines_during_load.get());
-        world.set_trace(nullptr);
-    };
-    world.set_trace(&during_load);
-    world.log().add_sink(lines_during_load);
     const LoadResult loaded = [&] {
-        try {
-            return load_scene(o.file, world);
-        } catch (...) {
-            stop_keeping();  // the world outlives the buffer
-            throw;
-        }
+        const TraceScope keeping(world, during_load);  // the world outlives the buffer, however the load ends
+        world.log().add_sink(lines_during_load);
+        struct Unhook {
+            World& world;
+            const LogSink* sink;
+            ~Unhook() { world.log().remove_sink(sink); }
+        } unhook{world, lines_during_load.get()};
+        return load_scene(o.file, world);
     }();
-    stop_keeping();
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
@@ -381,72 +518,30 @@ int run(const RunOptions& o, const Registry& registry) {
     const auto checked = timing(o, world.delta_time(), loaded.test);
     if (std::holds_alternative<std::string>(checked)) return bad_input(std::get<std::string>(checked));
     const Timing& t = std::get<Timing>(checked);
-    if (t.dt || screen_width || !o.platform.empty()) {
-        WorldSettings s = world.settings();
-        if (!o.platform.empty()) s.platform = *parse_platform(o.platform);
-        if (t.dt) s.delta_time = *t.dt;
-        if (screen_width) {
-            s.screen_width = screen_width;
-            s.screen_height = screen_height;
-        }
-        world.set_settings(s);
-    }
-    if (!time_pins.empty()) {
-        // Over the scene's pins: --tz alone moves the scene's wall time into another zone.
-        CalendarSystem& calendar = world.services().get<CalendarSystem>();
-        const auto problems = calendar.pin(calendar.pinned().overridden_by(time_pins), world.services());
-        if (!problems.empty()) return bad_input(time_flag(problems.front().key) + ": " + problems.front().message);
-    }
+    if (auto e = apply_overrides(world, o, flags, t)) return bad_input(*e);
 
-    // Each written beside its file and put in its place at the end, so that a run that is killed
-    // or fails to write leaves the files of the run before.
-    OutputFile dump, trace, report, report_data;
-    const std::pair<OutputFile*, std::pair<const char*, const std::string*>> outputs[] = {
-        {&dump, {"the dump", &o.dump}},
-        {&trace, {"the trace", &o.trace}},
-        {&report, {"the report", &o.report}},
-        {&report_data, {"the report data", &o.report_data}}};
-    for (const auto& [file, named] : outputs)
-        if (!named.second->empty())
-            if (const std::string e = file->open(*named.second); !e.empty())
-                return bad_input(std::string("cannot write ") + named.first + " to " + quote_outside(*named.second) +
-                                 ": " + e);
-    std::unique_ptr<JsonLinesTrace> trace_sink;
-    if (trace.get()) {
-        trace_sink = std::make_unique<JsonLinesTrace>(trace.get());
-        world.set_trace(trace_sink.get());
-    }
-
-    std::unique_ptr<ExpectationCheck> expectations;
-    if (o.check) {
-        expectations = std::make_unique<ExpectationCheck>(world, loaded.test, o.file);
-        expectations->forward_to(trace_sink.get());
-        world.set_trace(expectations.get());
-    }
-    std::unique_ptr<RunRecorder> recorder;
-    if (report_data.get()) {
-        recorder = std::make_unique<RunRecorder>(world);
-        recorder->forward_to(world.trace());
-        world.set_trace(recorder.get());
+    RunOutputs out;
+    if (auto e = out.open(o)) return bad_input(*e);
+    // Declared after the world, so that it goes first and takes the world's trace with it.
+    TraceChain chain(world);
+    if (out.trace.get()) chain.add(std::make_unique<JsonLinesTrace>(out.trace.get()));
+    RunWatchers watchers{.shots = std::move(flags.shots), .shot_at_end = flags.shot_at_end,
+                         .shot_width = flags.shot_width, .shot_height = flags.shot_height};
+    if (o.check) watchers.expectations = &chain.add(std::make_unique<ExpectationCheck>(world, loaded.test, o.file));
+    if (out.report_data.get()) {
+        watchers.recorder = &chain.add(std::make_unique<RunRecorder>(world));
         // The scene's own frames unless the command line names others.
         if (!o.snapshots) {
-            shots = loaded.test.snapshots;
-            std::sort(shots.begin(), shots.end());
-            shots.erase(std::unique(shots.begin(), shots.end()), shots.end());
+            watchers.shots = loaded.test.snapshots;
+            std::sort(watchers.shots.begin(), watchers.shots.end());
+            watchers.shots.erase(std::unique(watchers.shots.begin(), watchers.shots.end()), watchers.shots.end());
         }
     }
-    if (expectations)
-        for (const LogLine& line : lines_during_load->lines) expectations->earlier_line(line);
-    if (world.trace()) during_load.replay(*world.trace());
-    std::size_t next_shot = 0;
-    const auto take_due_snapshots = [&] {
-        while (recorder && next_shot < shots.size() && shots[next_shot] <= world.frame()) {
-            if (shots[next_shot] == world.frame())
-                take_report_snapshot(world, *recorder, world.frame(), shot_width, shot_height);
-            ++next_shot;
-        }
-    };
-    take_due_snapshots();
+    if (watchers.expectations)
+        for (const LogLine& line : lines_during_load->lines) watchers.expectations->earlier_line(line);
+    if (chain.front()) during_load.replay(*chain.front());
+    watchers.take_due_snapshots(world);
+
     const auto run_start = std::chrono::steady_clock::now();
     if (logging.verbose)
         std::fprintf(stderr, "korvex run: loaded %s in %.1f ms: %zu objects, %zu machines; playing %llu frames of %g s\n",
@@ -454,64 +549,14 @@ int run(const RunOptions& o, const Registry& registry) {
                      std::chrono::duration<double, std::milli>(run_start - load_start).count(),
                      world.scene().object_count(), world.machines().size(),
                      static_cast<unsigned long long>(t.frames), static_cast<double>(world.delta_time()));
-    progress->start(t.frames, world.frame());
-    for (std::uint64_t i = 0; i < t.frames && !world.quit_requested(); ++i) {
-        world.step();
-        if (expectations) expectations->frame_done();
-        if (recorder) {
-            recorder->frame_done();
-            take_due_snapshots();
-        }
-        progress->update(world);
-    }
-    if (recorder && shot_at_end && !(next_shot > 0 && shots[next_shot - 1] == world.frame()))
-        take_report_snapshot(world, *recorder, world.frame(), shot_width, shot_height);
-    progress->finish();  // clears the line before anything else is written
-    if (expectations) expectations->run_done();
+    play(world, t.frames, watchers, *progress);
     if (logging.verbose) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - run_start).count();
         std::fprintf(stderr, "korvex run: played %llu frames in %.1f ms\n",
                      static_cast<unsigned long long>(world.frame()), ms);
     }
-
-    world.set_trace(nullptr);
-    bool saved = true;
-    const auto committed = [&saved](OutputFile& file, const char* what, const std::string& path) {
-        if (const std::string e = file.commit(); !e.empty()) {
-            std::fprintf(stderr, "korvex run: %s was not written in full to %s: %s\n", what, quote_outside(path).c_str(),
-                         e.c_str());
-            saved = false;
-        }
-    };
-    committed(trace, "the trace", o.trace);
-    if (!o.prefs.empty()) {
-        try {
-            world.preferences().save();  // one commit for both files; the second call finds nothing to do
-            world.checked_preferences().save();
-        } catch (const std::runtime_error& e) {
-            std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n", escape_controls(e.what(), false).c_str());
-            saved = false;
-        }
-    }
-    if (dump.get()) {
-        const std::string text = dump_world(world);
-        std::fwrite(text.data(), 1, text.size(), dump.get());
-        committed(dump, "the dump", o.dump);
-    }
-    if (recorder) {
-        const std::string text = recorder->to_json() + "\n";
-        std::fwrite(text.data(), 1, text.size(), report_data.get());
-        committed(report_data, "the report data", o.report_data);
-    }
-    const RunVerdict verdict{o.file, o.fail_on, world.frame(), expectations.get(), world.log(), saved};
-    const bool failed = report_verdict(verdict, report.get());
-    bool reported = true;
-    if (const std::string e = report.commit(); !e.empty()) {
-        std::fprintf(stderr, "korvex run: the report was not written in full to %s: %s\n", quote_outside(o.report).c_str(),
-                     e.c_str());
-        reported = false;
-    }
-    return failed || !reported ? kExitUnhandled : kExitClean;
+    chain.detach();
+    return finish_run(world, o, out, watchers);
 }
 
 }  // namespace
