@@ -177,10 +177,14 @@ std::string dump_schema() {
     },
     "mesh": {
       "type": "object",
-      "required": ["name", "vertex_count", "index_count", "bounds", "vertices", "normals", "uv", "submeshes"],
+      "required": ["name", "vertex_count", "index_count", "bounds"],
       "additionalProperties": false,
+      "if": {"required": ["data_of"]},
+      "then": {"properties": {"vertices": false, "normals": false, "uv": false, "submeshes": false}},
+      "else": {"required": ["vertices", "normals", "uv", "submeshes"]},
       "properties": {
         "name": {"type": "string"},
+        "data_of": {"type": "integer", "minimum": 0},
         "vertex_count": {"type": "integer", "minimum": 0},
         "index_count": {"type": "integer", "minimum": 0},
         "bounds": {

@@ -1,6 +1,13 @@
 #include "korvex/host/inspect/world_dump.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "korvex/host/inspect/object_path.h"
 #include "korvex/host/inspect/value_json.h"
@@ -75,15 +82,44 @@ Json vectors_json(const std::vector<Vector3>& list) {
     return out;
 }
 
+/// The bytes of a vector's elements, for comparing and hashing mesh data bit for bit.
+template <class T>
+std::string_view bytes_of(const std::vector<T>& v) {
+    return {reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)};
+}
+
+std::size_t mesh_data_hash(const Mesh& mesh) {
+    std::size_t h = std::hash<std::string_view>{}(bytes_of(mesh.vertices));
+    const auto mix = [&h](std::size_t x) { h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string_view>{}(bytes_of(mesh.normals)));
+    mix(std::hash<std::string_view>{}(bytes_of(mesh.uv)));
+    for (const auto& indices : mesh.submeshes) mix(std::hash<std::string_view>{}(bytes_of(indices)) + indices.size());
+    return h;
+}
+
+bool same_mesh_data(const Mesh& a, const Mesh& b) {
+    if (bytes_of(a.vertices) != bytes_of(b.vertices) || bytes_of(a.normals) != bytes_of(b.normals) ||
+        bytes_of(a.uv) != bytes_of(b.uv) || a.submeshes.size() != b.submeshes.size())
+        return false;
+    for (std::size_t i = 0; i < a.submeshes.size(); ++i)
+        if (bytes_of(a.submeshes[i]) != bytes_of(b.submeshes[i])) return false;
+    return true;
+}
+
 /// Counts and bounds first, then the data; each sub-mesh's triangles as [a, b, c] triples, one to
-/// a line, with a short last one when a code-built mesh has a stray index or two.
-Json mesh_json(const Mesh& mesh) {
+/// a line, with a short last one when a code-built mesh has a stray index or two. With `data_of`,
+/// the index of an earlier mesh of the same data, which stands for the data.
+Json mesh_json(const Mesh& mesh, std::optional<std::size_t> data_of = std::nullopt) {
     Json j;
     j["name"] = mesh.name;
     j["vertex_count"] = mesh.vertex_count();
     j["index_count"] = mesh.index_count();
     const Bounds b = mesh.bounds();
     j["bounds"] = Json{{"min", vector_json(b.min)}, {"max", vector_json(b.max)}};
+    if (data_of) {
+        j["data_of"] = *data_of;
+        return j;
+    }
     j["vertices"] = vectors_json(mesh.vertices);
     j["normals"] = vectors_json(mesh.normals);
     auto uv = Json::array();
@@ -263,9 +299,23 @@ nlohmann::ordered_json world_json(World& world) {
     }
     root["materials"] = std::move(materials);
 
+    // A mesh whose data is that of one written before it (copies, and merges of the same parts at
+    // the same place) is written once: the later ones name the first by its index.
     auto meshes = Json::array();
-    for (const AssetRef& a : world.scene().assets())
-        if (const auto* mesh = dynamic_cast<const Mesh*>(a.get())) meshes.push_back(mesh_json(*mesh));
+    std::unordered_map<std::size_t, std::vector<std::pair<const Mesh*, std::size_t>>> written;
+    for (const AssetRef& a : world.scene().assets()) {
+        const auto* mesh = dynamic_cast<const Mesh*>(a.get());
+        if (!mesh) continue;
+        auto& same_hash = written[mesh_data_hash(*mesh)];
+        const auto first = std::find_if(same_hash.begin(), same_hash.end(),
+                                        [&](const auto& w) { return same_mesh_data(*w.first, *mesh); });
+        if (first != same_hash.end()) {
+            meshes.push_back(mesh_json(*mesh, first->second));
+        } else {
+            same_hash.emplace_back(mesh, meshes.size());
+            meshes.push_back(mesh_json(*mesh));
+        }
+    }
     root["meshes"] = std::move(meshes);
     return root;
 }

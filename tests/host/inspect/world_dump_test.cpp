@@ -12,6 +12,7 @@
 #include "korvex/host/inspect/value_json.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/physics/rigid_body.h"
+#include "korvex/host/render/mesh.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene_file/scene_loader.h"
@@ -212,6 +213,30 @@ TEST_F(WorldDump, KeepsObjectsKeptAliveAcrossALoad) {
     EXPECT_EQ(paths, (std::vector<std::string>{"Probe", "Later"}));
     // Its reference into the unloaded objects now reads as none.
     EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["target"], nullptr);
+}
+
+TEST_F(WorldDump, MeshDataIsWrittenOnceAndLaterMeshesOfTheSameDataNameIt) {
+    const auto mesh = [&](const char* name, float x) {
+        auto m = std::make_shared<Mesh>(name);
+        m->vertices = {{0, 0, 0}, {x, 0, 0}, {0, 1, 0}};
+        m->submeshes = {{0, 1, 2}};
+        world_.scene().add_asset(m);
+    };
+    mesh("Part", 1);
+    mesh("Other", 2);
+    mesh("Part (Instance)", 1);
+    mesh("Part (Combined)", 1);
+    const Json meshes = world_json(world_)["meshes"];
+    ASSERT_EQ(meshes.size(), 4u);
+    EXPECT_FALSE(meshes[0].contains("data_of"));
+    EXPECT_EQ(meshes[0]["vertices"].size(), 3u);
+    EXPECT_EQ(meshes[1]["vertices"][1], Json::parse("[2.0, 0.0, 0.0]"));
+    for (int i : {2, 3}) {
+        EXPECT_EQ(meshes[i]["data_of"], 0) << i;
+        EXPECT_FALSE(meshes[i].contains("vertices")) << i;
+        EXPECT_EQ(meshes[i]["vertex_count"], 3) << i;  // counts and bounds stay with each
+        EXPECT_EQ(meshes[i]["bounds"], meshes[0]["bounds"]) << i;
+    }
 }
 
 TEST_F(WorldDump, TwoRunsGiveIdenticalDumps) {
