@@ -1,7 +1,13 @@
 # Warnings and floating-point rules for every Korvex target.
 # CI turns warnings into errors; a user's build only shows them. Sign conversions are not reported:
 # clang's -Wconversion would include them, GCC's does not.
-option(KORVEX_WARNINGS_AS_ERRORS "Treat compiler warnings as errors (-Werror), as CI does" OFF)
+# CI sets it through the environment, so that .ci/run calls the README's commands as they stand.
+if(DEFINED ENV{KORVEX_WARNINGS_AS_ERRORS})
+  set(korvex_werror_default "$ENV{KORVEX_WARNINGS_AS_ERRORS}")
+else()
+  set(korvex_werror_default OFF)
+endif()
+option(KORVEX_WARNINGS_AS_ERRORS "Treat compiler warnings as errors (-Werror), as CI does" ${korvex_werror_default})
 function(korvex_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
