@@ -7,8 +7,11 @@ Writes a scene of MACHINES machines (bench/scene_generator.py), then, in the sam
     (as the page does while the run plays), runs to frame FRAMES as fast as it can, and gives its
     frames per second, the ratio to the peer, and the state updates that reached the client per
     second;
-  - jumps back over JUMP frames twice: from frame JUMP to 0 (a rebuild), and from 2 x JUMP to JUMP
-    (a rebuild and a replay of JUMP frames), each the median of RUNS.
+  - jumps back, each the median of RUNS: from frame JUMP to 0 (a rebuild); from 4 x JUMP back by
+    JUMP frames at once after the pause (before the checkpoint is in place: a replay from frame 0)
+    and once the checkpoint is in place (with the time it took); and from 4 x JUMP back by one frame
+    with the checkpoint (the longest replay from it). The debugger keeps its checkpoint JUMP frames
+    behind (KORVEX_DEBUG_CHECKPOINT_FRAMES).
 
     bench/debug_bench.py [--korvex build/release/bin/korvex] [--machines 1000] [--frames 10000] [--jump 10000] [--runs 3]
 """
@@ -80,20 +83,35 @@ def debug_fps(dbg, frames):
     return s['frame'] / elapsed, updates / elapsed, fetched[0]
 
 
-def jump(dbg, start_frame, to, runs):
-    times = []
+def go(dbg, frame):
+    f = dbg.state()['frame']
+    if f > frame:
+        dbg.ok('back_to', frame=frame)
+    elif f < frame:
+        dbg.ok('run_to', frame=frame)
+        dbg.wait_paused(600)
+
+
+def wait_checkpoint(dbg, frame):
+    start = time.perf_counter()
+    while dbg.state()['checkpoint'] != frame:
+        time.sleep(0.005)
+    return time.perf_counter() - start
+
+
+def jump(dbg, start_frame, to, runs, checkpoint=None):
+    """The median time of a jump from start_frame back to `to`; with `checkpoint`, once the
+    checkpoint is in place at that frame (and the time it took to get there)."""
+    times, waits = [], []
     for _ in range(runs):
-        frame = dbg.state()['frame']
-        if frame > start_frame:
-            dbg.ok('back_to', frame=start_frame)
-        elif frame < start_frame:
-            dbg.ok('run_to', frame=start_frame)
-            dbg.wait_paused(600)
+        go(dbg, start_frame)
+        if checkpoint is not None:
+            waits.append(wait_checkpoint(dbg, checkpoint))
         t = time.perf_counter()
         s = dbg.ok('back_to', frame=to)
         times.append(time.perf_counter() - t)
         assert s['frame'] == to, s
-    return statistics.median(times)
+    return statistics.median(times), (statistics.median(waits) if waits else 0.0)
 
 
 def main():
@@ -110,6 +128,7 @@ def main():
         peer = run_fps(a.korvex, scene, a.frames, a.runs)
         # The same recorder the page's data comes from, in korvex run: what recording alone costs.
         recorded = run_fps(a.korvex, scene, a.frames, a.runs, ('--report-data', os.devnull, '--snapshots', 'none'))
+        os.environ['KORVEX_DEBUG_CHECKPOINT_FRAMES'] = str(a.jump)
         dbg = Debugger(a.korvex, scene)
         try:
             watched = []
@@ -117,8 +136,12 @@ def main():
                 dbg.ok('back_to', frame=0)
                 watched.append(debug_fps(dbg, a.frames))
             fps, updates, fetches = sorted(watched)[len(watched) // 2]
-            to_start = jump(dbg, a.jump, 0, a.runs)
-            over = jump(dbg, 2 * a.jump, a.jump, a.runs)
+            to_start, _ = jump(dbg, a.jump, 0, a.runs)
+            late = 4 * a.jump
+            # At once after the pause, before the checkpoint is in place: a replay from frame 0.
+            from_zero, _ = jump(dbg, late, late - a.jump, a.runs)
+            onto, built = jump(dbg, late, late - a.jump, a.runs, checkpoint=late - a.jump)
+            worst, _ = jump(dbg, late, late - 1, a.runs, checkpoint=late - a.jump)
         finally:
             dbg.stop()
     print(f'{a.machines} machines, {a.frames} frames')
@@ -126,8 +149,11 @@ def main():
     print(f'  korvex run --report-data: {recorded:7.0f} frames/s  ({recorded / peer:.0%} of korvex run)')
     print(f'  korvex debug, watched: {fps:10.0f} frames/s  ({fps / peer:.0%} of korvex run; {fetches} data fetches)')
     print(f'  updates to the client: {updates:10.1f} /s')
-    print(f'  back from {a.jump} to 0:      {to_start:.3f} s')
-    print(f'  back from {2 * a.jump} to {a.jump}: {over:.3f} s (rebuild and replay of {a.jump} frames)')
+    print(f'  back from {a.jump} to 0:             {to_start:.3f} s (a rebuild)')
+    print(f'  back from {late} to {late - a.jump}, no checkpoint yet: {from_zero:.3f} s (a replay of {late - a.jump} frames)')
+    print(f'  the checkpoint in place after the pause: {built:.3f} s')
+    print(f'  back from {late} to {late - a.jump}, with it: {onto:.3f} s')
+    print(f'  back from {late} to {late - 1}, with it:  {worst:.3f} s (a replay of {a.jump - 1} frames from it)')
 
 
 if __name__ == '__main__':

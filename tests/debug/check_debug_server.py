@@ -11,6 +11,7 @@ the limit, malformed and misshapen control messages; no CORS header on any answe
 nowhere in what the debugger writes besides its address; --bind refuses every-interface addresses.
 """
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -250,6 +251,53 @@ def class_wide_flag(korvex, folder):
         dbg.stop()
 
 
+def checkpoint(korvex, folder):
+    # With the checkpoint 30 frames behind: paused at 75, it is played to 45, where the bolt's
+    # class-wide hit flag is up while the running world's is down. Each world must keep its own.
+    scene = folder / 'wand.json'
+    scene.write_text((SOURCE / 'examples' / 'wand.json').read_text())
+    dump = lambda frames: json.loads(subprocess.run([korvex, 'run', str(scene), '--frames', str(frames), '--dump', '-'],
+                                                    capture_output=True, text=True, check=True).stdout)
+    rig = lambda d: next(o for o in d['objects'] if o['path'] == 'Rig')['components'][0]['state']
+    check(rig(dump(45))['wandHit'] and not rig(dump(75))['wandHit'], 'the fixture: the flag is up at 45, down at 75')
+    os.environ['KORVEX_DEBUG_CHECKPOINT_FRAMES'] = '30'
+    dbg = Debugger(korvex, scene)
+    del os.environ['KORVEX_DEBUG_CHECKPOINT_FRAMES']
+    try:
+        dbg.ok('speed', speed='max')
+        dbg.ok('run_to', frame=75)
+        dbg.wait_paused()
+        deadline = time.time() + 60
+        while dbg.state()['checkpoint'] != 45 and time.time() < deadline:
+            time.sleep(0.05)
+        check(dbg.state()['checkpoint'] == 45, f'the checkpoint is played to 45: {dbg.state()["checkpoint"]}')
+        for _ in range(3):
+            dbg.ok('step')
+        check(dbg.control('object', object='Rig')[1]['components'][0]['state'] == rig(dump(78)),
+              'the running world keeps its own class-wide values while the checkpoint plays')
+        s = dbg.ok('back_to', frame=50)
+        check(s['checkpoint'] is None, f'the jump to 50 replays from the checkpoint at 45: {s["checkpoint"]}')
+        check(dbg.control('object', object='Rig')[1]['components'][0]['state'] == rig(dump(50)),
+              f'from the checkpoint, frame 50 is as the dump shows it')
+        want = {(m['path'], m['machine']): m['variables'] for m in dump(50)['machines']}
+        got = page_variables(dbg)
+        check(all(got[k] == v for k, v in want.items()), f'the variables at 50: {got} {want}')
+        # The recorder came with it: the run's data holds the frames before the checkpoint too.
+        entries = dbg.data()['machines'][0]['entries']
+        check(entries and entries[0][0] == 0, f'the timeline starts at frame 0: {entries[:3]}')
+        # An input before the checkpoint's frame makes it another run: it is dropped.
+        dbg.ok('run_to', frame=100)
+        dbg.wait_paused()
+        deadline = time.time() + 60
+        while dbg.state()['checkpoint'] != 70 and time.time() < deadline:
+            time.sleep(0.05)
+        dbg.ok('back_to', frame=60)
+        s = dbg.ok('press', button='Fire1')
+        check(s['checkpoint'] is None, f'an input at 60 drops the checkpoint at 70: {s["checkpoint"]}')
+    finally:
+        dbg.stop()
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -266,6 +314,7 @@ def main():
         finally:
             err = dbg.stop()
         class_wide_flag(korvex, folder)
+        checkpoint(korvex, folder)
     check(dbg.token not in err, 'the token is written to standard error')
     check(dbg.proc.returncode == 0, f'the debugger ends cleanly on SIGTERM: {dbg.proc.returncode} {err[-500:]}')
 

@@ -4,6 +4,8 @@
 
 namespace korvex::cli {
 
-void reset_class_state() { FireBoltCollision::wandHit = false; }
+ClassState capture_class_state() { return ClassState{FireBoltCollision::wandHit}; }
+
+void restore_class_state(const ClassState& state) { FireBoltCollision::wandHit = state.wand_hit; }
 
 }  // namespace korvex::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "class_state.h"
 #include "report_page.h"
@@ -28,6 +29,17 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kMaxFrames = 100'000'000;
 /// The state is published at most this often while the run plays.
 constexpr auto kPublishEvery = std::chrono::microseconds(1'000'000 / 60);
+/// A jump back by up to this many frames replays from the checkpoint, once it is in place.
+/// KORVEX_DEBUG_CHECKPOINT_FRAMES sets another distance (tests use a short one).
+std::uint64_t checkpoint_distance() {
+    const char* text = std::getenv("KORVEX_DEBUG_CHECKPOINT_FRAMES");
+    if (!text || !*text) return 10'000;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    return *end == '\0' && n > 0 ? n : 10'000;
+}
+/// While paused, the checkpoint plays in slices this long between looks at the work handed over.
+constexpr auto kCheckpointSlice = std::chrono::milliseconds(5);
 /// Speeds: ×1/100 up to ×1000 of real time; 0 is as fast as it can.
 constexpr double kMinSpeed = 0.01, kMaxSpeed = 1000.0;
 
@@ -47,29 +59,74 @@ DebugReply DebugReply::error(int status, const std::string& message) {
 }
 
 DebugSession::DebugSession(const Registry& registry, std::string path, std::string text)
-    : registry_(registry), path_(std::move(path)), text_(std::move(text)) {}
+    : registry_(registry), path_(std::move(path)), text_(std::move(text)), checkpoint_distance_(checkpoint_distance()) {}
 
 DebugSession::~DebugSession() { stop(); }
+
+std::variant<DebugSession::Copy, std::vector<std::string>> DebugSession::build_copy() {
+    Copy copy;
+    copy.world = std::make_unique<World>(registry_);
+    const LoadResult loaded = load_scene_text(text_, path_, *copy.world);
+    std::vector<std::string> errors;
+    for (const Diagnostic& d : loaded.errors) errors.push_back(d.to_string());
+    if (!errors.empty()) return errors;
+    for (const RecordedInput& in : inputs_) copy.world->add_cue({in.frame, [in](World& w) { in.apply(w); }});
+    copy.recorder = std::make_unique<RunRecorder>(*copy.world);
+    copy.world->set_trace(copy.recorder.get());
+    return copy;
+}
 
 std::vector<std::string> DebugSession::build_world() {
     // The old world goes first: two large scenes need not be in memory at once.
     recorder_.reset();
     world_.reset();
     reset_class_state();
-    auto world = std::make_unique<World>(registry_);
-    const LoadResult loaded = load_scene_text(text_, path_, *world);
-    std::vector<std::string> errors;
-    for (const Diagnostic& d : loaded.errors) errors.push_back(d.to_string());
-    if (!errors.empty()) return errors;
-    for (const RecordedInput& in : inputs_) world->add_cue({in.frame, [in](World& w) { in.apply(w); }});
-    world_ = std::move(world);
+    auto built = build_copy();
+    if (auto* errors = std::get_if<std::vector<std::string>>(&built)) return *errors;
+    Copy& copy = std::get<Copy>(built);
+    world_ = std::move(copy.world);
+    recorder_ = std::move(copy.recorder);
     camera_frame_ = ~std::uint64_t{0};
-    recorder_ = std::make_unique<RunRecorder>(*world_);
     breakpoints_.forward_to(recorder_.get());
     world_->set_trace(&breakpoints_);
     breakpoints_.forget_machines();
     breakpoints_.prime(*world_);
     return {};
+}
+
+std::uint64_t DebugSession::checkpoint_goal() const {
+    return world_->frame() > checkpoint_distance_ ? world_->frame() - checkpoint_distance_ : 0;
+}
+
+bool DebugSession::advance_checkpoint(std::chrono::microseconds budget) {
+    const std::uint64_t goal = checkpoint_goal();
+    // Only worth its memory once a jump from frame 0 would be longer than one from the goal.
+    if (goal == 0) return false;
+    if (checkpoint_ && (checkpoint_->world->frame() >= goal || checkpoint_->world->quit_requested())) return false;
+    // The class-wide values are the running world's; the checkpoint's own are put in their place
+    // while it plays.
+    const ClassState running = capture_class_state();
+    if (!checkpoint_) {
+        restore_class_state(ClassState{});
+        auto built = build_copy();
+        if (std::holds_alternative<std::vector<std::string>>(built)) {
+            restore_class_state(running);
+            return false;
+        }
+        checkpoint_ = std::move(std::get<Copy>(built));
+    } else {
+        restore_class_state(checkpoint_->classes);
+    }
+    const auto until = Clock::now() + budget;
+    World& w = *checkpoint_->world;
+    while (w.frame() < goal && !w.quit_requested() && Clock::now() < until) {
+        w.step();
+        checkpoint_->recorder->frame_done();
+    }
+    checkpoint_->classes = capture_class_state();
+    restore_class_state(running);
+    if (w.frame() >= goal) publish();  // the state names the checkpoint's frame
+    return true;
 }
 
 std::vector<std::string> DebugSession::load() { return build_world(); }
@@ -135,7 +192,11 @@ void DebugSession::thread_main() {
         }
         if (stopping_) break;
         if (mode_ == Mode::Paused) {
-            work_ready_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+            // Idle time goes to the checkpoint, a slice at a time.
+            lock.unlock();
+            const bool busy = advance_checkpoint(kCheckpointSlice);
+            lock.lock();
+            if (!busy) work_ready_.wait(lock, [this] { return stopping_ || !work_.empty(); });
             continue;
         }
         if (speed_ > 0) {
@@ -209,8 +270,22 @@ void DebugSession::replay_to(std::uint64_t frame) {
 
 DebugReply DebugSession::back_to(std::uint64_t frame) {
     if (frame < world_->frame()) {
-        const auto errors = build_world();
-        if (!errors.empty()) return DebugReply::error(500, "the scene no longer builds: " + errors.front());
+        if (checkpoint_ && checkpoint_->world->frame() <= frame) {
+            // The checkpoint is a frame of this same run: it becomes the running world, with its
+            // class-wide values, and plays on from there.
+            recorder_.reset();
+            world_.reset();
+            restore_class_state(checkpoint_->classes);
+            world_ = std::move(checkpoint_->world);
+            recorder_ = std::move(checkpoint_->recorder);
+            checkpoint_.reset();
+            camera_frame_ = ~std::uint64_t{0};
+            breakpoints_.forward_to(recorder_.get());
+            world_->set_trace(&breakpoints_);
+        } else {
+            const auto errors = build_world();
+            if (!errors.empty()) return DebugReply::error(500, "the scene no longer builds: " + errors.front());
+        }
     }
     replay_to(frame);
     mode_ = Mode::Paused;
@@ -228,6 +303,9 @@ DebugReply DebugSession::add_input(RecordedInput input) {
                                      [](std::uint64_t f, const RecordedInput& in) { return f < in.frame; });
     inputs_.insert(at, input);
     world_->add_cue({input.frame, [input](World& w) { input.apply(w); }});
+    // A checkpoint past the input's frame played without it: it is no frame of this run now.
+    if (checkpoint_ && checkpoint_->world->frame() > input.frame) checkpoint_.reset();
+    else if (checkpoint_) checkpoint_->world->add_cue({input.frame, [input](World& w) { input.apply(w); }});
     return DebugReply::ok(state_json());
 }
 
@@ -299,7 +377,8 @@ Json DebugSession::state_json() const {
             {"buttons", world_->input().declared_buttons()},
             {"active", active},
             {"data", data_version_},
-            {"camera", camera_width_ ? Json(camera_frame_) : Json(nullptr)}};
+            {"camera", camera_width_ ? Json(camera_frame_) : Json(nullptr)},
+            {"checkpoint", checkpoint_ ? Json(checkpoint_->world->frame()) : Json(nullptr)}};
 }
 
 DebugReply DebugSession::control(const Json& message) {

@@ -6,7 +6,10 @@
 // history of them.
 //
 // Going back to an earlier frame builds the scene anew and replays it to that frame with the
-// inputs given so far: runs are deterministic, so the replay reaches the same state.
+// inputs given so far: runs are deterministic, so the replay reaches the same state. While the run
+// is paused, the thread also plays a second copy of the scene (the checkpoint) up to a fixed
+// distance behind the current frame, so that a jump back by up to that distance replays from the
+// checkpoint instead of from frame 0.
 
 #include <chrono>
 #include <condition_variable>
@@ -19,11 +22,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "breakpoints.h"
+#include "class_state.h"
 #include "recorded_input.h"
 
 namespace korvex {
@@ -80,6 +85,19 @@ public:
 
 private:
     enum class Mode { Paused, Running };
+    /// A copy of the scene played to some frame of the same run, with its recorder.
+    struct Copy {
+        std::unique_ptr<World> world;
+        std::unique_ptr<RunRecorder> recorder;
+        /// Its class-wide values while the other copy runs.
+        ClassState classes;
+    };
+    /// A copy built from the text with the recorded inputs; the load errors when it fails.
+    std::variant<Copy, std::vector<std::string>> build_copy();
+    /// Plays the checkpoint towards its place for at most `budget`; false when it has nothing to do.
+    bool advance_checkpoint(std::chrono::microseconds budget);
+    /// The frame the checkpoint is played to: this far behind the current frame.
+    std::uint64_t checkpoint_goal() const;
 
     /// Runs `work` on the run thread and waits for its answer.
     DebugReply call(std::function<DebugReply()> work);
@@ -102,10 +120,13 @@ private:
     const Registry& registry_;
     const std::string path_;
     const std::string text_;
+    const std::uint64_t checkpoint_distance_;
 
     // Run thread only.
     std::unique_ptr<World> world_;
     std::unique_ptr<RunRecorder> recorder_;
+    /// The checkpoint, when there is one; its world is never the one running.
+    std::optional<Copy> checkpoint_;
     Breakpoints breakpoints_;
     std::vector<RecordedInput> inputs_;
     Mode mode_ = Mode::Paused;
