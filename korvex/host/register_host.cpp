@@ -2,6 +2,7 @@
 
 #include "korvex/host/actions/add_to_float.h"
 #include "korvex/host/actions/add_to_int.h"
+#include "korvex/host/actions/arrays/register_array_actions.h"
 #include "korvex/host/actions/call_method.h"
 #include "korvex/host/actions/compare_bool.h"
 #include "korvex/host/actions/compare_float.h"
@@ -81,6 +82,7 @@ void register_host(Registry& registry) {
     registry.add_action<WriteLog>("Debug", "Writes a line at info, warning or error level into the action log.");
 
     register_text_actions(registry);
+    register_array_actions(registry);
 
     register_physics(registry);
     register_render(registry);

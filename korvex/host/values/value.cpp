@@ -72,4 +72,19 @@ void Array::push_back(Scalar value) {
     items_.push_back(std::move(value));
 }
 
+void Array::insert(std::size_t i, Scalar value) {
+    if (i > items_.size()) throw std::out_of_range("array index " + std::to_string(i) + " out of range for an insert (size " +
+                                                   std::to_string(items_.size()) + ")");
+    if (kind_of(value) != element_)
+        throw std::invalid_argument("array of " + std::string(kind_name(element_)) + " cannot hold a " +
+                                    std::string(kind_name(kind_of(value))));
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), std::move(value));
+}
+
+void Array::erase(std::size_t i) {
+    if (i >= items_.size()) throw std::out_of_range("array index " + std::to_string(i) + " out of range (size " +
+                                                    std::to_string(items_.size()) + ")");
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 }  // namespace korvex

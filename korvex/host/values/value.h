@@ -88,6 +88,11 @@ public:
     /// Replaces element `i`; throws std::out_of_range or std::invalid_argument (wrong kind).
     void set(std::size_t i, Scalar value);
     void push_back(Scalar value);
+    /// Inserts before element `i` (`i` == size appends); throws std::out_of_range or
+    /// std::invalid_argument (wrong kind).
+    void insert(std::size_t i, Scalar value);
+    /// Removes element `i`; throws std::out_of_range.
+    void erase(std::size_t i);
     void clear() { items_.clear(); }
     /// Publishes the edits made since the last commit.
     void commit() { ++revision_; }
