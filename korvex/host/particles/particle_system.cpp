@@ -354,7 +354,8 @@ void ParticleSystem::clear_records() {
     safe_collision_size_ = 0;
 }
 
-void ParticleSystem::simulate(float dt, PhysicsQueries* physics) {
+// Flattened: the shape tests and the record appends of the per-particle loops are inlined into them.
+[[gnu::flatten]] void ParticleSystem::simulate(float dt, PhysicsQueries* physics) {
     clear_records();
 
     // 1. Emission: the rate's share of this step, then the bursts whose time the step reaches.
