@@ -140,6 +140,13 @@ void Rasterizer::fill(const ClipVertex& a, const ClipVertex& b, const ClipVertex
     const int x1 = std::min(clip_x1_, static_cast<int>(std::min(static_cast<double>(width_), std::ceil(max_x) + 1.0)));
     const int y0 = std::max(clip_y0_, static_cast<int>(std::max(0.0, std::floor(min_y))));
     const int y1 = std::min(clip_y1_, static_cast<int>(std::min(static_cast<double>(height_), std::ceil(max_y) + 1.0)));
+    if (x1 <= x0 || y1 <= y0) return;
+    const std::uint64_t box = static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+    if (box > pixel_budget_ - pixels_spent_) {
+        pixels_refused_ = true;
+        return;
+    }
+    pixels_spent_ += box;
     const double inv_area = 1.0 / area;
     // A flat colour (a shaded face) is converted once instead of at every pixel.
     const bool flat = a.color == b.color && b.color == c.color;

@@ -78,6 +78,18 @@ public:
     /// Clips, projects and fills one triangle.
     void draw_triangle(const std::array<RasterVertex, 3>& triangle, Mode mode);
 
+    /// Bounds the pixels the triangles drawn from now on may visit (each visits the pixels of the
+    /// box around it): one that would go past the bound is left out whole. `limit_pixels` starts a
+    /// new count; `unlimit_pixels` lifts the bound.
+    void limit_pixels(std::uint64_t pixels) {
+        pixel_budget_ = pixels;
+        pixels_spent_ = 0;
+        pixels_refused_ = false;
+    }
+    void unlimit_pixels() { pixel_budget_ = UINT64_MAX; }
+    /// A triangle was left out by the bound since limit_pixels.
+    bool pixels_refused() const { return pixels_refused_; }
+
     /// Blends `color` over the pixels whose centres lie in the rectangle (picture pixels, outside
     /// every viewport), ignoring depth.
     void fill_rect(PixelRect rect, Color color);
@@ -115,6 +127,9 @@ private:
     /// the picture, so they interpolate without correction).
     std::vector<float> depth_;
     std::vector<ClipVertex> polygon_, scratch_;
+    std::uint64_t pixel_budget_ = UINT64_MAX;
+    std::uint64_t pixels_spent_ = 0;
+    bool pixels_refused_ = false;
 };
 
 }  // namespace korvex

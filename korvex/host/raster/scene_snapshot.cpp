@@ -22,6 +22,9 @@ namespace korvex {
 
 namespace {
 
+/// How many pictures' worth of pixels one line renderer may visit.
+constexpr std::uint64_t kLinePixelsPerPicture = 16;
+
 struct LiveLight {
     Light::Type type;
     Vector3 position;
@@ -198,7 +201,11 @@ private:
             return times(Color{s.r + (e.r - s.r) * f, s.g + (e.g - s.g) * f, s.b + (e.b - s.b) * f, s.a + (e.a - s.a) * f},
                          tint);
         };
-        for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+        // A line visits at most kLinePixelsPerPicture pictures' worth of pixels: a wide line of a
+        // million points would otherwise take minutes; its segments past the bound are left out.
+        raster_.limit_pixels(kLinePixelsPerPicture * static_cast<std::uint64_t>(raster_.width()) *
+                             static_cast<std::uint64_t>(raster_.height()));
+        for (std::size_t i = 0; i + 1 < positions.size() && !raster_.pixels_refused(); ++i) {
             const Vector3 p0 = world_[i], p1 = world_[i + 1];
             const Vector3 dir = p1 - p0;
             if (!(dir.sqr_magnitude() > 0.0f)) continue;
@@ -211,6 +218,7 @@ private:
             raster_.draw_triangle({a0, b0, b1}, Rasterizer::kBlended);
             raster_.draw_triangle({a0, b1, a1}, Rasterizer::kBlended);
         }
+        raster_.unlimit_pixels();
     }
 
     Scene& scene_;

@@ -69,6 +69,20 @@ TEST(RasterizerTest, ATriangleBeyondTheFarPlaneOrBehindTheCameraDrawsNothing) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(rgb(r, x, y)[0], 0);
 }
 
+TEST(RasterizerTest, ATrianglePastThePixelBoundIsLeftOutWhole) {
+    Rasterizer r(16, 16, kBlack);
+    r.set_view(wide_view(16, 16));
+    r.limit_pixels(100);  // the large triangle's box is some 200 pixels, the small one's about 16
+    r.draw_triangle(triangle(2, kRed), Rasterizer::kOpaque);
+    EXPECT_TRUE(r.pixels_refused());
+    EXPECT_EQ(rgb(r, 8, 8)[0], 0);
+    r.draw_triangle(triangle(8, kGreen, 0.125f), Rasterizer::kOpaque);
+    EXPECT_EQ(rgb(r, 8, 8)[1], 255);
+    r.unlimit_pixels();
+    r.draw_triangle(triangle(2, kRed), Rasterizer::kOpaque);
+    EXPECT_EQ(rgb(r, 8, 9)[0], 255);
+}
+
 TEST(RasterizerTest, TwoTrianglesSharingAnEdgeFillEachPixelOnce) {
     // A square of two blended halves at alpha 0.5: a pixel filled twice would be brighter.
     Rasterizer r(8, 8, kBlack);

@@ -81,6 +81,19 @@ TEST(SceneSnapshotTest, ALineIsAsWideAsItsWorldSpaceWidthsAndRunsFromStartToEndC
     EXPECT_GT(s.at(89, 50)[2], 240);
 }
 
+TEST(SceneSnapshotTest, ALineStopsOnceItsSegmentsHaveVisitedSixteenPicturesOfPixels) {
+    // 300 segments back and forth across the middle, each pair of triangles visiting some 1,600
+    // pixels, then one along the top: the budget of 16 pictures (160,000 pixels) is spent before
+    // that last one, which is left out, while the first ones are drawn.
+    std::string positions;
+    for (int i = 0; i <= 300; ++i) positions += std::string(i ? ", " : "") + (i % 2 ? "[4, 0, 0]" : "[-4, 0, 0]");
+    positions += ", [-4, 4, 0], [4, 4, 0]";
+    const Snapshot s(R"({"name": "Scribble", "components": [{"class": "LineRenderer", "fields": {
+        "positions": [)" + positions + R"(], "startWidth": 1, "endWidth": 1}}]})");
+    EXPECT_NE(s.at(50, 50), Snapshot::background());
+    EXPECT_EQ(s.at(50, 10), Snapshot::background());
+}
+
 TEST(SceneSnapshotTest, AFaceIsLitByTheLightsFacingItAndTheAmbientTermAlone) {
     // A white quad facing the camera (-z), lit by a directional light shining along +z (straight
     // at it) or along -z (from behind: only the ambient term is left).
