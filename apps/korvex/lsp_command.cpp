@@ -34,7 +34,6 @@ void add_lsp_command(CLI::App& app, const Registry& registry, int& status) {
     auto stdio = std::make_shared<bool>(false);
     cmd->add_flag("--stdio", *stdio, "Talk on standard input and output (the default and only channel)");
     cmd->callback([&registry, &status, stdio] {
-
         // The protocol has standard output to itself: anything else written there (a library's
         // message, say) goes to standard error instead.
         const int protocol = ::dup(STDOUT_FILENO);
@@ -45,8 +44,8 @@ void add_lsp_command(CLI::App& app, const Registry& registry, int& status) {
         }
         // A client that goes away ends the server at the end of its input, not by a signal.
         std::signal(SIGPIPE, SIG_IGN);
-        status = lsp::serve(lsp::fd_source(STDIN_FILENO),
-                            [protocol](const std::string& frame) { write_all(protocol, frame); }, registry);
+        status = lsp::serve(
+            lsp::fd_source(STDIN_FILENO), [protocol](const std::string& frame) { write_all(protocol, frame); }, registry);
     });
 }
 

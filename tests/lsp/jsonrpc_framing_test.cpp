@@ -29,8 +29,8 @@ std::vector<Frame> read_all(const std::string& text, std::size_t chunk, FrameLim
 }
 
 TEST(JsonRpcFraming, ReadsMessagesWhateverTheChunksAre) {
-    const std::string text = frame_message("{\"a\":1}") + "content-length:  2 \r\nContent-Type: x\r\n\r\n[]" +
-                             "Content-Length: 3\n\n{ }";
+    const std::string text =
+        frame_message("{\"a\":1}") + "content-length:  2 \r\nContent-Type: x\r\n\r\n[]" + "Content-Length: 3\n\n{ }";
     for (std::size_t chunk : {1, 3, 7, 1000}) {
         const auto frames = read_all(text, chunk);
         ASSERT_EQ(frames.size(), 3u) << chunk;

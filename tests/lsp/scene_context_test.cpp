@@ -27,9 +27,9 @@ std::vector<Role> roles(const Chain& chain) {
 TEST(CursorContext, RolesDownToAParameter) {
     const auto a = reading(kScene);
     const auto ctx = cursor_context(a, kScene.size(), a->text.text(), kScene.find("\"n\"") + 1);
-    EXPECT_EQ(roles(ctx->chain), (std::vector<Role>{Role::root, Role::list, Role::object, Role::list, Role::machine, Role::list,
-                                                    Role::state, Role::list, Role::action, Role::params, Role::param,
-                                                    Role::param_object}));
+    EXPECT_EQ(roles(ctx->chain),
+              (std::vector<Role>{Role::root, Role::list, Role::object, Role::list, Role::machine, Role::list, Role::state,
+                                 Role::list, Role::action, Role::params, Role::param, Role::param_object}));
     EXPECT_EQ(ctx->chain.back().key, "intVariable");
     EXPECT_FALSE(ctx->in_key);
     EXPECT_EQ(ctx->fresh, nullptr);

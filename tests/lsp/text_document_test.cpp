@@ -6,7 +6,9 @@ namespace korvex::lsp {
 namespace {
 
 // "a" (1 byte), "é" (2 bytes), "€" (3 bytes), U+1F6AA (4 bytes: a surrogate pair in UTF-16).
-const std::string kLine = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x9A\xAA" "b";
+const std::string kLine =
+    "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x9A\xAA"
+    "b";
 
 TEST(TextDocument, ColumnsInEachEncoding) {
     const TextDocument doc("x\r\n" + kLine + "\nlast");
@@ -14,7 +16,8 @@ TEST(TextDocument, ColumnsInEachEncoding) {
         PositionEncoding encoding;
         std::size_t character;  // of "b"
     };
-    for (const Case c : {Case{PositionEncoding::utf8, 10}, Case{PositionEncoding::utf16, 5}, Case{PositionEncoding::utf32, 4}}) {
+    for (const Case c :
+         {Case{PositionEncoding::utf8, 10}, Case{PositionEncoding::utf16, 5}, Case{PositionEncoding::utf32, 4}}) {
         const std::size_t b = 3 + 10;
         EXPECT_EQ(doc.offset({1, c.character}, c.encoding), b);
         EXPECT_EQ(doc.position(b, c.encoding), (Position{1, c.character}));
@@ -43,7 +46,10 @@ TEST(TextDocument, EditsKeepTheLines) {
 }
 
 TEST(TextDocument, IllFormedUtf8CountsByteByByte) {
-    const TextDocument doc("\xF0\x9F" "a\xFF" "b");
+    const TextDocument doc(
+        "\xF0\x9F"
+        "a\xFF"
+        "b");
     EXPECT_EQ(doc.offset({0, 3}, PositionEncoding::utf16), 3u);
     EXPECT_EQ(doc.position(4, PositionEncoding::utf16), (Position{0, 4}));
 }

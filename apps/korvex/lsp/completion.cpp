@@ -85,8 +85,7 @@ public:
             else text = json_quote(item.label);
             Json j = {{"label", item.label},
                       {"kind", item.kind},
-                      {"textEdit",
-                       {{"range", {{"start", pos(from)}, {"end", pos(to)}}}, {"newText", text}}}};
+                      {"textEdit", {{"range", {{"start", pos(from)}, {"end", pos(to)}}}, {"newText", text}}}};
             // Clients filter by what the edit replaces; inside quotes that is the bare name.
             if (!quoted) j["filterText"] = json_quote(item.label);
             if (!item.detail.empty()) j["detail"] = item.detail;
@@ -124,8 +123,7 @@ void add_objects(Builder& b, const CursorContext& ctx, bool owner) {
     for (const ObjectDecl& o : objects.all()) {
         b.add({o.path, kReference, "object", ""});
         // A child's name alone names it when it is the first of that name (objects are in file order).
-        if (o.path != o.name && names.insert(o.name).second)
-            b.add({o.name, kReference, "object " + o.path, ""});
+        if (o.path != o.name && names.insert(o.name).second) b.add({o.name, kReference, "object " + o.path, ""});
         names.insert(o.name);
     }
 }
@@ -198,7 +196,8 @@ void complete_value(Builder& b, const CursorContext& ctx, const SceneCatalog& ca
         } else if (key == "var" && f && machine) {
             const bool element = parent.role == Role::param_element;
             for (const VariableDecl& v : machine_variables(*machine->tree, machine->node))
-                if (fits(v, *f, element)) b.add({v.name, kVariable, v.type + (v.enumeration.empty() ? "" : " " + v.enumeration), ""});
+                if (fits(v, *f, element))
+                    b.add({v.name, kVariable, v.type + (v.enumeration.empty() ? "" : " " + v.enumeration), ""});
         }
         return;
     }
@@ -221,62 +220,65 @@ void complete_value(Builder& b, const CursorContext& ctx, const SceneCatalog& ca
         return;
     }
     switch (parent.role) {
-    case Role::transition:
-        if (key == "to") add_states(b, machine);
-        else if (key == "event") add_events(b, machine);
-        return;
-    case Role::machine:
-        if (key == "start") add_states(b, machine);
-        return;
-    case Role::variable:
-        if (key == "enum") {
-            for (const CatalogEnum& e : catalog.enums()) b.add({e.name, kClass, "enumeration", ""});
+        case Role::transition:
+            if (key == "to") add_states(b, machine);
+            else if (key == "event") add_events(b, machine);
             return;
-        }
-        break;
-    case Role::input:
-        if (key == "press" || key == "release") {
-            add_buttons(b, ctx);
+        case Role::machine:
+            if (key == "start") add_states(b, machine);
             return;
-        }
-        break;
-    case Role::expectation: {
-        const SourceTree& tree = *parent.tree;
-        const SceneObjects objects(*ctx.whole);
-        const ObjectDecl* object = objects.find(tree.member_string(parent.node, "object").value_or(""));
-        const std::uint32_t m = object ? object_machine(*ctx.whole, object->node, tree.member_string(parent.node, "machine").value_or(""))
-                                       : SourceTree::kNone;
-        Step found;
-        found.tree = ctx.whole;
-        found.node = m;
-        const Step* expected_machine = m == SourceTree::kNone ? nullptr : &found;
-        if (key == "object") {
-            add_objects(b, ctx, false);
-        } else if (key == "machine" && object) {
-            const std::uint32_t list = ctx.whole->member(object->node, "machines");
-            if (list != SourceTree::kNone)
-                for (std::uint32_t c = ctx.whole->node(list).first_child; c != SourceTree::kNone; c = ctx.whole->node(c).next_sibling)
-                    if (auto name = ctx.whole->member_string(c, "name")) b.add({*name, kClass, "machine", ""});
-        } else if (key == "state") {
-            add_states(b, expected_machine);
-        } else if (key == "event") {
-            add_events(b, expected_machine);
-        } else if (key == "variable" && expected_machine) {
-            for (const VariableDecl& v : machine_variables(*ctx.whole, m)) b.add({v.name, kVariable, v.type, ""});
-        } else if (key == "component" && object) {
-            const std::uint32_t list = ctx.whole->member(object->node, "components");
-            if (list != SourceTree::kNone)
-                for (std::uint32_t c = ctx.whole->node(list).first_child; c != SourceTree::kNone; c = ctx.whole->node(c).next_sibling)
-                    if (auto name = ctx.whole->member_string(c, "class")) b.add({*name, kClass, "component", ""});
-        } else if (key == "field") {
-            if (const CatalogEntry* e = catalog.entry(tree.member_string(parent.node, "component").value_or("")))
-                for (const CatalogField& f : e->fields) b.add({f.name, kField, SceneCatalog::field_detail(f), f.help});
-        } else {
+        case Role::variable:
+            if (key == "enum") {
+                for (const CatalogEnum& e : catalog.enums()) b.add({e.name, kClass, "enumeration", ""});
+                return;
+            }
             break;
+        case Role::input:
+            if (key == "press" || key == "release") {
+                add_buttons(b, ctx);
+                return;
+            }
+            break;
+        case Role::expectation: {
+            const SourceTree& tree = *parent.tree;
+            const SceneObjects objects(*ctx.whole);
+            const ObjectDecl* object = objects.find(tree.member_string(parent.node, "object").value_or(""));
+            const std::uint32_t m =
+                object ? object_machine(*ctx.whole, object->node, tree.member_string(parent.node, "machine").value_or(""))
+                       : SourceTree::kNone;
+            Step found;
+            found.tree = ctx.whole;
+            found.node = m;
+            const Step* expected_machine = m == SourceTree::kNone ? nullptr : &found;
+            if (key == "object") {
+                add_objects(b, ctx, false);
+            } else if (key == "machine" && object) {
+                const std::uint32_t list = ctx.whole->member(object->node, "machines");
+                if (list != SourceTree::kNone)
+                    for (std::uint32_t c = ctx.whole->node(list).first_child; c != SourceTree::kNone;
+                         c = ctx.whole->node(c).next_sibling)
+                        if (auto name = ctx.whole->member_string(c, "name")) b.add({*name, kClass, "machine", ""});
+            } else if (key == "state") {
+                add_states(b, expected_machine);
+            } else if (key == "event") {
+                add_events(b, expected_machine);
+            } else if (key == "variable" && expected_machine) {
+                for (const VariableDecl& v : machine_variables(*ctx.whole, m)) b.add({v.name, kVariable, v.type, ""});
+            } else if (key == "component" && object) {
+                const std::uint32_t list = ctx.whole->member(object->node, "components");
+                if (list != SourceTree::kNone)
+                    for (std::uint32_t c = ctx.whole->node(list).first_child; c != SourceTree::kNone;
+                         c = ctx.whole->node(c).next_sibling)
+                        if (auto name = ctx.whole->member_string(c, "class")) b.add({*name, kClass, "component", ""});
+            } else if (key == "field") {
+                if (const CatalogEntry* e = catalog.entry(tree.member_string(parent.node, "component").value_or("")))
+                    for (const CatalogField& f : e->fields) b.add({f.name, kField, SceneCatalog::field_detail(f), f.help});
+            } else {
+                break;
+            }
+            return;
         }
-        return;
-    }
-    default: break;
+        default: break;
     }
     if (parent.n().kind == Kind::object) add_closed_set(b, catalog.schema_member(parent.role, key));
     else if (parent.role == Role::list && chain.size() >= 3)

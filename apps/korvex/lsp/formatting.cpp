@@ -79,27 +79,27 @@ std::optional<std::string> format_json(std::string_view text, const FormatOption
         const Token& t = tokens[i];
         const bool in_flat = !flat.empty() && flat.back();
         switch (t.kind) {
-        case '{':
-        case '[': {
-            out += t.kind;
-            const bool empty = close[i] == i + 1;
-            flat.push_back(in_flat || empty || sum[close[i] + 1] - sum[i] <= options.line_width);
-            if (!flat.back() && !new_line()) return std::nullopt;
-            break;
-        }
-        case '}':
-        case ']':
-            flat.pop_back();
-            if (!in_flat && !new_line()) return std::nullopt;
-            out += t.kind;
-            break;
-        case ',':
-            out += ',';
-            if (in_flat) out += ' ';
-            else if (!new_line()) return std::nullopt;
-            break;
-        case ':': out += ": "; break;
-        default: out.append(text.substr(t.begin, t.end - t.begin));
+            case '{':
+            case '[': {
+                out += t.kind;
+                const bool empty = close[i] == i + 1;
+                flat.push_back(in_flat || empty || sum[close[i] + 1] - sum[i] <= options.line_width);
+                if (!flat.back() && !new_line()) return std::nullopt;
+                break;
+            }
+            case '}':
+            case ']':
+                flat.pop_back();
+                if (!in_flat && !new_line()) return std::nullopt;
+                out += t.kind;
+                break;
+            case ',':
+                out += ',';
+                if (in_flat) out += ' ';
+                else if (!new_line()) return std::nullopt;
+                break;
+            case ':': out += ": "; break;
+            default: out.append(text.substr(t.begin, t.end - t.begin));
         }
     }
     out += '\n';

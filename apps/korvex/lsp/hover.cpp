@@ -32,7 +32,8 @@ std::string hover_text(const CursorContext& ctx, const SceneCatalog& catalog) {
             return f ? SceneCatalog::field_markdown(*e, *f) : std::string();
         }
         const nlohmann::json* schema = catalog.schema_member(parent->role, key);
-        if (schema && schema->contains("description")) return "**" + key + "**: " + (*schema)["description"].get<std::string>();
+        if (schema && schema->contains("description"))
+            return "**" + key + "**: " + (*schema)["description"].get<std::string>();
         return {};
     }
     if (last.n().kind != Kind::string || !parent) return {};

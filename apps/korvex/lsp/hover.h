@@ -11,6 +11,7 @@
 namespace korvex::lsp {
 
 /// The Hover at the cursor of `ctx`, or null when there is nothing to say.
-nlohmann::json hover(const CursorContext& ctx, const SceneCatalog& catalog, const TextDocument& doc, PositionEncoding encoding);
+nlohmann::json hover(const CursorContext& ctx, const SceneCatalog& catalog, const TextDocument& doc,
+                     PositionEncoding encoding);
 
 }  // namespace korvex::lsp

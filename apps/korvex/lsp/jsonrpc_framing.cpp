@@ -100,7 +100,8 @@ Frame FrameReader::next() {
         have_length = true;
         length = n;
     }
-    if (overflow) return {FrameStatus::bad_header, {}, "the header is longer than " + std::to_string(limits_.max_header) + " bytes"};
+    if (overflow)
+        return {FrameStatus::bad_header, {}, "the header is longer than " + std::to_string(limits_.max_header) + " bytes"};
     if (bad_length || !have_length)
         return {FrameStatus::bad_header, {}, bad_length ? "a header line is not valid" : "no Content-Length header"};
     if (length > limits_.max_body) {
@@ -112,7 +113,8 @@ Frame FrameReader::next() {
             at_ += take;
             left -= take;
         }
-        return {FrameStatus::too_large, {},
+        return {FrameStatus::too_large,
+                {},
                 "a message of " + std::to_string(length) + " bytes is larger than the " + std::to_string(limits_.max_body) +
                     " bytes the server reads"};
     }

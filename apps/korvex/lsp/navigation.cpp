@@ -55,11 +55,13 @@ Json Navigation::references(std::size_t offset, bool declaration) const {
 
 Json Navigation::prepare_rename(std::size_t offset) const {
     const Occurrence* o = at(offset);
-    if (!o || o->kind == EntityKind::object || (o->kind == EntityKind::event && o->name == kFinished) || !index.declaration(*o))
+    if (!o || o->kind == EntityKind::object || (o->kind == EntityKind::event && o->name == kFinished) ||
+        !index.declaration(*o))
         return nullptr;
     const SourceTree::Node& n = analysis.tree.node(o->node);
     // The name between the quotes.
-    return {{"range", range_json(analysis.text, n.begin + 1, n.closed ? n.end - 1 : n.end, encoding)}, {"placeholder", o->name}};
+    return {{"range", range_json(analysis.text, n.begin + 1, n.closed ? n.end - 1 : n.end, encoding)},
+            {"placeholder", o->name}};
 }
 
 Json Navigation::rename(std::size_t offset, const std::string& name, std::string& refused) const {
@@ -94,7 +96,8 @@ Json Navigation::rename(std::size_t offset, const std::string& name, std::string
         }
     }
     Json edits = Json::array();
-    for (const Occurrence* other : index.same(*o)) edits.push_back({{"range", range(other->node)}, {"newText", json_quote(name)}});
+    for (const Occurrence* other : index.same(*o))
+        edits.push_back({{"range", range(other->node)}, {"newText", json_quote(name)}});
     return {{"changes", {{uri, std::move(edits)}}}};
 }
 
@@ -109,8 +112,12 @@ Json Navigation::symbols() const {
         const SourceTree::Node& n = tree.node(node);
         Json r = range(node);
         Json selection = name != SourceTree::kNone ? range(name) : range_json(analysis.text, n.begin, n.begin, encoding);
-        return Json{{"name", name_of(node, fallback)}, {"kind", kind}, {"detail", detail}, {"range", std::move(r)},
-                    {"selectionRange", std::move(selection)}, {"children", Json::array()}};
+        return Json{{"name", name_of(node, fallback)},
+                    {"kind", kind},
+                    {"detail", detail},
+                    {"range", std::move(r)},
+                    {"selectionRange", std::move(selection)},
+                    {"children", Json::array()}};
     };
     const auto elements = [&](std::uint32_t owner, const char* key) {
         std::vector<std::uint32_t> out;
@@ -138,7 +145,8 @@ Json Navigation::symbols() const {
         Json object = symbol(p.node, "(unnamed object)", kSymbolObject, "object");
         for (std::uint32_t m : elements(p.node, "machines")) {
             Json machine = symbol(m, "(unnamed machine)", kSymbolClass, "machine");
-            for (std::uint32_t s : elements(m, "states")) machine["children"].push_back(symbol(s, "(unnamed state)", kSymbolEnumMember, "state"));
+            for (std::uint32_t s : elements(m, "states"))
+                machine["children"].push_back(symbol(s, "(unnamed state)", kSymbolEnumMember, "state"));
             object["children"].push_back(std::move(machine));
         }
         p.into->push_back(std::move(object));

@@ -91,8 +91,8 @@ std::optional<RequestReply> Requests::answer(DocumentStore& store, const std::st
 
 std::optional<RequestReply> Requests::navigate(DocumentStore& store, const std::string& method, const Json& params) {
     static const std::map<std::string, Json, std::less<>> kEmpty = {
-        {"textDocument/definition", nullptr},    {"textDocument/references", Json::array()},
-        {"textDocument/prepareRename", nullptr}, {"textDocument/rename", nullptr},
+        {"textDocument/definition", nullptr},           {"textDocument/references", Json::array()},
+        {"textDocument/prepareRename", nullptr},        {"textDocument/rename", nullptr},
         {"textDocument/documentSymbol", Json::array()}, {"textDocument/formatting", Json::array()}};
     const auto known = kEmpty.find(method);
     if (known == kEmpty.end()) return std::nullopt;

@@ -5,7 +5,9 @@
 namespace korvex::lsp {
 
 SceneCatalog::SceneCatalog(const Registry& registry)
-    : entries_(catalog_entries(registry)), enums_(catalog_enums(registry)), schema_(nlohmann::json::parse(scene_schema(registry))) {
+    : entries_(catalog_entries(registry)),
+      enums_(catalog_enums(registry)),
+      schema_(nlohmann::json::parse(scene_schema(registry))) {
     for (std::size_t i = 0; i < entries_.size(); ++i) by_name_.emplace(entries_[i].name, i);
 }
 
@@ -41,29 +43,29 @@ const nlohmann::json* SceneCatalog::schema_of(Role role) const {
         return it == defs.end() ? nullptr : &*it;
     };
     switch (role) {
-    case Role::root: return &schema_;
-    case Role::settings: return def("settings");
-    case Role::object: return def("object");
-    case Role::transform: return schema_member(Role::object, "transform");
-    case Role::component: return def("component");
-    case Role::machine: return def("machine");
-    case Role::variable: return def("variable");
-    case Role::state: return def("state");
-    case Role::action: return def("action");
-    case Role::transition: return def("transition");
-    case Role::expectation: return def("expectation");
-    case Role::input: return def("input");
-    case Role::test: return def("test");
-    case Role::material: return def("material");
-    case Role::mesh: return def("mesh");
-    case Role::button: {
-        const nlohmann::json* buttons = schema_member(Role::settings, "buttons");
-        if (!buttons || !buttons->contains("items") || !(*buttons)["items"].contains("oneOf")) return nullptr;
-        for (const auto& option : (*buttons)["items"]["oneOf"])
-            if (option.value("type", "") == "object") return &option;
-        return nullptr;
-    }
-    default: return nullptr;
+        case Role::root: return &schema_;
+        case Role::settings: return def("settings");
+        case Role::object: return def("object");
+        case Role::transform: return schema_member(Role::object, "transform");
+        case Role::component: return def("component");
+        case Role::machine: return def("machine");
+        case Role::variable: return def("variable");
+        case Role::state: return def("state");
+        case Role::action: return def("action");
+        case Role::transition: return def("transition");
+        case Role::expectation: return def("expectation");
+        case Role::input: return def("input");
+        case Role::test: return def("test");
+        case Role::material: return def("material");
+        case Role::mesh: return def("mesh");
+        case Role::button: {
+            const nlohmann::json* buttons = schema_member(Role::settings, "buttons");
+            if (!buttons || !buttons->contains("items") || !(*buttons)["items"].contains("oneOf")) return nullptr;
+            for (const auto& option : (*buttons)["items"]["oneOf"])
+                if (option.value("type", "") == "object") return &option;
+            return nullptr;
+        }
+        default: return nullptr;
     }
 }
 

@@ -13,47 +13,47 @@ using Kind = SourceTree::Kind;
 /// The role of a member `key` of a value of role `parent`, and of its elements when it is a list.
 std::pair<Role, Role> member_role(Role parent, std::string_view key) {
     switch (parent) {
-    case Role::root:
-        if (key == "settings") return {Role::settings, Role::none};
-        if (key == "objects") return {Role::list, Role::object};
-        if (key == "expect") return {Role::list, Role::expectation};
-        if (key == "input") return {Role::list, Role::input};
-        if (key == "test") return {Role::test, Role::none};
-        if (key == "materials") return {Role::list, Role::material};
-        if (key == "meshes") return {Role::list, Role::mesh};
-        break;
-    case Role::settings:
-        if (key == "buttons") return {Role::list, Role::button};
-        break;
-    case Role::object:
-        if (key == "children") return {Role::list, Role::object};
-        if (key == "machines") return {Role::list, Role::machine};
-        if (key == "components") return {Role::list, Role::component};
-        if (key == "transform") return {Role::transform, Role::none};
-        break;
-    case Role::machine:
-        if (key == "variables") return {Role::list, Role::variable};
-        if (key == "states") return {Role::list, Role::state};
-        if (key == "global_transitions") return {Role::list, Role::transition};
-        if (key == "events") return {Role::list, Role::event};
-        break;
-    case Role::state:
-        if (key == "actions") return {Role::list, Role::action};
-        if (key == "transitions") return {Role::list, Role::transition};
-        break;
-    case Role::action:
-        if (key == "params") return {Role::params, Role::none};
-        break;
-    case Role::component:
-        if (key == "fields") return {Role::fields, Role::none};
-        break;
-    case Role::params:
-    case Role::fields: return {Role::param, Role::param_element};
-    case Role::param:
-    case Role::param_element:
-        if (key == "var" || key == "object") return {Role::param_object, Role::none};
-        break;
-    default: break;
+        case Role::root:
+            if (key == "settings") return {Role::settings, Role::none};
+            if (key == "objects") return {Role::list, Role::object};
+            if (key == "expect") return {Role::list, Role::expectation};
+            if (key == "input") return {Role::list, Role::input};
+            if (key == "test") return {Role::test, Role::none};
+            if (key == "materials") return {Role::list, Role::material};
+            if (key == "meshes") return {Role::list, Role::mesh};
+            break;
+        case Role::settings:
+            if (key == "buttons") return {Role::list, Role::button};
+            break;
+        case Role::object:
+            if (key == "children") return {Role::list, Role::object};
+            if (key == "machines") return {Role::list, Role::machine};
+            if (key == "components") return {Role::list, Role::component};
+            if (key == "transform") return {Role::transform, Role::none};
+            break;
+        case Role::machine:
+            if (key == "variables") return {Role::list, Role::variable};
+            if (key == "states") return {Role::list, Role::state};
+            if (key == "global_transitions") return {Role::list, Role::transition};
+            if (key == "events") return {Role::list, Role::event};
+            break;
+        case Role::state:
+            if (key == "actions") return {Role::list, Role::action};
+            if (key == "transitions") return {Role::list, Role::transition};
+            break;
+        case Role::action:
+            if (key == "params") return {Role::params, Role::none};
+            break;
+        case Role::component:
+            if (key == "fields") return {Role::fields, Role::none};
+            break;
+        case Role::params:
+        case Role::fields: return {Role::param, Role::param_element};
+        case Role::param:
+        case Role::param_element:
+            if (key == "var" || key == "object") return {Role::param_object, Role::none};
+            break;
+        default: break;
     }
     return {Role::none, Role::none};
 }
@@ -136,7 +136,8 @@ std::unique_ptr<CursorContext> cursor_context(std::shared_ptr<const Analysis> la
                 consider(e);
             }
         }
-        if (checkpoint != SourceTree::kNone && (old.node(checkpoint).kind == Kind::object || old.node(checkpoint).kind == Kind::array)) {
+        if (checkpoint != SourceTree::kNone &&
+            (old.node(checkpoint).kind == Kind::object || old.node(checkpoint).kind == Kind::array)) {
             ctx->fresh = std::make_unique<SourceTree>(SourceTree::parse_view(text, old.node(checkpoint).begin, true));
             const SourceTree::Node& r = ctx->fresh->node(ctx->fresh->root());
             if (ctx->fresh->root() == SourceTree::kNone || offset > r.end || offset < r.begin) ctx->fresh.reset();
@@ -162,11 +163,13 @@ std::unique_ptr<CursorContext> cursor_context(std::shared_ptr<const Analysis> la
         const Step above = upper[upper.size() - 2];
         upper.pop_back();
         const SourceTree& fresh = *ctx->fresh;
-        const Step& entry = child_step(above, fresh, fresh.root(), old.key(checkpoint), old.node(old.node(checkpoint).parent).kind == Kind::array);
+        const Step& entry = child_step(above, fresh, fresh.root(), old.key(checkpoint),
+                                       old.node(old.node(checkpoint).parent).kind == Kind::array);
         upper.push_back(entry);
         const std::uint32_t n = fresh.innermost(offset);
         std::vector<std::uint32_t> nodes;
-        for (std::uint32_t at = n; at != SourceTree::kNone && at != fresh.root(); at = fresh.node(at).parent) nodes.push_back(at);
+        for (std::uint32_t at = n; at != SourceTree::kNone && at != fresh.root(); at = fresh.node(at).parent)
+            nodes.push_back(at);
         std::reverse(nodes.begin(), nodes.end());
         for (std::uint32_t at : nodes) upper.push_back(step_into(upper.back(), fresh, at));
         ctx->chain = std::move(upper);
@@ -200,8 +203,8 @@ std::vector<VariableDecl> machine_variables(const SourceTree& tree, std::uint32_
 
 namespace {
 
-std::vector<std::pair<std::string, std::uint32_t>> names_in(const SourceTree& tree, std::uint32_t owner, std::string_view key,
-                                                            bool plain) {
+std::vector<std::pair<std::string, std::uint32_t>> names_in(const SourceTree& tree, std::uint32_t owner,
+                                                            std::string_view key, bool plain) {
     std::vector<std::pair<std::string, std::uint32_t>> out;
     const std::uint32_t list = tree.member(owner, key);
     if (list == SourceTree::kNone || tree.node(list).kind != Kind::array) return out;
@@ -210,7 +213,8 @@ std::vector<std::pair<std::string, std::uint32_t>> names_in(const SourceTree& tr
             out.emplace_back(tree.string_value(v), v);
         } else if (!plain) {
             const std::uint32_t name = tree.member(v, "name");
-            if (name != SourceTree::kNone && tree.node(name).kind == Kind::string) out.emplace_back(tree.string_value(name), name);
+            if (name != SourceTree::kNone && tree.node(name).kind == Kind::string)
+                out.emplace_back(tree.string_value(name), name);
         }
     }
     return out;
@@ -239,7 +243,8 @@ SceneObjects::SceneObjects(const SourceTree& tree) {
         }
     };
     std::vector<std::uint32_t> level;
-    for (std::uint32_t o = tree.node(roots).first_child; o != SourceTree::kNone; o = tree.node(o).next_sibling) level.push_back(o);
+    for (std::uint32_t o = tree.node(roots).first_child; o != SourceTree::kNone; o = tree.node(o).next_sibling)
+        level.push_back(o);
     for (auto it = level.rbegin(); it != level.rend(); ++it) stack.emplace_back(*it, "");
     while (!stack.empty()) {
         auto [o, prefix] = std::move(stack.back());
@@ -251,7 +256,8 @@ SceneObjects::SceneObjects(const SourceTree& tree) {
         const std::uint32_t kids = tree.member(o, "children");
         if (kids == SourceTree::kNone || tree.node(kids).kind != Kind::array) continue;
         level.clear();
-        for (std::uint32_t c = tree.node(kids).first_child; c != SourceTree::kNone; c = tree.node(c).next_sibling) level.push_back(c);
+        for (std::uint32_t c = tree.node(kids).first_child; c != SourceTree::kNone; c = tree.node(c).next_sibling)
+            level.push_back(c);
         for (auto it = level.rbegin(); it != level.rend(); ++it) stack.emplace_back(*it, path);
     }
     index();

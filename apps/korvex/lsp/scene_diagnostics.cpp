@@ -85,8 +85,9 @@ nlohmann::json scene_diagnostics(const SceneCheck& check, const TextDocument& te
         bool exact = false;
         if (d.column > 0 || (d.line > 0 && d.path.empty())) {
             begin = syntax_offset(text, d.line, d.column);
-            end = std::min(begin + utf8_length(static_cast<unsigned char>(begin < text.text().size() ? text.text()[begin] : 0)),
-                           text.text().size());
+            end = std::min(
+                begin + utf8_length(static_cast<unsigned char>(begin < text.text().size() ? text.text()[begin] : 0)),
+                text.text().size());
         } else if (!ranges.empty()) {
             for (const std::string& p : with_parents(d.path)) {
                 const auto it = std::lower_bound(pointers.begin(), pointers.end(), p);

@@ -12,18 +12,16 @@ namespace {
 
 using Kind = SourceTree::Kind;
 
-bool names_objects(const CatalogField& f) {
-    return f.shape.find("game_object") != std::string::npos;
-}
+bool names_objects(const CatalogField& f) { return f.shape.find("game_object") != std::string::npos; }
 
 }  // namespace
 
 const char* entity_name(EntityKind kind) {
     switch (kind) {
-    case EntityKind::state: return "state";
-    case EntityKind::variable: return "variable";
-    case EntityKind::event: return "event";
-    case EntityKind::object: return "object";
+        case EntityKind::state: return "state";
+        case EntityKind::variable: return "variable";
+        case EntityKind::event: return "event";
+        case EntityKind::object: return "object";
     }
     return "";
 }
@@ -73,7 +71,8 @@ SceneIndex::SceneIndex(const SourceTree& tree, const SceneCatalog& catalog) {
         else if (parent.role == Role::machine && key == "start") add(EntityKind::state, false);
         else if (parent.role == Role::object && key == "name")
             occurrences_.push_back({EntityKind::object, parent.node, tree.string_value(child), child, true});
-        else if (step.role == Role::param_object && key == "var" && machine != SourceTree::kNone) add(EntityKind::variable, false);
+        else if (step.role == Role::param_object && key == "var" && machine != SourceTree::kNone)
+            add(EntityKind::variable, false);
         else if (step.role == Role::param_object && key == "object") object_ref(tree.string_value(child), child);
         else if (step.role == Role::param || step.role == Role::param_element) {
             chain.push_back(step);
@@ -97,8 +96,9 @@ SceneIndex::SceneIndex(const SourceTree& tree, const SceneCatalog& catalog) {
             if (!object) continue;
             const std::uint32_t machine = object_machine(tree, object->node, tree.member_string(e, "machine").value_or(""));
             if (machine == SourceTree::kNone) continue;
-            for (const auto& [key, kind] : {std::pair{"state", EntityKind::state}, std::pair{"variable", EntityKind::variable},
-                                            std::pair{"event", EntityKind::event}}) {
+            for (const auto& [key, kind] :
+                 {std::pair{"state", EntityKind::state}, std::pair{"variable", EntityKind::variable},
+                  std::pair{"event", EntityKind::event}}) {
                 const std::uint32_t v = tree.member(e, key);
                 if (v != SourceTree::kNone && tree.node(v).kind == Kind::string)
                     occurrences_.push_back({kind, machine, tree.string_value(v), v, false});
@@ -110,9 +110,8 @@ SceneIndex::SceneIndex(const SourceTree& tree, const SceneCatalog& catalog) {
             o.scope = object->node;
             occurrences_.push_back(std::move(o));
         }
-    std::sort(occurrences_.begin(), occurrences_.end(), [&](const Occurrence& a, const Occurrence& b) {
-        return tree.node(a.node).begin < tree.node(b.node).begin;
-    });
+    std::sort(occurrences_.begin(), occurrences_.end(),
+              [&](const Occurrence& a, const Occurrence& b) { return tree.node(a.node).begin < tree.node(b.node).begin; });
 }
 
 const Occurrence* SceneIndex::at(std::uint32_t node) const {

@@ -158,7 +158,9 @@ PositionEncoding negotiate(const Json& params, std::string& name) {
             const std::string s = e.get<std::string>();
             if (s == "utf-8" || s == "utf-16" || s == "utf-32") {
                 name = s;
-                return s == "utf-8" ? PositionEncoding::utf8 : s == "utf-32" ? PositionEncoding::utf32 : PositionEncoding::utf16;
+                return s == "utf-8"    ? PositionEncoding::utf8
+                       : s == "utf-32" ? PositionEncoding::utf32
+                                       : PositionEncoding::utf16;
             }
         }
     name = "utf-16";
@@ -168,7 +170,10 @@ PositionEncoding negotiate(const Json& params, std::string& name) {
 class Server {
 public:
     Server(std::function<void(const std::string&)> output, const Registry& registry, const ServerOptions& options)
-        : out_(std::move(output)), registry_(registry), options_(options), store_(options.max_document),
+        : out_(std::move(output)),
+          registry_(registry),
+          options_(options),
+          store_(options.max_document),
           requests_(registry) {}
 
     /// Handles one message; false once the client has asked to exit.
@@ -234,8 +239,8 @@ private:
         checker_.emplace(store_, out_, registry_, options_.debounce);
         Json caps = capabilities(encoding_name);
         caps.update(requests_.capabilities());
-        out_.result(id, {{"capabilities", std::move(caps)},
-                         {"serverInfo", {{"name", "korvex"}, {"version", KORVEX_VERSION}}}});
+        out_.result(id,
+                    {{"capabilities", std::move(caps)}, {"serverInfo", {{"name", "korvex"}, {"version", KORVEX_VERSION}}}});
         return true;
     }
 
@@ -321,14 +326,14 @@ int serve(FrameReader::Source input, std::function<void(const std::string&)> out
     for (;;) {
         Frame frame = reader.next();
         switch (frame.status) {
-        case FrameStatus::end: return server.exit_status();
-        case FrameStatus::bad_header:
-            server.output().error(nullptr, kParseError, "malformed message header: " + frame.error);
-            continue;
-        case FrameStatus::too_large: server.output().error(nullptr, kInvalidRequest, frame.error); continue;
-        case FrameStatus::message:
-            if (!server.handle(frame.body)) return server.exit_status();
-            continue;
+            case FrameStatus::end: return server.exit_status();
+            case FrameStatus::bad_header:
+                server.output().error(nullptr, kParseError, "malformed message header: " + frame.error);
+                continue;
+            case FrameStatus::too_large: server.output().error(nullptr, kInvalidRequest, frame.error); continue;
+            case FrameStatus::message:
+                if (!server.handle(frame.body)) return server.exit_status();
+                continue;
         }
     }
 }

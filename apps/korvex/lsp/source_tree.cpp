@@ -10,9 +10,7 @@ namespace korvex::lsp {
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_word(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool is_word(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 bool starts_number(char c) { return c == '-' || (c >= '0' && c <= '9'); }
 bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
@@ -255,7 +253,9 @@ std::string unescape_json_string(std::string_view inner) {
     }
 }
 
-std::string json_quote(std::string_view s) { return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string json_quote(std::string_view s) {
+    return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 SourceTree SourceTree::parse(std::shared_ptr<const std::string> text, std::size_t from, bool one_value) {
     SourceTree tree = parse_view(*text, from, one_value);
@@ -313,7 +313,7 @@ std::uint32_t SourceTree::innermost(std::size_t offset) const {
     const auto holds = [&](const Node& n) {
         return (n.begin <= offset && offset <= n.end) || (n.has_key() && n.key_begin <= offset && offset <= n.key_end);
     };
-    if (!holds(nodes_[0]) ) return kNone;
+    if (!holds(nodes_[0])) return kNone;
     std::uint32_t at = 0;
     for (;;) {
         std::uint32_t next = kNone;

@@ -21,9 +21,9 @@ void find_line_starts(std::string_view text, std::size_t base, std::vector<std::
 /// Code units of `encoding` in one character of `length` UTF-8 bytes.
 std::size_t units(std::size_t length, PositionEncoding encoding) {
     switch (encoding) {
-    case PositionEncoding::utf8: return length;
-    case PositionEncoding::utf16: return length == 4 ? 2 : 1;
-    case PositionEncoding::utf32: return 1;
+        case PositionEncoding::utf8: return length;
+        case PositionEncoding::utf16: return length == 4 ? 2 : 1;
+        case PositionEncoding::utf32: return 1;
     }
     return 1;
 }
@@ -95,7 +95,8 @@ void TextDocument::replace(std::size_t from, std::size_t to, std::string_view wi
     const auto first = std::upper_bound(line_starts_.begin(), line_starts_.end(), from);
     const auto last = std::upper_bound(first, line_starts_.end(), to);
     const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(to - from);
-    for (auto it = last; it != line_starts_.end(); ++it) *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + delta);
+    for (auto it = last; it != line_starts_.end(); ++it)
+        *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + delta);
     std::vector<std::size_t> added;
     find_line_starts(with, from, added);
     const auto at = line_starts_.erase(first, last);
