@@ -26,6 +26,7 @@
 #include "korvex/host/actions/set_text_value.h"
 #include "korvex/host/actions/set_vector_value.h"
 #include "korvex/host/actions/text/register_text_actions.h"
+#include "korvex/host/actions/transform/register_transform_actions.h"
 #include "korvex/host/actions/wait.h"
 #include "korvex/host/actions/watch_application.h"
 #include "korvex/host/actions/write_log.h"
@@ -83,6 +84,7 @@ void register_host(Registry& registry) {
 
     register_text_actions(registry);
     register_array_actions(registry);
+    register_transform_actions(registry);
 
     register_physics(registry);
     register_render(registry);
