@@ -298,6 +298,24 @@ def checkpoint(korvex, folder):
         dbg.stop()
 
 
+def lines_while_loading(korvex, folder):
+    # A component that logs as it is created: the page's log has the line at frame 0, after a
+    # jump back as well (the replay loads the scene again).
+    scene = folder / 'rootless.json'
+    scene.write_text(json.dumps({'format': 'korvex-scene', 'version': 1, 'objects': [{'name': 'Body', 'components': [
+        {'class': 'SkinnedMeshRenderer'}, {'class': 'BoneSetter', 'fields': {'boneNames': ['Hips']}}]}]}))
+    dbg = Debugger(korvex, scene)
+    try:
+        for _ in range(2):
+            log = dbg.data()['log']
+            check(any(r[0] == 0 and r[1] == 'error' and r[2] == 'Root object is not set!' for r in log),
+                  f'the line logged while loading is in the log at frame 0: {log[:3]}')
+            dbg.ok('step')
+            dbg.ok('back_to', frame=0)
+    finally:
+        dbg.stop()
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -315,6 +333,7 @@ def main():
             err = dbg.stop()
         class_wide_flag(korvex, folder)
         checkpoint(korvex, folder)
+        lines_while_loading(korvex, folder)
     check(dbg.token not in err, 'the token is written to standard error')
     check(dbg.proc.returncode == 0, f'the debugger ends cleanly on SIGTERM: {dbg.proc.returncode} {err[-500:]}')
 

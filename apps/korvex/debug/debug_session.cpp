@@ -10,6 +10,7 @@
 #include "test_export.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/run_recorder.h"
+#include "korvex/host/inspect/trace_buffer.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/runtime/state.h"
 #include "korvex/host/runtime/state_machine.h"
@@ -66,12 +67,18 @@ DebugSession::~DebugSession() { stop(); }
 std::variant<DebugSession::Copy, std::vector<std::string>> DebugSession::build_copy() {
     Copy copy;
     copy.world = std::make_unique<World>(registry_);
+    // What the scene logs and traces as it loads (a component that logs as it is created) is kept
+    // and handed to the recorder as frame 0, as `korvex run` hands it to its trace.
+    TraceBuffer during_load;
+    copy.world->set_trace(&during_load);
     const LoadResult loaded = load_scene_text(text_, path_, *copy.world);
+    copy.world->set_trace(nullptr);
     std::vector<std::string> errors;
     for (const Diagnostic& d : loaded.errors) errors.push_back(d.to_string());
     if (!errors.empty()) return errors;
     for (const RecordedInput& in : inputs_) copy.world->add_cue({in.frame, [in](World& w) { in.apply(w); }});
     copy.recorder = std::make_unique<RunRecorder>(*copy.world);
+    during_load.replay(*copy.recorder);
     copy.world->set_trace(copy.recorder.get());
     return copy;
 }

@@ -20,6 +20,7 @@ void TraceBuffer::record(const TraceRecord& r) {
     keep(k.text, k.record.text);
     keep(k.level, k.record.level);
     keep(k.sender, k.record.sender);
+    keep(k.value, k.record.value);
 }
 
 void TraceBuffer::replay(TraceSink& sink) const {
