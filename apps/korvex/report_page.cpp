@@ -3,6 +3,8 @@
 #include "output_file.h"
 #include "report_snapshot.h"
 
+#include "korvex/host/core/base64.h"
+
 namespace korvex::cli {
 
 namespace assets {
@@ -40,7 +42,7 @@ std::string script_hash() {
     std::string bytes;
     const std::string_view hex = assets::script_sha256_hex;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-    return base64(bytes);
+    return base64_encode(bytes);
 }
 
 }  // namespace

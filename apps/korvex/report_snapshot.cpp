@@ -11,21 +11,15 @@
 
 #include "pixel_size.h"
 #include "korvex/host/backends/png/png_file.h"
+#include "korvex/host/core/base64.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/run_recorder.h"
 #include "korvex/host/raster/scene_snapshot.h"
 #include "korvex/host/render/camera.h"
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/world.h"
-#include "korvex/protected_storage/base64.h"
 
 namespace korvex::cli {
-
-std::string base64(std::string_view bytes) {
-    const std::u16string units = base64_encode_utf16(
-        std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-    return std::string(units.begin(), units.end());  // the alphabet is ASCII
-}
 
 std::optional<CameraPicture> camera_picture(World& world, int width, int height) {
     const CameraList* live = world.services().find<CameraList>();
@@ -50,7 +44,7 @@ std::optional<CameraPicture> camera_picture(World& world, int width, int height)
         const bool closed = std::fclose(memory) == 0;
         const std::unique_ptr<char, decltype(&std::free)> png(data, &std::free);
         if (!closed) throw std::bad_alloc();
-        picture.png_base64 = base64(std::string_view(png.get(), size));
+        picture.png_base64 = base64_encode(std::string_view(png.get(), size));
     } catch (const std::exception& e) {
         picture.error = e.what();
     }

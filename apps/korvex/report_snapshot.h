@@ -31,9 +31,6 @@ std::optional<CameraPicture> camera_picture(World& world, int width, int height)
 /// its message. Nothing when the scene has no live camera.
 void take_report_snapshot(World& world, RunRecorder& recorder, std::uint64_t frame, int width, int height);
 
-/// Standard Base64 with padding.
-std::string base64(std::string_view bytes);
-
 /// The frames of a --snapshots list ("60,120", "end" for the last frame, "none"), sorted and
 /// without repeats; the message for a bad list. `end` is set for "end".
 std::optional<std::string> parse_snapshot_frames(const std::string& text, std::vector<std::uint64_t>& frames, bool& end);

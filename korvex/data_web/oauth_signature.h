@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvex/host/core/base64.h"
+
 #include "korvex/host/services/web_address.h"
 
 struct evp_md_ctx_st;
@@ -38,8 +40,6 @@ std::string masked_signature_base_string(std::string_view url, const OAuthParams
 /// Base64 of the HMAC-SHA1 digest of `message` under `key` (28 characters).
 std::string hmac_sha1_base64(std::string_view key, std::string_view message);
 
-/// Base64 of the bytes.
-std::string base64_encode(std::string_view bytes);
 
 /// The values of the Authorization header, unencoded.
 struct OAuthHeaderValues {

@@ -31,15 +31,6 @@ constexpr std::array<std::uint32_t, 256> kPlace1 = make_place(12);
 constexpr std::array<std::uint32_t, 256> kPlace2 = make_place(6);
 constexpr std::array<std::uint32_t, 256> kPlace3 = make_place(0);
 
-// Encoding: the two letters of every 12-bit half of a group.
-constexpr std::array<std::array<char16_t, 2>, 4096> make_pairs() {
-    std::array<std::array<char16_t, 2>, 4096> t{};
-    for (std::size_t i = 0; i < 4096; ++i)
-        t[i] = {static_cast<char16_t>(kAlphabet[i >> 6]), static_cast<char16_t>(kAlphabet[i & 63])};
-    return t;
-}
-constexpr std::array<std::array<char16_t, 2>, 4096> kPairs = make_pairs();
-
 // Units above 255 read the entry of 255, which is kFault like theirs; min() keeps this branch-free.
 std::uint32_t place(const std::array<std::uint32_t, 256>& table, char16_t c) {
     return table[c < 255 ? c : 255];
@@ -59,36 +50,12 @@ std::uint32_t place(const std::array<std::uint32_t, 256>& table, char16_t c) {
 
 #if KORVEX_BASE64_SSSE3
 // Sixteen characters at a time where the processor has SSSE3 (every x86-64 made since about 2008;
-// others take the loops below alone). Each block gives exactly the bytes of the scalar loop, and a
-// decode block that holds anything outside the alphabet is left to the scalar loop, which names
-// the first fault.
+// others take the loop below alone). Each block gives exactly the bytes of the scalar loop, and a
+// block that holds anything outside the alphabet is left to the scalar loop, which names the first
+// fault. (The encoder is the host's, core/base64.cpp.)
 bool has_ssse3() {
     static const bool yes = __builtin_cpu_supports("ssse3");
     return yes;
-}
-
-/// Encodes whole blocks of 12 bytes while 16 can be read; returns the bytes encoded.
-__attribute__((target("ssse3"))) std::size_t encode_blocks(const unsigned char* in, std::size_t size, char16_t* out) {
-    std::size_t done = 0;
-    const __m128i zero = _mm_setzero_si128();
-    for (; done + 16 <= size; done += 12, out += 16) {
-        // Each 32-bit lane gets the bytes b1 b0 b2 b1 of its group, from which multiplies move
-        // the four sextets into the four bytes of the lane.
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-        v = _mm_shuffle_epi8(v, _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1));
-        const __m128i t0 = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
-        const __m128i t1 = _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
-        const __m128i sextets = _mm_or_si128(t0, t1);
-        // The letter of each sextet: an offset chosen by its range (A-Z, a-z, 0-9, +, /).
-        __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));
-        range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
-        const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                              '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-        const __m128i letters = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), sextets);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(letters, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(letters, zero));
-    }
-    return done;
 }
 
 /// Decodes whole blocks of 16 characters while 16 bytes can be written and the block is all
@@ -125,33 +92,6 @@ __attribute__((target("ssse3"))) std::size_t decode_blocks(const char16_t* in, s
 }
 #endif
 }  // namespace
-
-std::u16string base64_encode_utf16(std::span<const unsigned char> bytes) {
-    std::u16string out((bytes.size() + 2) / 3 * 4, u'=');
-    char16_t* o = out.data();
-    const unsigned char* in = bytes.data();
-    std::size_t groups = bytes.size() / 3;
-#if KORVEX_BASE64_SSSE3
-    if (has_ssse3()) {
-        const std::size_t done = encode_blocks(in, bytes.size(), o);
-        in += done;
-        o += done / 3 * 4;
-        groups -= done / 3;
-    }
-#endif
-    for (std::size_t g = 0; g < groups; ++g, in += 3, o += 4) {
-        const std::uint32_t v = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-        std::memcpy(o, kPairs[v >> 12].data(), 4);
-        std::memcpy(o + 2, kPairs[v & 4095].data(), 4);
-    }
-    const std::size_t rest = static_cast<std::size_t>(bytes.data() + bytes.size() - in);
-    if (rest > 0) {
-        const std::uint32_t v = std::uint32_t{in[0]} << 16 | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0);
-        std::memcpy(o, kPairs[v >> 12].data(), 4);
-        if (rest == 2) o[2] = kPairs[v & 4095][0];
-    }
-    return out;
-}
 
 void base64_decode_utf16(std::u16string_view text, std::vector<unsigned char>& out) {
     out.clear();
