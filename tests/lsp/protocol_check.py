@@ -92,11 +92,18 @@ def refusals(korvex):
     c.notify("exit", None)
     c.proc.stdin.close()
     check("exit status after shutdown", c.proc.wait(timeout=30), 0)
-    # Exit without shutdown, and the end of input, give 1.
+    # Exit without shutdown gives 1, and so does the end of the input; after shutdown, 0.
     c = Client(korvex)
     c.initialize()
     c.notify("exit", None)
     check("exit status without shutdown", c.proc.wait(timeout=30), 1)
+    for shutdown, status in ((False, 1), (True, 0)):
+        c = Client(korvex)
+        c.initialize()
+        if shutdown:
+            c.request("shutdown", None)
+        c.proc.stdin.close()
+        check(f"exit status at the end of input (shutdown {shutdown})", c.proc.wait(timeout=30), status)
 
 
 def diagnostics(korvex):

@@ -229,6 +229,8 @@ public:
     }
 
     int exit_status() const { return exit_status_; }
+    /// At the end of the input without exit: clean only after shutdown.
+    int end_status() const { return shut_down_ ? 0 : 1; }
     Output& output() { return out_; }
 
 private:
@@ -326,7 +328,7 @@ int serve(FrameReader::Source input, std::function<void(const std::string&)> out
     for (;;) {
         Frame frame = reader.next();
         switch (frame.status) {
-            case FrameStatus::end: return server.exit_status();
+            case FrameStatus::end: return server.end_status();
             case FrameStatus::bad_header:
                 server.output().error(nullptr, kParseError, "malformed message header: " + frame.error);
                 continue;
