@@ -214,7 +214,7 @@ COMPLETION_CASES = [
     ("enumerations", '"enum": "|LogLevel"', {"LogLevel"}, set()),
     ("expect objects", '"object": "|Hero", "state"', {"Hero", "Hero/Hand", "Hand"}, set()),
     ("expect states", '"state": "|Idle"}]', {"Idle", "Hurt"}, set()),
-    ("expect keys", '{"object": "Hero", |"state"', {"machine", "frame", "variable"}, {"object"}),
+    ("expect keys", '{"object": "Hero", |"state"', {"machine", "frame"}, {"object", "variable", "log"}),
     ("machine keys", '"name": "Brain", |"start"', {"enabled"}, {"name", "start", "states"}),
 ]
 

@@ -165,6 +165,13 @@ void complete_keys(Builder& b, const CursorContext& ctx, const Step& object, std
         return;
     }
     const nlohmann::json* schema = catalog.schema_of(object.role);
+    // An expectation that says what it checks takes the keys of that kind only.
+    if (object.role == Role::expectation)
+        for (const char* kind : {"variable", "state", "field", "active", "position", "log", "event"})
+            if (present.count(kind)) {
+                if (const nlohmann::json* of_kind = catalog.definition(std::string("expect.") + kind)) schema = of_kind;
+                break;
+            }
     if (!schema || !schema->contains("properties")) return;
     for (const auto& [key, prop] : (*schema)["properties"].items()) {
         if (present.count(key)) continue;

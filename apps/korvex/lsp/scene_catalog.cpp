@@ -36,6 +36,12 @@ const nlohmann::json* SceneCatalog::resolve(const nlohmann::json* schema) const 
     return schema;
 }
 
+const nlohmann::json* SceneCatalog::definition(std::string_view name) const {
+    const auto& defs = schema_["$defs"];
+    const auto it = defs.find(std::string(name));
+    return it == defs.end() ? nullptr : &*it;
+}
+
 const nlohmann::json* SceneCatalog::schema_of(Role role) const {
     const auto def = [&](const char* name) -> const nlohmann::json* {
         const auto& defs = schema_["$defs"];

@@ -32,6 +32,8 @@ public:
 
     /// The schema of an object of `role` (its "properties" are its keys), or nullptr.
     const nlohmann::json* schema_of(Role role) const;
+    /// A definition of the schema by name ("expect.state"), or nullptr.
+    const nlohmann::json* definition(std::string_view name) const;
     /// The schema of a member of an object of `role`, or nullptr.
     const nlohmann::json* schema_member(Role role, std::string_view key) const;
     /// The values a schema allows when they form a closed set of strings ("enum"), else none.
