@@ -200,6 +200,20 @@ def main():
             check({'frame': hit_frame, 'press': 'Fire1'} in json.loads(saved.read_text())['input'],
                   'the saved test holds the page\'s press')
 
+            # A variable set from the page takes its value at the start of the next frame.
+            type_into(driver, 'set-object', 'Caster')
+            type_into(driver, 'set-var', 'casts')
+            type_into(driver, 'set-value', '99')
+            click(driver, 'set-go')
+            WebDriverWait(driver, 10).until(lambda d: any(i['key'] == 'set' for i in dbg.state()['inputs']))
+            click(driver, 'lv-step')
+            wait_frame(driver, back + 1)
+            casts = lambda d: d.execute_script(
+                'for (const r of document.querySelectorAll(".machine[data-label=\'Caster/Trigger\'] table.vars tbody tr"))'
+                ' if (r.cells[0].textContent === "casts") return r.querySelector("td.val").textContent;')
+            WebDriverWait(driver, 10).until(lambda d: casts(d) == '99')
+            back += 1
+
             # The camera view, drawn with each state while it is on.
             click(driver, 'lv-camera-on')
             camera_img = '#lv-camera img'

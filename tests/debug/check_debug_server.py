@@ -151,6 +151,13 @@ def controls(korvex, dbg):
     dbg.ok('back_to', frame=frame + 1)
     check(page_variables(dbg)[('Tower', 'Watch')]['launches'] == 41, 'a variable set is kept across a jump back')
 
+    # The variables of the machines the page shows come with each state.
+    s = dbg.ok('watch', machines=['Tower/Watch'])
+    check(list(s['variables']) == ['Tower/Watch'] and s['variables']['Tower/Watch']['launches'] == 41,
+          f'the watched machine\'s variables: {s["variables"]}')
+    s = dbg.ok('watch', machines=[])
+    check(s['variables'] == {}, f'none watched: {s["variables"]}')
+
     # A page that connects gets the state as it is at once.
     stream = EventStream(dbg)
     deadline = time.time() + 10
@@ -184,6 +191,8 @@ def controls(korvex, dbg):
         ({'command': 'break', 'breakpoint': {'kind': 'what'}}, 'an unknown kind'),
         ({'command': 'export', 'file': '../x.json'}, 'an export outside the folder'),
         ({'command': 'fly'}, 'an unknown command'),
+        ({'command': 'watch', 'machines': 'Tower/Watch'}, 'watch without an array'),
+        ({'command': 'watch', 'machines': ['x'] * 201}, 'watch of too many machines'),
     ]:
         body = json.dumps(message).encode()
         status, _, data = dbg.request('POST', '/control', body)

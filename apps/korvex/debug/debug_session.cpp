@@ -11,6 +11,7 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/inspect/run_recorder.h"
 #include "korvex/host/inspect/trace_buffer.h"
+#include "korvex/host/inspect/value_json.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/runtime/state.h"
 #include "korvex/host/runtime/state_machine.h"
@@ -30,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kMaxFrames = 100'000'000;
 /// The state is published at most this often while the run plays.
 constexpr auto kPublishEvery = std::chrono::microseconds(1'000'000 / 60);
+/// The machines whose variables each state carries, at most.
+constexpr std::size_t kMaxWatched = 200;
 /// A jump back by up to this many frames replays from the checkpoint, once it is in place.
 /// KORVEX_DEBUG_CHECKPOINT_FRAMES sets another distance (tests use a short one).
 std::uint64_t checkpoint_distance() {
@@ -364,11 +367,18 @@ Json DebugSession::state_json() const {
     for (const BreakpointHit& h : last_hits_) hits.push_back({{"id", h.id}, {"frame", h.frame}, {"what", h.what}});
     Json inputs = Json::array();
     for (const RecordedInput& in : inputs_) inputs.push_back(in.to_json());
-    // The active state of every machine, by the label the page gives it (path/name).
-    Json active = Json::object();
+    // The active state of every machine, by the label the page gives it (path/name), and the
+    // variables of the machines the page shows.
+    Json active = Json::object(), variables = Json::object();
     for (StateMachine* m : world_->machines()) {
         const State* s = m->active_state();
-        active[object_path(m->game_object()) + "/" + m->name()] = s ? Json(s->name()) : Json(nullptr);
+        std::string label = object_path(m->game_object()) + "/" + m->name();
+        if (std::find(watched_.begin(), watched_.end(), label) != watched_.end()) {
+            Json values = Json::object();
+            for (const Variable& v : m->variables()) values[v.name()] = Json::parse(variable_json(v).dump(-1, ' ', false, Json::error_handler_t::replace));
+            variables[label] = std::move(values);
+        }
+        active[std::move(label)] = s ? Json(s->name()) : Json(nullptr);
     }
     return {{"frame", world_->frame()},
             {"time", world_->time()},
@@ -383,6 +393,7 @@ Json DebugSession::state_json() const {
             {"inputs", inputs},
             {"buttons", world_->input().declared_buttons()},
             {"active", active},
+            {"variables", variables},
             {"data", data_version_},
             {"camera", camera_width_ ? Json(camera_frame_) : Json(nullptr)},
             {"checkpoint", checkpoint_ ? Json(checkpoint_->world->frame()) : Json(nullptr)}};
@@ -481,6 +492,19 @@ DebugReply DebugSession::handle(const Json& message) {
         }
         take_report_snapshot(*world_, *recorder_, world_->frame(), width, height);
         ++data_version_;
+        return DebugReply::ok(state_json());
+    }
+    if (command == "watch") {
+        const auto it = message.find("machines");
+        if (it == message.end() || !it->is_array() || it->size() > kMaxWatched)
+            return DebugReply::error(400, "\"watch\" needs \"machines\", an array of at most " + std::to_string(kMaxWatched) +
+                                              " machine labels (\"path/name\")");
+        std::vector<std::string> labels;
+        for (const auto& label : *it) {
+            if (!label.is_string()) return DebugReply::error(400, "a machine label is a text, \"path/name\"");
+            labels.push_back(label.get<std::string>());
+        }
+        watched_ = std::move(labels);
         return DebugReply::ok(state_json());
     }
     if (command == "camera") {

@@ -127,6 +127,8 @@ private:
     std::unique_ptr<RunRecorder> recorder_;
     /// The checkpoint, when there is one; its world is never the one running.
     std::optional<Copy> checkpoint_;
+    /// The machines ("path/name") whose variables each published state carries: those the page shows.
+    std::vector<std::string> watched_;
     Breakpoints breakpoints_;
     std::vector<RecordedInput> inputs_;
     Mode mode_ = Mode::Paused;

@@ -581,6 +581,7 @@
     st.machinesEl.innerHTML = picked.map((k) => machineHtml(st, k)).join('') + (total > picked.length
       ? '<button type="button" class="more-machines">show ' + Math.min(MACHINE_PAGE, total - picked.length) +
         ' more (' + picked.length + ' of ' + total + ' shown)</button>' : '');
+    watchDrawn();
     mark();
   }
   function showMachine(st, k) {
@@ -590,6 +591,7 @@
       div.innerHTML = machineHtml(st, k);
       el = div.firstChild;
       st.machinesEl.insertBefore(el, st.machinesEl.firstChild);
+      watchDrawn();
       mark();
     }
     return el;
@@ -876,7 +878,7 @@
   // The state arrives as Server-Sent Events; the run's data (timeline, log, variables) is fetched
   // again when it changed, at most once a second while the run plays. Controls are POSTs, and
   // every address carries the token the page was opened with.
-  const live = {token: '', state: null, dataVersion: -1, fetching: false, fetchedAt: 0, timer: 0, buttons: '', object: '', cameraFrame: null, cameraFetching: false};
+  const live = {token: '', state: null, dataVersion: -1, fetching: false, fetchedAt: 0, timer: 0, buttons: '', object: '', cameraFrame: null, cameraFetching: false, watched: ''};
   function withToken(path) { return path + '?token=' + encodeURIComponent(live.token); }
   function liveError(text) { const el = $('lv-error'); el.textContent = text; el.hidden = !text; }
   function post(message) {
@@ -1002,6 +1004,7 @@
         '</button><button type="button" data-release="' + esc(b) + '">release ' + esc(b) + '</button>').join('');
     }
     lightActive();
+    showVariables(s.variables || {});
     if (s.camera !== null && s.camera !== undefined && s.camera !== live.cameraFrame && !live.cameraFetching) showCamera(s.camera);
     if (s.data !== live.dataVersion) {
       const wait = s.running ? Math.max(0, 1000 - (performance.now() - live.fetchedAt)) : 0;
@@ -1050,6 +1053,25 @@
       if (live.state && live.state.camera !== frame) showCamera(live.state.camera);
     }, () => { live.cameraFetching = false; });
   }
+  // The variables of the drawn machines, from each state; the page tells the server which those are.
+  function showVariables(values) {
+    document.querySelectorAll('.machine[data-label]').forEach((el) => {
+      const mine = values[el.dataset.label];
+      if (!mine) return;
+      el.querySelectorAll('table.vars tbody tr').forEach((r) => {
+        const name = r.cells[0].textContent;
+        if (Object.prototype.hasOwnProperty.call(mine, name)) r.querySelector('td.val').textContent = show(mine[name]);
+      });
+    });
+  }
+  function watchDrawn() {
+    if (!live.token) return;
+    const labels = [...document.querySelectorAll('.machine[data-label]')].map((el) => el.dataset.label).slice(0, 200);
+    const key = JSON.stringify(labels);
+    if (key === live.watched) return;
+    live.watched = key;
+    post({command: 'watch', machines: labels}).catch(() => {});
+  }
   // The active state of each drawn machine, from the latest state.
   function lightActive() {
     const active = live.state ? live.state.active || {} : {};
@@ -1087,6 +1109,7 @@
         st.rendered = false;
       }
       lightActive();
+      watchDrawn();
       showObject();
       document.documentElement.dataset.liveDataFrame = sc.frames;
     }, (e) => { live.fetching = false; liveError('the run data could not be fetched: ' + e.message); });
