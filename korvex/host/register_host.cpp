@@ -10,6 +10,7 @@
 #include "korvex/host/actions/compare_text.h"
 #include "korvex/host/actions/delete_all_preferences.h"
 #include "korvex/host/actions/delete_preference.h"
+#include "korvex/host/actions/flow/register_flow_actions.h"
 #include "korvex/host/actions/get_mouse_position.h"
 #include "korvex/host/actions/get_preference.h"
 #include "korvex/host/actions/has_preference.h"
@@ -85,6 +86,7 @@ void register_host(Registry& registry) {
     register_text_actions(registry);
     register_array_actions(registry);
     register_transform_actions(registry);
+    register_flow_actions(registry);
 
     register_physics(registry);
     register_render(registry);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korvex/host/core/routine.h"
 #include "korvex/host/values/fields.h"
@@ -14,6 +15,7 @@ class GameObject;
 class State;
 class StateMachine;
 class BehaviourHost;
+class Registry;
 
 class Action {
 public:
@@ -27,6 +29,17 @@ public:
     /// Declares run state beyond the parameters (a cached reference, say) for inspection: the dump
     /// shows it under its machine; nothing loads, resets or copies it.
     virtual void describe_state(Fields&) {}
+
+    /// A parameter value that cannot work: the parameter's declared name (empty: the action as a
+    /// whole) and what is wrong with it.
+    struct ParamProblem {
+        std::string_view param;
+        std::string message;
+    };
+    /// Checks the parameters once a scene file has set them (lists whose lengths must agree, a
+    /// constant that must name a declared component field); the loader reports each problem at
+    /// the parameter's path. Values bound to variables are checked when they are read.
+    virtual void check_params(const Registry& /*registry*/, std::vector<ParamProblem>& /*problems*/) const {}
 
     // Hooks, in the order of the runtime's slots.
     /// Run once when the action is made, before its parameters are loaded. A parameter's default

@@ -150,6 +150,10 @@ void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine&
         return;
     }
     load_fields(member(v, "params"), key_path(path, "params"), fields, Owner{&m, *name, true});
+    std::vector<Action::ParamProblem> problems;
+    a->check_params(registry_, problems);
+    for (const auto& p : problems)
+        error(p.param.empty() ? path : key_path(key_path(path, "params"), p.param), p.message);
     m.add_action(state, std::move(a));
 }
 
