@@ -125,7 +125,7 @@ TEST_F(CommandLine, BashCompletionOffersCommandsFlagsAndClasses) {
         const char* expected;
     } cases[] = {
         {"korvex val", "validate"},
-        {"korvex actions Wai", "Wait"},
+        {"korvex actions Wai", "Wait WaitFrames"},
         {"korvex run x.json --fr", "--frames"},
         {"korvex lzf comp", "compress"},
         {"korvex run x.json --color al", "always"},
@@ -175,7 +175,7 @@ TEST_F(CommandLine, ZshAndFishCompletionOfferTheSameValues) {
         {"korvex run x.json --platform ", "android\ndesktop\n"},
         {"korvex run x.json --week-rule FirstF", "FirstFourDayWeek\nFirstFullWeek\n"},
         {"korvex run ", "a.json\n"},
-        {"korvex actions Wai", "Wait\n"},
+        {"korvex actions Wai", "Wait\nWaitFrames\n"},
         {"korvex --log-level e", "error\nexception\n"},
     };
     for (const auto& c : cases) {
