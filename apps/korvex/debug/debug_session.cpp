@@ -87,13 +87,21 @@ std::variant<DebugSession::Copy, std::vector<std::string>> DebugSession::build_c
 }
 
 std::vector<std::string> DebugSession::build_world() {
-    // The old world goes first: two large scenes need not be in memory at once.
-    recorder_.reset();
-    world_.reset();
+    // The new world is built before the old one goes, so that a build that fails leaves the run
+    // as it was rather than without a world; it starts from the class-wide values of a fresh
+    // process, and keeps them through the old world's end.
+    const ClassState before = capture_class_state();
     reset_class_state();
     auto built = build_copy();
-    if (auto* errors = std::get_if<std::vector<std::string>>(&built)) return *errors;
+    if (auto* errors = std::get_if<std::vector<std::string>>(&built)) {
+        restore_class_state(before);
+        return *errors;
+    }
     Copy& copy = std::get<Copy>(built);
+    const ClassState fresh = capture_class_state();
+    recorder_.reset();
+    world_.reset();
+    restore_class_state(fresh);
     world_ = std::move(copy.world);
     recorder_ = std::move(copy.recorder);
     camera_frame_ = ~std::uint64_t{0};
@@ -226,7 +234,14 @@ void DebugSession::thread_main() {
             }
         }
         lock.unlock();
-        const bool go_on = step_frame();
+        bool go_on = false;
+        try {
+            go_on = step_frame();
+        } catch (const std::exception& e) {
+            // Hooks report their own failures; what reaches here (memory running out) stops the
+            // run instead of the process.
+            pause(std::string("the run stopped: ") + e.what());
+        }
         if (!go_on || Clock::now() - published_at_ >= kPublishEvery) publish();
         lock.lock();
     }
@@ -314,7 +329,12 @@ DebugReply DebugSession::add_input(RecordedInput input) {
     inputs_.insert(at, input);
     world_->add_cue({input.frame, [input](World& w) { input.apply(w); }});
     // A checkpoint past the input's frame played without it: it is no frame of this run now.
-    if (checkpoint_ && checkpoint_->world->frame() > input.frame) checkpoint_.reset();
+    if (checkpoint_ && checkpoint_->world->frame() > input.frame) {
+        // Its end cannot touch the running world's class-wide values.
+        const ClassState running = capture_class_state();
+        checkpoint_.reset();
+        restore_class_state(running);
+    }
     else if (checkpoint_) checkpoint_->world->add_cue({input.frame, [input](World& w) { input.apply(w); }});
     return DebugReply::ok(state_json());
 }
