@@ -33,9 +33,6 @@ void add_log_options(CLI::App& app);
 /// "korvex 0.9.0 (commit 1a2b3c4d5e6f, Release build)": what --version prints.
 std::string version_text();
 
-/// Every subsystem's classes, as the runner offers them.
-void register_everything(Registry& registry);
-
 /// Ends the process with `status` where the normal exit cannot run (address sanitizer builds
 /// after a Java VM ran); otherwise returns `status` for main to return.
 int end_process(int status);

@@ -11,6 +11,7 @@
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
+#include "korvex/register_everything.h"
 
 namespace korvex::cli {
 
@@ -108,7 +109,7 @@ void add_global_options_footer(CLI::App& app) {
 
 int run_korvex(int argc, char** argv) {
     korvex::Registry registry;
-    register_everything(registry);
+    korvex::register_everything(registry);
 
     // Named here, so that usage lines say "korvex" rather than the path the program was started by.
     CLI::App app{"korvex: plays authored scenes and state machines headless, frame by frame.", "korvex"};

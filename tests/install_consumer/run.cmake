@@ -35,7 +35,7 @@ run("build" "${CMAKE_COMMAND}" --build "${build}" ${config_args})
 
 find_program(consumer korvex_consumer PATHS "${build}" "${build}/${CONFIG}" NO_DEFAULT_PATH REQUIRED)
 run("run" "${consumer}")
-set(expected "héllo from Consumer, frame 1, 19 code units\n")
+set(expected "héllo from Consumer, frame 1, score 19\n")
 if(NOT last_output STREQUAL expected)
   message(FATAL_ERROR "consumer printed \"${last_output}\", expected \"${expected}\"")
 endif()

@@ -1,4 +1,5 @@
-#include "commands.h"
+#include "korvex/register_everything.h"
+
 #include "korvex/data_web/register_data_web.h"
 #include "korvex/device/register_device.h"
 #include "korvex/effects/register_effects.h"
@@ -7,7 +8,7 @@
 #include "korvex/protected_storage/register_protected_storage.h"
 #include "korvex/spatial/register_spatial.h"
 
-namespace korvex::cli {
+namespace korvex {
 
 void register_everything(Registry& registry) {
     register_host(registry);
@@ -19,4 +20,4 @@ void register_everything(Registry& registry) {
     register_device(registry);
 }
 
-}  // namespace korvex::cli
+}  // namespace korvex
