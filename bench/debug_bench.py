@@ -128,8 +128,7 @@ def main():
         peer = run_fps(a.korvex, scene, a.frames, a.runs)
         # The same recorder the page's data comes from, in korvex run: what recording alone costs.
         recorded = run_fps(a.korvex, scene, a.frames, a.runs, ('--report-data', os.devnull, '--snapshots', 'none'))
-        os.environ['KORVEX_DEBUG_CHECKPOINT_FRAMES'] = str(a.jump)
-        dbg = Debugger(a.korvex, scene)
+        dbg = Debugger(a.korvex, scene, env=dict(os.environ, KORVEX_DEBUG_CHECKPOINT_FRAMES=str(a.jump)))
         try:
             watched = []
             for _ in range(a.runs):

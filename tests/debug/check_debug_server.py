@@ -269,9 +269,7 @@ def checkpoint(korvex, folder):
                                                     capture_output=True, text=True, check=True).stdout)
     rig = lambda d: next(o for o in d['objects'] if o['path'] == 'Rig')['components'][0]['state']
     check(rig(dump(45))['wandHit'] and not rig(dump(75))['wandHit'], 'the fixture: the flag is up at 45, down at 75')
-    os.environ['KORVEX_DEBUG_CHECKPOINT_FRAMES'] = '30'
-    dbg = Debugger(korvex, scene)
-    del os.environ['KORVEX_DEBUG_CHECKPOINT_FRAMES']
+    dbg = Debugger(korvex, scene, env=dict(os.environ, KORVEX_DEBUG_CHECKPOINT_FRAMES='30'))
     try:
         dbg.ok('speed', speed='max')
         dbg.ok('run_to', frame=75)
@@ -345,6 +343,19 @@ def main():
         lines_while_loading(korvex, folder)
     check(dbg.token not in err, 'the token is written to standard error')
     check(dbg.proc.returncode == 0, f'the debugger ends cleanly on SIGTERM: {dbg.proc.returncode} {err[-500:]}')
+
+    # --open starts the system's browser on the address: a stand-in xdg-open notes what it got.
+    with tempfile.TemporaryDirectory() as work:
+        opener = pathlib.Path(work) / 'xdg-open'
+        opener.write_text('#!/bin/sh\necho "$@" > "$(dirname "$0")/opened"\n')
+        opener.chmod(0o755)
+        dbg = Debugger(korvex, SCENE, '--open', env=dict(os.environ, PATH=work + os.pathsep + os.environ.get('PATH', '')))
+        deadline = time.time() + 10
+        while not (pathlib.Path(work) / 'opened').exists() and time.time() < deadline:
+            time.sleep(0.05)
+        opened = (pathlib.Path(work) / 'opened').read_text().strip() if (pathlib.Path(work) / 'opened').exists() else ''
+        dbg.stop()
+        check(opened == dbg.url, f'--open opens the address: {opened!r}, printed {dbg.url!r}')
 
     for address in ('0.0.0.0', '::', 'localhost', '300.1.1.1'):
         r = subprocess.run([korvex, 'debug', str(SCENE), '--bind', address], capture_output=True, text=True, timeout=30)

@@ -10,9 +10,9 @@ import urllib.parse
 
 
 class Debugger:
-    def __init__(self, korvex, scene, *args):
+    def __init__(self, korvex, scene, *args, env=None):
         self.proc = subprocess.Popen([korvex, 'debug', str(scene), *args], stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
+                                     stderr=subprocess.PIPE, text=True, env=env)
         line = self.proc.stdout.readline()
         m = re.match(r'korvex debug: (http://([^/]+)/\?token=([0-9a-f]+))$', line.strip())
         if not m:
