@@ -37,6 +37,7 @@ bool usable(const ShapeDesc& s) {
 PhysicsScene::PhysicsScene(Scene& scene, PhysicsWorld& physics, FrameHooks& hooks)
     : scene_(scene), physics_(physics), hooks_(hooks) {
     hooks_.set_physics(this);
+    bound_pairs();
 }
 
 PhysicsScene::~PhysicsScene() {
@@ -190,25 +191,32 @@ void PhysicsScene::write_back() {
 }
 
 namespace {
-/// What one touching pair is charged (its entry, collision algorithm and contact manifold).
-constexpr std::uint64_t kPairBytes = 1024;
+/// What one touching pair is charged: its entry, collision algorithm and contact manifold came to
+/// some 2.5 KiB a pair with 5,000 boxes at one point.
+constexpr std::uint64_t kPairBytes = 4096;
 }  // namespace
 
-void PhysicsScene::step(float dt) {
-    sync();
-    // The pairs may take a quarter of the world's memory budget; past that, new pairs wait.
+void PhysicsScene::bound_pairs() {
+    // The pairs may take a quarter of the world's memory budget; past that, new pairs wait. Set
+    // before the first object is added, since the physics world pairs objects as they are added.
     const std::uint64_t limit = scene_.host().services().get<MemoryBudget>().limit();
     if (limit != pair_budget_limit_) {
         pair_budget_limit_ = limit;
         physics_.set_max_pairs(static_cast<std::size_t>(limit / 4 / kPairBytes));
     }
+}
+
+void PhysicsScene::step(float dt) {
+    bound_pairs();
+    sync();
     physics_.step(dt);
     if (const std::size_t refused = physics_.take_refused_pairs()) {
         if (!refusing_pairs_)
-            scene_.world().log().error("memory budget: " + std::to_string(refused) +
-                                       " touching pairs of colliders were not simulated: the physics world holds " +
-                                       std::to_string(limit / 4 / kPairBytes) +
-                                       ", its share of the budget (the limit is set with --max-memory)");
+            scene_.world().log().error("memory budget: the physics world holds " +
+                                       std::to_string(pair_budget_limit_ / 4 / kPairBytes) +
+                                       " touching pairs of colliders, its share of the budget, and simulates no "
+                                       "more: new pairs were refused " + std::to_string(refused) +
+                                       " times (the limit is set with --max-memory)");
         refusing_pairs_ = true;
     } else {
         refusing_pairs_ = false;

@@ -56,6 +56,8 @@ public:
     void body_changed(RigidBody& body);
 
 private:
+    /// Sets the physics world's bound on touching pairs from the memory budget when it changed.
+    void bound_pairs();
     /// The budget limit the physics world's bound on pairs was set from.
     std::uint64_t pair_budget_limit_ = 0;
     /// The last step refused pairs: the error line is written once per stretch of such steps.

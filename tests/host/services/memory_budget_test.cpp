@@ -16,6 +16,8 @@
 #include "korvex/host/actions/resize_array.h"
 #include "korvex/host/backends/bullet/bullet_physics_world.h"
 #include "korvex/host/particles/particle_system.h"
+#include "korvex/host/physics/collider.h"
+#include "korvex/host/physics/rigid_body.h"
 #include "korvex/host/services/memory_statistics.h"
 
 namespace korvex::test {
@@ -127,6 +129,18 @@ TEST_F(MemoryBudgetWorldTest, ClonesAndParticleBuffersPastTheBudgetAreRefused) {
 
     auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
     EXPECT_THROW(ps.set_max_particles(ParticleSystem::kMaxParticlesLimit), MemoryBudgetError);
+}
+
+TEST_F(MemoryBudgetWorldTest, BodiesPiledAtOnePointKeepTheirPairsWithinTheBudgetsShare) {
+    // A quarter of 64 MiB at 4 KiB a pair is 4096 pairs; 100 boxes at one point make 4950.
+    for (int i = 0; i < 100; ++i) {
+        GameObject& g = world_.scene().create("B" + std::to_string(i));
+        g.add_component<BoxCollider>();
+        g.add_component<RigidBody>();
+    }
+    world_.run(3);  // past the first fixed step
+    EXPECT_TRUE(logged("memory budget: the physics world holds 4096 touching pairs of colliders, its share of the "
+                       "budget, and simulates no more"));
 }
 
 TEST(MemoryBudgetPhysics, TouchingPairsPastTheBoundAreRefusedAndCounted) {
