@@ -13,6 +13,7 @@
 #include "korvex/host/actions/flow/register_flow_actions.h"
 #include "korvex/host/actions/get_mouse_position.h"
 #include "korvex/host/actions/get_preference.h"
+#include "korvex/host/actions/object/register_object_actions.h"
 #include "korvex/host/actions/has_preference.h"
 #include "korvex/host/actions/read_button.h"
 #include "korvex/host/actions/resize_array.h"
@@ -87,6 +88,7 @@ void register_host(Registry& registry) {
     register_array_actions(registry);
     register_transform_actions(registry);
     register_flow_actions(registry);
+    register_object_actions(registry);
 
     register_physics(registry);
     register_render(registry);

@@ -15,22 +15,19 @@ std::string an_array(Kind kind) {
     return (name.front() == 'i' || name.front() == 'e' || name.front() == 'o' ? "an " : "a ") + name + " array";
 }
 
-std::string slot_name(Kind kind) {
-    switch (kind) {
-        case Kind::GameObject: return "gameObjectValue";
-        default: return std::string(kind_name(kind)) + "Value";
-    }
-}
-
 template <class T>
 Scalar read_slot(const Param<T>& p, Kind kind) {
     if (p.is_none())
         throw std::invalid_argument(an_array(kind) + " takes its value from " +
-                                    slot_name(kind) + ", which is not set");
+                                    ElementSlots::slot_name(kind) + ", which is not set");
     return p.value();
 }
 
 }  // namespace
+
+std::string ElementSlots::slot_name(Kind kind) {
+    return kind == Kind::GameObject ? std::string("gameObjectValue") : std::string(kind_name(kind)) + "Value";
+}
 
 void ElementSlots::describe(Fields& f, Role role) {
     const bool in = role == Role::input;

@@ -3,6 +3,8 @@
 // hold: the action reads or writes the one of its array's element kind, so that one action serves
 // arrays of every kind. Arrays of object assets, materials and enums are not served.
 
+#include <string>
+
 #include "korvex/host/values/fields.h"
 
 namespace korvex {
@@ -15,6 +17,9 @@ struct ElementSlots {
     VectorParam vectorValue;
     ColorParam colorValue;
     GameObjectParam gameObjectValue;
+
+    /// The slot's declared name for a kind: "intValue", "gameObjectValue".
+    static std::string slot_name(Kind kind);
 
     /// Whether the action reads the slots (a value to add, find…) or writes one (an element got).
     enum class Role { input, output };
