@@ -225,7 +225,13 @@ void DebugSession::thread_main() {
             const auto due = anchor_time_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
             const auto now = Clock::now();
             if (now < due) {
-                work_ready_.wait_until(lock, due, [this] { return stopping_ || !work_.empty(); });
+                // The wait for the next frame plays the checkpoint too, so that it keeps up with a
+                // run at real time; a run as fast as it can leaves no such time.
+                const auto budget = std::min<Clock::duration>(due - now, kCheckpointSlice);
+                lock.unlock();
+                const bool busy = advance_checkpoint(std::chrono::duration_cast<std::chrono::microseconds>(budget));
+                lock.lock();
+                if (!busy) work_ready_.wait_until(lock, due, [this] { return stopping_ || !work_.empty(); });
                 continue;
             }
             if (now - due > std::chrono::milliseconds(250)) {
