@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "fork_server.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +32,8 @@ constexpr auto kGrace = std::chrono::seconds(5);
 
 pid_t spawn_child(const std::string& exe, const std::vector<std::string>& args,
                   const std::vector<std::pair<int, int>>& descriptors, std::string& error) {
+    // A run of this program is forked from the fork server where there is one (fork_server.h).
+    if (pid_t forked = -1; fork_server_spawn(exe, args, descriptors, forked, error)) return forked;
     // Everything the child needs is made before the fork: between fork and exec only calls that are
     // safe in a copy of a process that may have other threads are made.
     std::vector<std::string> argv_text = args;

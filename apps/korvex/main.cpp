@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "fork_server.h"
 #include "option_choices.h"
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
@@ -186,6 +187,12 @@ int run_korvex(int argc, char** argv) {
     return status;
 }
 
+int run_and_end(int argc, char** argv) { return end_process(run_korvex(argc, argv)); }
+
 }  // namespace
 
-int main(int argc, char** argv) { return end_process(run_korvex(argc, argv)); }
+int main(int argc, char** argv) {
+    // First, so that the runs it starts begin from the state of a fresh process.
+    start_fork_server(argc, argv, run_and_end);
+    return run_and_end(argc, argv);
+}
