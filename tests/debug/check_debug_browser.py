@@ -30,6 +30,7 @@ try:
     from selenium import webdriver
     from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import Select, WebDriverWait
 except ImportError:
@@ -213,6 +214,14 @@ def main():
                 ' if (r.cells[0].textContent === "casts") return r.querySelector("td.val").textContent;')
             WebDriverWait(driver, 10).until(lambda d: casts(d) == '99')
             back += 1
+
+            # A frame chosen on the timeline is the one "back to" takes.
+            track = driver.find_element(By.CSS_SELECTOR, '.timeline .lanes svg.tl-track')
+            ActionChains(driver).move_to_element_with_offset(track, -track.size['width'] // 2 + 40, 0).click().perform()
+            cursor = driver.find_element(By.CSS_SELECTOR, '.timeline').get_attribute('data-cursor')
+            check(cursor is not None and driver.find_element(By.ID, 'lv-frame').get_attribute('value') == str(int(cursor) + 1),
+                  f'the timeline sets the frame field: cursor {cursor}, field '
+                  f'{driver.find_element(By.ID, "lv-frame").get_attribute("value")}')
 
             # The camera view, drawn with each state while it is on.
             click(driver, 'lv-camera-on')

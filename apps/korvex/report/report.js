@@ -494,6 +494,9 @@
     // An expectation may name a frame the run never reached; the cursor stays on the last one.
     st.cursor = Math.max(0, Math.min(frame, (st.sc.frames || 1) - 1));
     placeCursor(st);
+    // Live, a frame chosen on the timeline is the one "run to" and "back to" take (the state after
+    // that frame has played).
+    if (fromTimeline && live.token) $('lv-frame').value = st.cursor + 1;
     if (st.log) {
       st.log.list.draw(true);
       if (fromTimeline) {
