@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "document_store.h"
+#include "korvex/host/core/outside_text.h"
 #include "requests.h"
 #include "scene_diagnostics.h"
 
@@ -95,7 +97,13 @@ private:
             const std::string uri = next->first;
             due_.erase(next);
             lock.unlock();
-            check(uri);
+            try {
+                check(uri);
+            } catch (const std::exception& e) {
+                // The thread goes on with the other documents (memory ran out for this one, say).
+                std::fprintf(stderr, "korvex lsp: checking %s failed: %s\n", escape_controls(uri, false).c_str(),
+                             escape_controls(e.what(), false).c_str());
+            }
             lock.lock();
         }
     }
