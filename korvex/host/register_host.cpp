@@ -2,6 +2,7 @@
 
 #include "korvex/host/actions/add_to_float.h"
 #include "korvex/host/actions/add_to_int.h"
+#include "korvex/host/actions/animation/register_animation_actions.h"
 #include "korvex/host/actions/arrays/register_array_actions.h"
 #include "korvex/host/actions/call_method.h"
 #include "korvex/host/actions/compare_bool.h"
@@ -89,6 +90,7 @@ void register_host(Registry& registry) {
     register_transform_actions(registry);
     register_flow_actions(registry);
     register_object_actions(registry);
+    register_animation_actions(registry);
 
     register_physics(registry);
     register_render(registry);

@@ -58,6 +58,8 @@ void AnimationPlayer::describe_state(Fields& fields) {
     fields.add("currentClip", current_name_, {.help = "the clip played last; empty when none was"});
     fields.add("time", time_, {.help = "the current clip's time in seconds, within its cycle"});
     fields.add("playing", playing_, {.help = "the current clip is playing"});
+    fields.add("weight", weight_, {.help = "the current clip's weight, below 1 while a crossfade runs"});
+    fields.add("fadingClip", fading_name_, {.help = "the clip fading out in a crossfade; empty when none"});
 }
 
 void AnimationPlayer::describe_methods(Methods& methods) {
@@ -248,7 +250,20 @@ bool AnimationPlayer::play(std::string_view clip) {
     elapsed_ = 0.0;
     time_ = 0.0f;
     ++generation_;
+    fading_name_ = Text::empty_text();
+    weight_ = 1.0f;
     sort_events();
+    return true;
+}
+
+bool AnimationPlayer::crossfade(std::string_view clip, float fade) {
+    const Text previous = current_ && playing_ ? current_name_ : Text::empty_text();
+    if (!play(clip)) return false;
+    if (!(fade > 0.0f) || !std::isfinite(fade) || previous.empty()) return true;
+    fading_name_ = previous;
+    fade_length_ = fade;
+    fade_elapsed_ = 0.0f;
+    weight_ = 0.0f;
     return true;
 }
 
@@ -256,6 +271,14 @@ void AnimationPlayer::stop() {
     playing_ = false;
     fresh_ = false;
     ++generation_;
+    fading_name_ = Text::empty_text();
+    weight_ = 1.0f;
+}
+
+std::optional<float> AnimationPlayer::length(std::string_view clip) const {
+    const std::optional<std::size_t> c = find_clip(clip);
+    if (!c || *c >= lengths_.size()) return std::nullopt;
+    return lengths_[*c];
 }
 
 std::string AnimationPlayer::current_clip() const { return current_name_.to_utf8(); }
@@ -322,6 +345,12 @@ bool AnimationPlayer::fire_span(double from, double to, bool include_from) {
 }
 
 void AnimationPlayer::advance(float dt) {
+    // The weights run on frame time, whatever the clip's speed.
+    if (!fading_name_.empty()) {
+        fade_elapsed_ += dt;
+        weight_ = std::min(fade_elapsed_ / fade_length_, 1.0f);
+        if (weight_ >= 1.0f) fading_name_ = Text::empty_text();
+    }
     if (!playing_ || !current_) return;
     const std::size_t c = *current_;
     const double length = lengths_[c];

@@ -63,6 +63,8 @@ public:
     void add_event(std::string_view clip, float time, std::string_view method, Text argument = Text::none());
 
     std::size_t clip_count() const { return clips_.size(); }
+    /// The name of clip `index` (below clip_count()).
+    std::string clip_name(std::size_t index) const { return clips_.at(index).to_utf8(); }
     /// The index of the clip named `name`, or nothing.
     std::optional<std::size_t> find_clip(std::string_view name) const;
     /// The clip's speed, or nothing for an unknown clip.
@@ -79,13 +81,30 @@ public:
     /// Plays the named clip from its start, stopping the one that played; false (and nothing
     /// changes) for an unknown clip.
     bool play(std::string_view clip);
-    /// Stops playing; the clip and its time stay as they were. Events do not fire.
+    /// Plays the named clip from its start while the clip that played fades out over `fade`
+    /// seconds of frame time: the new clip's weight runs from 0 to 1, the old one's from 1 to 0,
+    /// and the old clip holds its time and fires no events. A fade that is not a finite number
+    /// above 0 is play(clip). False (and nothing changes) for an unknown clip.
+    bool crossfade(std::string_view clip, float fade);
+    /// The current clip's weight: 1, or less while a crossfade runs.
+    float weight() const { return weight_; }
+    /// The clip fading out; empty when no crossfade runs.
+    std::string fading_clip() const { return fading_name_.to_utf8(); }
+    /// Stops playing (and any crossfade); the clip and its time stay as they were. Events do not fire.
     void stop();
     bool is_playing() const { return playing_; }
     /// The clip played last (playing or not); empty when none was.
     std::string current_clip() const;
     /// The current clip's time in seconds, from 0 to its length (a loop's time within its cycle).
     float time() const { return time_; }
+    /// Seconds of clip time since the current clip was played, not wrapped: it passes the clip's
+    /// length when the clip first reaches its end, whatever its wrap mode.
+    double elapsed() const { return elapsed_; }
+    /// The clip's length, or nothing for an unknown clip.
+    std::optional<float> length(std::string_view clip) const;
+    /// Changes with every play(), crossfade() and stop(), so that a watcher can tell that what
+    /// plays is no longer what it started.
+    std::uint64_t generation() const { return generation_; }
 
     /// Moves the clip's time on by `dt` seconds of frame time times its speed, firing the events
     /// passed; the animation pass calls it with the frame's time step.
@@ -134,6 +153,11 @@ private:
     float time_ = 0.0f;
     /// Counts play() and stop() calls, so that an event that changes what plays ends the step.
     std::uint64_t generation_ = 0;
+    /// A crossfade: the clip fading out (empty: none), its length and how far it has run.
+    Text fading_name_ = Text::empty_text();
+    float fade_length_ = 0.0f;
+    float fade_elapsed_ = 0.0f;
+    float weight_ = 1.0f;
     /// The events of the current clip by time, rebuilt by play().
     std::vector<Event> events_;
 };
