@@ -2,6 +2,7 @@
 # project against that prefix alone. Run by ctest with:
 #   -DKORVEX_BUILD=<build dir> -DCONSUMER_SOURCE=<this folder> -DWORK=<scratch dir>
 #   -DGENERATOR=<generator> -DCONFIG=<config> -DCXX=<compiler> -DCXX_FLAGS=<flags>
+#   [-DCONSUMER=<program> -DEXPECTED=<what it prints>] (default: korvex_consumer and its greeting)
 
 foreach(var KORVEX_BUILD CONSUMER_SOURCE WORK GENERATOR CXX)
   if(NOT DEFINED ${var})
@@ -33,9 +34,15 @@ run("configure" "${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE}" -B "${build}" -G "${G
     "-DCMAKE_BUILD_TYPE=${CONFIG}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run("build" "${CMAKE_COMMAND}" --build "${build}" ${config_args})
 
-find_program(consumer korvex_consumer PATHS "${build}" "${build}/${CONFIG}" NO_DEFAULT_PATH REQUIRED)
+if(NOT DEFINED CONSUMER)
+  set(CONSUMER korvex_consumer)
+endif()
+find_program(consumer ${CONSUMER} PATHS "${build}" "${build}/${CONFIG}" NO_DEFAULT_PATH REQUIRED)
 run("run" "${consumer}")
 set(expected "héllo from Consumer, frame 1, score 19\n")
+if(DEFINED EXPECTED)
+  string(REPLACE "\\n" "\n" expected "${EXPECTED}")
+endif()
 if(NOT last_output STREQUAL expected)
   message(FATAL_ERROR "consumer printed \"${last_output}\", expected \"${expected}\"")
 endif()
