@@ -9,6 +9,7 @@
 #include "korvex/host/actions/compare_float.h"
 #include "korvex/host/actions/compare_int.h"
 #include "korvex/host/actions/compare_text.h"
+#include "korvex/host/actions/convert/register_convert_actions.h"
 #include "korvex/host/actions/delete_all_preferences.h"
 #include "korvex/host/actions/delete_preference.h"
 #include "korvex/host/actions/flow/register_flow_actions.h"
@@ -16,6 +17,7 @@
 #include "korvex/host/actions/get_preference.h"
 #include "korvex/host/actions/object/register_object_actions.h"
 #include "korvex/host/actions/has_preference.h"
+#include "korvex/host/actions/math/register_math_actions.h"
 #include "korvex/host/actions/read_button.h"
 #include "korvex/host/actions/resize_array.h"
 #include "korvex/host/actions/save_preferences.h"
@@ -91,6 +93,8 @@ void register_host(Registry& registry) {
     register_flow_actions(registry);
     register_object_actions(registry);
     register_animation_actions(registry);
+    register_convert_actions(registry);
+    register_math_actions(registry);
 
     register_physics(registry);
     register_render(registry);

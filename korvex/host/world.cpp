@@ -12,6 +12,7 @@
 #include "korvex/host/render/camera.h"
 #include "korvex/host/runtime/action.h"
 #include "korvex/host/runtime/event_routing.h"
+#include "korvex/host/runtime/scene_random.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/scene/object_path.h"
 #include "korvex/host/scene/scene_access.h"
@@ -86,6 +87,7 @@ World::World(const Registry& registry, WorldSettings settings)
     services_.set_default<ParticleScene>([this] {
         return std::make_unique<ParticleScene>(*this, [this]() -> PhysicsQueries& { return physics(); });
     });
+    services_.set_default<SceneRandom>([this] { return std::make_unique<SceneRandom>(settings_.seed); });
     services_.set_default<CameraList>([] { return std::make_unique<CameraList>(); });
     routines_.set_failure_handler([this](const void*, const std::string& context, std::exception_ptr failure) {
         report_unhandled(context, failure);
@@ -103,6 +105,8 @@ void World::set_settings(WorldSettings settings) {
     if (factors_changed)
         services_.get<RenderBuffers>() = RenderBuffers(settings_.render_width_factor, settings_.render_height_factor);
     if (sleep_changed) services_.get<SleepTimeout>().set(settings_.sleep_timeout);
+    if (auto* random = services_.find<SceneRandom>(); random && random->seed() != settings_.seed)
+        random->reseed(settings_.seed);
     if (auto* budget = services_.find<MemoryBudget>()) budget->set_limit(settings_.max_memory);
 }
 

@@ -444,6 +444,8 @@ std::string scene_schema(const Registry& registry) {
                                                   {"description", "what the behaviours run on; default the build's target"}}},
                                     {"sleep_timeout", {{"type", "integer"}, {"minimum", -2},
                                                        {"description", "seconds, -1 (never sleeps) or -2 (the system setting)"}}},
+                                    {"seed", {{"type", "integer"}, {"minimum", 0}, {"maximum", 2147483647},
+                                              {"description", "seeds the scene's random numbers (PCG32); default 1"}}},
                                     {"android_player_class",
                                      {{"type", "string"}, {"pattern", "^[A-Za-z0-9_$]+(/[A-Za-z0-9_$]+)*$"},
                                       {"description", "the Java class with the static currentActivity field, in JNI form"}}},

@@ -21,6 +21,7 @@ class Input;
 class PhysicsQueries;
 class PreferenceStore;
 class Scene;
+class SceneRandom;
 class WebService;
 struct WorldSettings;
 
@@ -53,6 +54,8 @@ public:
     PreferenceStore& preferences() { return services().get<PreferenceStore>(); }
     ChecksummedPreferenceStore& checked_preferences() { return services().get<ChecksummedPreferenceStore>(); }
     const Clock& clock() { return services().get<Clock>(); }
+    /// The scene's seeded random numbers (runtime/scene_random.h).
+    SceneRandom& random() { return services().get<SceneRandom>(); }
 
 protected:
     ~BehaviourHost() = default;

@@ -27,7 +27,7 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     if (!expect_object(v, path, "settings")) return;
     check_keys(v, path,
                {"delta_time", "fixed_delta_time", "max_fixed_steps_per_frame", "screen_width", "screen_height",
-                "render_width_factor", "render_height_factor", "platform", "sleep_timeout", "android_player_class",
+                "render_width_factor", "render_height_factor", "platform", "sleep_timeout", "android_player_class", "seed",
                 "buttons", "now", "time_zone", "locale", "first_day", "week_rule"},
                "settings");
     load_time_settings(v, path);
@@ -111,6 +111,12 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
                       "expected seconds (0 or more), -1 (never sleeps) or -2 (the system setting), got " +
                           std::to_string(*n));
             else s.sleep_timeout = *n;
+        }
+    }
+    if (const json* x = member(v, "seed")) {
+        if (auto n = read_int(*x, key_path(path, "seed"))) {
+            if (*n < 0) error(key_path(path, "seed"), "expected a seed from 0 to 2147483647, got " + std::to_string(*n));
+            else s.seed = static_cast<std::uint32_t>(*n);
         }
     }
     if (const json* x = member(v, "android_player_class")) {

@@ -3,6 +3,7 @@
 // render buffers' starting factors and the platform. A plain record, so that the behaviours read
 // it through their host (BehaviourHost::settings) without the world.
 
+#include <cstdint>
 #include <string>
 
 #include <cstdint>
@@ -41,6 +42,9 @@ struct WorldSettings {
     /// The Java class whose static `currentActivity` field gives the current activity on Android,
     /// in JNI form ("com/korvex/player/KorvexPlayer"); not empty.
     std::string android_player_class = std::string(kDefaultAndroidPlayerClass);
+    /// Seeds the scene's random numbers (runtime/scene_random.h), so that runs draw the same ones;
+    /// 0 to 2147483647.
+    std::uint32_t seed = 1;
     /// The world's memory budget in bytes (services/memory_budget.h), at least
     /// MemoryBudget::kMinLimit. Set by the host (the runner's --max-memory), never by a scene file.
     std::uint64_t max_memory = MemoryBudget::kDefaultLimit;
