@@ -42,6 +42,25 @@ TEST(DocumentStore, AppliesEditsInOrderAndKnowsWhereTheTextChanged) {
     const auto now = store.current("file:///a.json");
     EXPECT_EQ(now->version, 2);
     EXPECT_EQ(now->tree.member_string(now->tree.root(), "a"), "\xF0\x9F\x9A\xAA y");
+    EXPECT_EQ(store.current("file:///a.json"), now);
+}
+
+TEST(DocumentStore, AReadingOfAnOlderTextIsNotTakenForTheCurrentOne) {
+    // The client's versions do not grow here: the store tells the texts apart by itself.
+    DocumentStore store(1024);
+    std::string refused;
+    ASSERT_TRUE(store.open("file:///a.json", "{\"a\": 1,\n \"b\": 2}", 0, refused));
+    // The checking thread takes the text, and an edit comes before its reading is kept.
+    const auto snapshot = store.snapshot("file:///a.json");
+    ASSERT_TRUE(snapshot);
+    ASSERT_TRUE(store.change("file:///a.json", 0, nlohmann::json::array({edit(1, 6, 7, "3")}), refused));
+    const auto old = std::make_shared<const Analysis>(
+        analyse(std::make_shared<const std::string>(snapshot->text), snapshot->version, snapshot->generation));
+    ASSERT_TRUE(store.adopt("file:///a.json", old));
+    EXPECT_EQ(store.latest("file:///a.json").second, 15u);
+    const auto now = store.current("file:///a.json");
+    EXPECT_NE(now, old);
+    EXPECT_EQ(now->text.text(), "{\"a\": 1,\n \"b\": 3}");
 }
 
 TEST(DocumentStore, FileUrisAsLabels) {

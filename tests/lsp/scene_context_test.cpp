@@ -15,7 +15,7 @@ const std::string kScene = R"({"format": "korvex-scene", "version": 1,
  ]})";
 
 std::shared_ptr<const Analysis> reading(const std::string& text) {
-    return std::make_shared<const Analysis>(analyse(std::make_shared<const std::string>(text), 1));
+    return std::make_shared<const Analysis>(analyse(std::make_shared<const std::string>(text), 1, 1));
 }
 
 std::vector<Role> roles(const Chain& chain) {

@@ -37,9 +37,10 @@ std::string uri_label(const std::string& uri) {
     return out;
 }
 
-Analysis analyse(std::shared_ptr<const std::string> text, int version) {
+Analysis analyse(std::shared_ptr<const std::string> text, int version, std::uint64_t generation) {
     Analysis a;
     a.version = version;
+    a.generation = generation;
     a.text = TextDocument(*text);
     a.tree = SourceTree::parse(std::move(text));
     a.scene = is_scene(a.tree);
@@ -56,8 +57,9 @@ bool DocumentStore::open(const std::string& uri, std::string text, int version, 
     e = Entry{};
     e.doc.assign(std::move(text));
     e.version = version;
+    e.generation = ++generations_;
     e.label = uri_label(uri);
-    e.edits.emplace_back(version, 0);
+    e.edits.emplace_back(e.generation, 0);
     return true;
 }
 
@@ -83,7 +85,8 @@ bool DocumentStore::change(const std::string& uri, int version, const nlohmann::
             return false;
         }
         e.doc.replace(from, to, with);
-        e.edits.emplace_back(version, from);
+        e.generation = ++generations_;
+        e.edits.emplace_back(e.generation, from);
     }
     e.version = version;
     return true;
@@ -100,10 +103,10 @@ const DocumentStore::Entry* DocumentStore::find(const std::string& uri) const {
 }
 
 void DocumentStore::keep(Entry& e, std::shared_ptr<const Analysis> analysis) {
-    if (e.analysis && e.analysis->version > analysis->version) return;
-    const int version = analysis->version;
+    if (e.analysis && e.analysis->generation > analysis->generation) return;
+    const std::uint64_t generation = analysis->generation;
     e.analysis = std::move(analysis);
-    std::erase_if(e.edits, [version](const auto& edit) { return edit.first <= version; });
+    std::erase_if(e.edits, [generation](const auto& edit) { return edit.first <= generation; });
 }
 
 std::shared_ptr<const Analysis> DocumentStore::current(const std::string& uri) {
@@ -112,9 +115,10 @@ std::shared_ptr<const Analysis> DocumentStore::current(const std::string& uri) {
     Entry& e = it->second;
     {
         const std::lock_guard lock(mutex_);
-        if (e.analysis && e.analysis->version == e.version && e.edits.empty()) return e.analysis;
+        if (e.analysis && e.analysis->generation == e.generation) return e.analysis;
     }
-    auto analysis = std::make_shared<const Analysis>(analyse(std::make_shared<const std::string>(e.doc.text()), e.version));
+    auto analysis = std::make_shared<const Analysis>(
+        analyse(std::make_shared<const std::string>(e.doc.text()), e.version, e.generation));
     const std::lock_guard lock(mutex_);
     keep(e, analysis);
     return analysis;
@@ -144,7 +148,7 @@ std::optional<Snapshot> DocumentStore::snapshot(const std::string& uri) const {
     const std::lock_guard lock(mutex_);
     const auto it = documents_.find(uri);
     if (it == documents_.end()) return std::nullopt;
-    return Snapshot{uri, it->second.doc.text(), it->second.version, it->second.label, encoding_};
+    return Snapshot{uri, it->second.doc.text(), it->second.version, it->second.generation, it->second.label, encoding_};
 }
 
 bool DocumentStore::adopt(const std::string& uri, std::shared_ptr<const Analysis> analysis) {

@@ -5,6 +5,7 @@
 // copies a document's text and hands back its reading under the store's lock.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@ struct Snapshot {
     std::string uri;
     std::string text;
     int version = 0;
+    /// The store's count of the document's texts (the client's versions need not grow).
+    std::uint64_t generation = 0;
     /// What the loader's messages call the document: its path for a file: URI.
     std::string label;
     PositionEncoding encoding = PositionEncoding::utf16;
@@ -33,13 +36,14 @@ struct Snapshot {
 /// A reading of one version of a document.
 struct Analysis {
     int version = 0;
+    std::uint64_t generation = 0;
     TextDocument text;
     SourceTree tree;
     bool scene = false;
 };
 
 /// Reads a document's text at `version`.
-Analysis analyse(std::shared_ptr<const std::string> text, int version);
+Analysis analyse(std::shared_ptr<const std::string> text, int version, std::uint64_t generation);
 
 /// The path of a file: URI (percent escapes decoded), or the URI itself.
 std::string uri_label(const std::string& uri);
@@ -51,10 +55,11 @@ public:
     struct Entry {
         TextDocument doc;
         int version = 0;
+        std::uint64_t generation = 0;
         std::string label;
-        /// The start of each edit since the document was opened, with the version it made; those
-        /// that the reading in `analysis` already holds are dropped.
-        std::vector<std::pair<int, std::size_t>> edits;
+        /// The start of each edit since the document was opened, with the generation it made;
+        /// those that the reading in `analysis` already holds are dropped.
+        std::vector<std::pair<std::uint64_t, std::size_t>> edits;
         std::shared_ptr<const Analysis> analysis;
     };
 
@@ -88,6 +93,7 @@ private:
     void keep(Entry& entry, std::shared_ptr<const Analysis> analysis);
     std::size_t max_document_;
     PositionEncoding encoding_ = PositionEncoding::utf16;
+    std::uint64_t generations_ = 0;
     mutable std::mutex mutex_;
     std::map<std::string, Entry> documents_;
 };

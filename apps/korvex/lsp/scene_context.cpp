@@ -139,8 +139,9 @@ std::unique_ptr<CursorContext> cursor_context(std::shared_ptr<const Analysis> la
         if (checkpoint != SourceTree::kNone &&
             (old.node(checkpoint).kind == Kind::object || old.node(checkpoint).kind == Kind::array)) {
             ctx->fresh = std::make_unique<SourceTree>(SourceTree::parse_view(text, old.node(checkpoint).begin, true));
-            const SourceTree::Node& r = ctx->fresh->node(ctx->fresh->root());
-            if (ctx->fresh->root() == SourceTree::kNone || offset > r.end || offset < r.begin) ctx->fresh.reset();
+            const std::uint32_t r = ctx->fresh->root();
+            if (r == SourceTree::kNone || offset > ctx->fresh->node(r).end || offset < ctx->fresh->node(r).begin)
+                ctx->fresh.reset();
         }
         if (!ctx->fresh) {
             ctx->fresh = std::make_unique<SourceTree>(SourceTree::parse_view(text));

@@ -113,9 +113,10 @@ private:
         if (!snapshot) return;
         const auto text = std::make_shared<const std::string>(std::move(snapshot->text));
         // The reading and the loader's check go side by side: each takes about half of the time.
-        auto reading = std::async(std::launch::async, [text, version = snapshot->version] {
-            return std::make_shared<const Analysis>(analyse(text, version));
-        });
+        auto reading =
+            std::async(std::launch::async, [text, version = snapshot->version, generation = snapshot->generation] {
+                return std::make_shared<const Analysis>(analyse(text, version, generation));
+            });
         // A text that does not even mention the format is no scene, and not worth the check.
         std::optional<SceneCheck> result;
         std::string failure;
