@@ -215,7 +215,9 @@ def main():
             WebDriverWait(driver, 10).until(lambda d: casts(d) == '99')
             back += 1
 
-            # A frame chosen on the timeline is the one "back to" takes.
+            # A frame chosen on the timeline is the one "back to" takes (once the page has drawn
+            # the data of this frame, so that the timeline clicked is the one that stays).
+            wait_data(driver, back)
             track = driver.find_element(By.CSS_SELECTOR, '.timeline .lanes svg.tl-track')
             ActionChains(driver).move_to_element_with_offset(track, -track.size['width'] // 2 + 40, 0).click().perform()
             cursor = driver.find_element(By.CSS_SELECTOR, '.timeline').get_attribute('data-cursor')
