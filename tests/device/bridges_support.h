@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/device/register_device.h"
 #include "korvex/host/core/log.h"
 #include "korvex/host/register_host.h"
@@ -30,16 +31,11 @@ public:
     }
 };
 
-inline const Registry& device_test_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_device(r);
-        r.add_action<RecordEventData>("Test");
-        return r;
-    }();
-    return registry;
+inline void register_device_tests(Registry& r) {
+    register_device(r);
+    r.add_action<RecordEventData>("Test");
 }
+inline const Registry& device_test_registry() { return suite_registry<register_device_tests>(); }
 
 /// The scene file's header and closing around `objects`, a JSON array's members.
 inline std::string scene_of(const std::string& objects, const std::string& rest = {}) {

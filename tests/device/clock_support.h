@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/device/register_device.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
@@ -18,25 +19,11 @@
 
 namespace korvex::test {
 
-inline const Registry& clock_test_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_device(r);
-        return r;
-    }();
-    return registry;
-}
+inline const Registry& clock_test_registry() { return suite_registry<register_device>(); }
 
-class ClockWorld : public testing::Test {
+class ClockWorld : public BehaviourWorld {
 protected:
-    ClockWorld() { make_world(); }
-
-    World& make_world() {
-        world_ = std::make_unique<World>(clock_test_registry());
-        return *world_;
-    }
-    World& world() { return *world_; }
+    ClockWorld() : BehaviourWorld(clock_test_registry()) {}
 
     /// Loads `json` into the world; the test fails with the load's errors when there are any.
     void load(const std::string& json) {
@@ -56,14 +43,6 @@ protected:
         if (!v) throw std::runtime_error("no variable " + name);
         return *v;
     }
-    std::vector<std::string> logged(LogLevel level) const {
-        std::vector<std::string> out;
-        for (const ActionLogEntry& e : world_->action_log().entries())
-            if (e.level == level) out.push_back(e.text);
-        return out;
-    }
-
-    std::unique_ptr<World> world_;
 };
 
 }  // namespace korvex::test

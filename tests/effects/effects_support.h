@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/behaviour_world.h"
 #include "korvex/effects/register_effects.h"
 #include "korvex/host/backends/text/shaped_text_measurement.h"
 #include "korvex/host/register_host.h"
@@ -13,15 +14,7 @@
 
 namespace korvex::test {
 
-inline const Registry& effects_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_effects(r);
-        return r;
-    }();
-    return registry;
-}
+inline const Registry& effects_registry() { return suite_registry<register_effects>(); }
 
 /// The default measurement, with a count of the measurements asked of it.
 class CountingMeasurement final : public TextMeasurement {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/hierarchy/register_hierarchy.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
@@ -18,27 +19,16 @@
 
 namespace korvex::test {
 
-inline const Registry& hierarchy_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_hierarchy(r);
-        return r;
-    }();
-    return registry;
-}
+inline const Registry& hierarchy_registry() { return suite_registry<register_hierarchy>(); }
 
-class HierarchyWorld : public testing::Test {
+class HierarchyWorld : public BehaviourWorld {
 protected:
-    HierarchyWorld() { make_world(); }
+    HierarchyWorld() : BehaviourWorld(hierarchy_registry()) {}
 
     World& make_world() {
         machine_ = nullptr;
-        world_ = std::make_unique<World>(hierarchy_registry());
-        return *world_;
+        return BehaviourWorld::make_world();
     }
-    World& world() { return *world_; }
-    Scene& scene() { return world_->scene(); }
 
     GameObject& object(const std::string& name, GameObject* parent = nullptr, bool active = true) {
         GameObject& g = scene().create(name, parent ? &parent->transform() : nullptr);
@@ -71,15 +61,6 @@ protected:
     }
     void leave() { machine().send_event("LEAVE"); }
 
-    /// The action log's texts at `level`, in order.
-    std::vector<std::string> logged(LogLevel level) const {
-        std::vector<std::string> out;
-        for (const ActionLogEntry& e : world_->action_log().entries())
-            if (e.level == level) out.push_back(e.text);
-        return out;
-    }
-
-    std::unique_ptr<World> world_;
     StateMachine* machine_ = nullptr;
     State* run_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/core/log.h"
 #include "korvex/host/core/trace.h"
 #include "korvex/host/physics/collider.h"
@@ -20,15 +21,7 @@
 
 namespace korvex::test {
 
-inline const Registry& spatial_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_spatial(r);
-        return r;
-    }();
-    return registry;
-}
+inline const Registry& spatial_registry() { return suite_registry<register_spatial>(); }
 
 /// Keeps the events machines receive as "NAME outcome", and the debug lines drawn, in order.
 class EventTrace final : public TraceSink {
