@@ -18,6 +18,7 @@
 #include "korvex/host/actions/object/register_object_actions.h"
 #include "korvex/host/actions/has_preference.h"
 #include "korvex/host/actions/math/register_math_actions.h"
+#include "korvex/host/actions/physics/register_physics_actions.h"
 #include "korvex/host/actions/read_button.h"
 #include "korvex/host/actions/resize_array.h"
 #include "korvex/host/actions/save_preferences.h"
@@ -95,6 +96,7 @@ void register_host(Registry& registry) {
     register_animation_actions(registry);
     register_convert_actions(registry);
     register_math_actions(registry);
+    register_physics_actions(registry);
 
     register_physics(registry);
     register_render(registry);

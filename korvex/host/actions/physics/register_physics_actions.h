@@ -1,0 +1,7 @@
+#pragma once
+// Registers the actions on rigid bodies.
+
+namespace korvex {
+class Registry;
+void register_physics_actions(Registry& registry);
+}  // namespace korvex
