@@ -357,6 +357,22 @@ def main():
         dbg.stop()
         check(opened == dbg.url, f'--open opens the address: {opened!r}, printed {dbg.url!r}')
 
+    # Another address of this machine, where there is one: a warning, and the Host it names.
+    other = None
+    try:
+        names = subprocess.run(['hostname', '-I'], capture_output=True, text=True, timeout=10).stdout.split()
+        other = next((a for a in names if '.' in a and not a.startswith('127.')), None)
+    except (OSError, subprocess.SubprocessError):
+        pass
+    if other:
+        dbg = Debugger(korvex, SCENE, '--bind', other)
+        status = dbg.request('GET', '/state')[0]
+        refused = dbg.request('GET', '/state', headers={'Host': '127.0.0.1:' + str(dbg.port)})[0]
+        err = dbg.stop()
+        check(dbg.hostname == other and 'warning' in err and other in err, f'--bind {other} warns: {err!r}')
+        check(status == 200 and refused == 403, f'--bind {other}: its own Host {status}, another {refused}')
+        check(dbg.token not in err, 'the warning holds the token')
+
     for address in ('0.0.0.0', '::', 'localhost', '300.1.1.1'):
         r = subprocess.run([korvex, 'debug', str(SCENE), '--bind', address], capture_output=True, text=True, timeout=30)
         check(r.returncode == 2 and '--bind' in r.stderr, f'--bind {address}: {r.returncode} {r.stderr!r}')
