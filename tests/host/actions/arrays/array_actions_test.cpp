@@ -1,5 +1,6 @@
 // The array actions, loaded from scene JSON and run over frames.
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -165,6 +166,38 @@ TEST_F(ArrayActions, ForEachOverAnEmptyArrayOrOneThatShrinks) {
         EXPECT_EQ(state(), "End");
         EXPECT_EQ(value("n"), c.loops);
     }
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(ArrayActions, ShuffleIsASeededPermutation) {
+    const auto shuffled = [&](const char* array, int seed) {
+        EXPECT_TRUE(load_objects(machine_object(
+                                     R"({"name": "a", "type": "int[]", "value": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]},
+                                        {"name": "one", "type": "text[]", "value": ["x"]}, {"name": "none", "type": "int[]"})",
+                                     std::string(R"({"name": "Run", "actions": [{"class": "ArrayShuffle", "params": {"array": {"var": ")") +
+                                         array + R"("}}}]})"),
+                                 R"({"delta_time": 0.1, "seed": )" + std::to_string(seed) + "}")
+                        .ok());
+        world_->step();
+        return value(array);
+    };
+    const std::string first = shuffled("a", 7);
+    EXPECT_EQ(shuffled("a", 7), first);  // the same seed, the same order
+    EXPECT_NE(first, "[0,1,2,3,4,5,6,7,8,9]");
+    EXPECT_NE(shuffled("a", 8), first);
+    // A permutation: every element once.
+    Array& a = m().find_variable("a")->array();
+    std::vector<int> sorted;
+    for (std::size_t i = 0; i < a.size(); ++i) sorted.push_back(a.get<int>(i));
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(shuffled("one", 7), R"(["x"])");
+    EXPECT_EQ(shuffled("none", 7), "[]");
 }
 
 }  // namespace

@@ -114,3 +114,37 @@ TEST_F(FlowActions, TheLoaderRefusesRangesThatCannotWork) {
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(FlowActions, ARandomWaitDrawsFromTheSeededGeneratorAtEachEntry) {
+    struct Case {
+        const char* params;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Equal bounds: the wait of a Wait of that time.
+        {R"("minTime": 0.2, "maxTime": 0.2)", {"Run", "Run", "Over"}},
+        {R"("minTime": 0, "maxTime": 0)", {"Over"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        ASSERT_TRUE(load_run(std::string(R"({"class": "RandomWait", "params": {"finishEvent": "OVER", )") + c.params + "}}").ok());
+        EXPECT_EQ(frames(static_cast<int>(c.expected.size())), c.expected);
+    }
+    // The same seed draws the same time; the draw lies between the bounds.
+    std::vector<float> drawn;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(load_run(R"({"class": "RandomWait", "params": {"minTime": 1, "maxTime": 3}})").ok());
+        world_->step();
+        Fields state;
+        m().active_state()->actions().at(0)->describe_state(state);
+        drawn.push_back(*std::get<float*>(state.find("drawnTime")->target));
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_GE(drawn[0], 1.0f);
+    EXPECT_LT(drawn[0], 3.0f);
+}
+
+}  // namespace
+}  // namespace korvex::test
