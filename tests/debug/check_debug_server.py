@@ -344,7 +344,8 @@ def main():
     check(dbg.token not in err, 'the token is written to standard error')
     check(dbg.proc.returncode == 0, f'the debugger ends cleanly on SIGTERM: {dbg.proc.returncode} {err[-500:]}')
 
-    # --open starts the system's browser on the address: a stand-in xdg-open notes what it got.
+    # --open starts the system's browser on a page of this user's alone that leads to the address,
+    # so that the token is on no command line; the page goes with the debugger.
     with tempfile.TemporaryDirectory() as work:
         opener = pathlib.Path(work) / 'xdg-open'
         opener.write_text('#!/bin/sh\necho "$@" > "$(dirname "$0")/opened"\n')
@@ -354,8 +355,16 @@ def main():
         while not (pathlib.Path(work) / 'opened').exists() and time.time() < deadline:
             time.sleep(0.05)
         opened = (pathlib.Path(work) / 'opened').read_text().strip() if (pathlib.Path(work) / 'opened').exists() else ''
+        page = pathlib.Path(opened) if opened.startswith('/') else None
+        page_text = page.read_text() if page and page.is_file() else ''
+        page_mode = page.stat().st_mode & 0o777 if page and page.is_file() else None
+        folder_mode = page.parent.stat().st_mode & 0o777 if page and page.is_file() else None
         dbg.stop()
-        check(opened == dbg.url, f'--open opens the address: {opened!r}, printed {dbg.url!r}')
+        check(dbg.token not in opened, f'--open puts the token on the browser\'s command line: {opened!r}')
+        check(f'url={dbg.url}"' in page_text, f'--open opens a page that leads to the address: {page_text!r}')
+        check(page_mode == 0o600 and folder_mode == 0o700,
+              f'the page and its folder are the user\'s alone: {page_mode and oct(page_mode)} {folder_mode and oct(folder_mode)}')
+        check(page is not None and not page.exists(), 'the page is removed when the debugger ends')
 
     # Another address of this machine, where there is one: a warning, and the Host it names.
     other = None

@@ -1,11 +1,16 @@
 // `korvex debug FILE`: the scene under the debugger, watched and steered from a page in the
 // browser (docs/debugging.md).
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,9 +40,54 @@ int bad_input(const std::string& message) {
     return kExitBadInput;
 }
 
-/// Starts the system's browser on `url`, without a shell between.
-void open_browser(const std::string& url) {
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+/// A page that sends the browser on to the debugger's address, in a folder only this user can read.
+/// The browser is started on this file rather than on the address itself, so that the token never
+/// stands on a command line, where every user of the machine can read it (`ps`). Removed when the
+/// debugger ends.
+class RedirectPage {
+public:
+    explicit RedirectPage(const std::string& url) {
+        const char* base = std::getenv("XDG_RUNTIME_DIR");
+        std::string folder = std::string(base && *base ? base : "/tmp") + "/korvex-debug-XXXXXX";
+        if (!::mkdtemp(folder.data())) return;
+        folder_ = folder;
+        const std::string path = folder_ + "/open.html";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        std::string href;  // the address as an attribute's value
+        for (char c : url) {
+            switch (c) {
+                case '&': href += "&amp;"; break;
+                case '"': href += "&quot;"; break;
+                case '<': href += "&lt;"; break;
+                case '>': href += "&gt;"; break;
+                default: href += c;
+            }
+        }
+        const std::string page = "<!DOCTYPE html><meta charset=\"utf-8\"><title>korvex debug</title>"
+                                 "<meta http-equiv=\"refresh\" content=\"0;url=" + href + "\">"
+                                 "<a href=\"" + href + "\">korvex debug</a>\n";
+        const bool whole = ::write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size());
+        if (::close(fd) == 0 && whole) path_ = path;
+    }
+    ~RedirectPage() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    RedirectPage(const RedirectPage&) = delete;
+    RedirectPage& operator=(const RedirectPage&) = delete;
+
+    /// The page's path, empty when it could not be written.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+/// Starts the system's browser on `target` (a file or an address), without a shell between.
+void open_browser(const std::string& target) {
+    const char* argv[] = {"xdg-open", target.c_str(), nullptr};
     pid_t pid = 0;
     if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
         std::fprintf(stderr, "korvex debug: could not start a browser (xdg-open); open the address above\n");
@@ -92,7 +142,14 @@ int debug(const DebugOptions& o, const Registry& registry) {
     // The one place the token is shown.
     std::printf("korvex debug: %s\n", server.url().c_str());
     std::fflush(stdout);
-    if (o.open) open_browser(server.url());
+    std::unique_ptr<RedirectPage> redirect;
+    if (o.open) {
+        redirect = std::make_unique<RedirectPage>(server.url());
+        if (redirect->path().empty())
+            std::fprintf(stderr, "korvex debug: could not write the page that opens the browser; open the address above\n");
+        else
+            open_browser(redirect->path());
+    }
 
     std::thread stopper([&] {
         int signal = 0;
