@@ -29,15 +29,6 @@ void TransformAction::describe_repeat(Fields& f, bool with_every_frame) {
                                       "after every update)"});
 }
 
-Vector3 TransformAction::compose(Vector3 base, const VectorParam& vector, const FloatParam& x, const FloatParam& y,
-                                 const FloatParam& z) {
-    if (!vector.is_none()) base = vector.value();
-    if (!x.is_none()) base.x = x.value();
-    if (!y.is_none()) base.y = y.value();
-    if (!z.is_none()) base.z = z.value();
-    return base;
-}
-
 void TransformAction::store(Vector3 v, VectorParam& vector, FloatParam& x, FloatParam& y, FloatParam& z) {
     if (!vector.is_none()) vector.set(v);
     if (!x.is_none()) x.set(v.x);

@@ -39,7 +39,13 @@ protected:
     void describe_repeat(Fields& f, bool with_every_frame = true);
     /// `base` with the parts that are set: the whole vector, then each of x, y and z over it.
     static Vector3 compose(Vector3 base, const VectorParam& vector, const FloatParam& x, const FloatParam& y,
-                           const FloatParam& z);
+                           const FloatParam& z) {
+        if (!vector.is_none()) base = vector.value();
+        if (!x.is_none()) base.x = x.value();
+        if (!y.is_none()) base.y = y.value();
+        if (!z.is_none()) base.z = z.value();
+        return base;
+    }
     /// Writes `v` into each output that is set.
     static void store(Vector3 v, VectorParam& vector, FloatParam& x, FloatParam& y, FloatParam& z);
     /// One run on the object's transform; `step` is the seconds the run stands for (the frame or
