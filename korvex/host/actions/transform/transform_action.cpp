@@ -45,8 +45,9 @@ void TransformAction::on_preprocess() {
 void TransformAction::on_enter() {
     missing_logged_ = false;
     if (everyFrame) return;
-    run(world().delta_time());
+    // Finished first: the run may send an event whose transition enters this same state again.
     finish();
+    run(world().delta_time());
 }
 
 void TransformAction::on_update() {
