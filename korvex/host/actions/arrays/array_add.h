@@ -16,6 +16,7 @@ public:
         describe_array(f, "array to append to");
         value.describe(f, ElementSlots::Role::input);
     }
+    void check_params(const Registry&, std::vector<ParamProblem>& problems) const override { check_slot(value, problems); }
     void on_enter() override {
         Array& a = array.array();
         a.push_back(value.read(a.element()));

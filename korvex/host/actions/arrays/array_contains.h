@@ -27,6 +27,7 @@ public:
         f.add("falseEvent", falseEvent, {.help = "sent when it does not"});
         f.add("everyFrame", everyFrame, {.help = "test again every frame"});
     }
+    void check_params(const Registry&, std::vector<ParamProblem>& problems) const override { check_slot(value, problems); }
     void on_enter() override {
         test();
         if (!everyFrame) finish();

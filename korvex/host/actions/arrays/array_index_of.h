@@ -25,6 +25,7 @@ public:
         f.add("notFoundEvent", notFoundEvent, {.help = "sent when no element equals the value"});
         f.add("everyFrame", everyFrame, {.help = "search again every frame"});
     }
+    void check_params(const Registry&, std::vector<ParamProblem>& problems) const override { check_slot(value, problems); }
     void on_enter() override {
         search();
         if (!everyFrame) finish();

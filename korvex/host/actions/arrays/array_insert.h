@@ -21,6 +21,7 @@ public:
         value.describe(f, ElementSlots::Role::input);
         f.add("outOfRangeEvent", outOfRangeEvent, {.help = "sent when the index is outside 0 to the size"});
     }
+    void check_params(const Registry&, std::vector<ParamProblem>& problems) const override { check_slot(value, problems); }
     void on_enter() override {
         Array& a = array.array();
         const Scalar v = value.read(a.element());

@@ -16,6 +16,7 @@ public:
     EventParam notFoundEvent;
 
     void describe(Fields& f) override;
+    void check_params(const Registry&, std::vector<ParamProblem>& problems) const override { check_slot(value, problems); }
     void on_enter() override;
 };
 

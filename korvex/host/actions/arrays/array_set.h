@@ -23,6 +23,7 @@ public:
         f.add("outOfRangeEvent", outOfRangeEvent, {.help = "sent when the index is no element's"});
         f.add("everyFrame", everyFrame, {.help = "write again every frame"});
     }
+    void check_params(const Registry&, std::vector<ParamProblem>& problems) const override { check_slot(value, problems); }
     void on_enter() override {
         put();
         if (!everyFrame) finish();

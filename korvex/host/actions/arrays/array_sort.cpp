@@ -28,6 +28,12 @@ bool less(const Scalar& x, const Scalar& y, bool descending) {
     return descending ? gt : lt;
 }
 
+bool sortable(Kind k) { return k == Kind::Int || k == Kind::Float || k == Kind::Text; }
+
+std::string unsortable(Kind k) {
+    return "a " + std::string(kind_name(k)) + " array cannot be sorted (int, float or text)";
+}
+
 }  // namespace
 
 void ArraySort::describe(Fields& f) {
@@ -35,11 +41,14 @@ void ArraySort::describe(Fields& f) {
     f.add("descending", descending, {.help = "largest first; NaN still last"});
 }
 
+void ArraySort::check_params(const Registry&, std::vector<ParamProblem>& problems) const {
+    if (array.variable() && !sortable(array.element())) problems.push_back({"array", unsortable(array.element())});
+}
+
 void ArraySort::on_enter() {
     Array& a = array.array();
     const Kind k = a.element();
-    if (k != Kind::Int && k != Kind::Float && k != Kind::Text)
-        throw std::invalid_argument("a " + std::string(kind_name(k)) + " array cannot be sorted (int, float or text)");
+    if (!sortable(k)) throw std::invalid_argument(unsortable(k));
     std::vector<Scalar> items = a.items();
     std::stable_sort(items.begin(), items.end(), [&](const Scalar& x, const Scalar& y) { return less(x, y, descending); });
     a.clear();

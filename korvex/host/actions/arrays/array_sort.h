@@ -14,6 +14,8 @@ public:
     bool descending = false;
 
     void describe(Fields& f) override;
+    /// An array variable of another kind than int, float or text is refused at load.
+    void check_params(const Registry&, std::vector<ParamProblem>& problems) const override;
     /// Another element kind is a host failure: the hook stops there and the array is unchanged.
     void on_enter() override;
 };

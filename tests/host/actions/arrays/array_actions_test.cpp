@@ -118,11 +118,21 @@ TEST_F(ArrayActions, AnIndexOutsideTheArrayIsLoggedWithTheSize) {
     EXPECT_EQ(state(), "Done");  // no event given: the action still finishes
 }
 
-TEST_F(ArrayActions, AValueSlotOfAnotherKindIsAHostFailureThatChangesNothing) {
-    ASSERT_TRUE(load_run(R"({"class": "ArrayAdd", "params": {"array": {"var": "ints"}, "textValue": "x"}})").ok());
+TEST_F(ArrayActions, AValueSlotOfAnotherKindIsRefusedAtLoadOrIsAHostFailure) {
+    // An array variable's kind is known when the scene loads.
+    const LoadResult wrong = load_run(R"({"class": "ArrayAdd", "params": {"array": {"var": "ints"}, "textValue": "x"}})");
+    EXPECT_THAT(first_error(wrong),
+                testing::HasSubstr("params/array: an int array takes its value from intValue, which is not set"));
+    const LoadResult sort = load_run(R"({"class": "ArraySort", "params": {"array": {"var": "colors"}}})");
+    EXPECT_THAT(first_error(sort), testing::HasSubstr("params/array: a color array cannot be sorted (int, float or text)"));
+    const LoadResult get = load_run(R"({"class": "ArrayGet", "params": {"array": {"var": "texts"}, "intValue": {"var": "i"}}})");
+    EXPECT_THAT(first_error(get), testing::HasSubstr("a text array takes its value from textValue, which is not set"));
+
+    // A constant array is checked when the action runs: the hook stops, nothing changes.
+    ASSERT_TRUE(load_run(R"({"class": "ArrayIndexOf", "params": {"array": [1, 2], "textValue": "x", "storeIndex": {"var": "i"}}})").ok());
     world_->step();
-    EXPECT_THAT(log_text(), testing::HasSubstr("an int array takes its value from intValue, which is not set"));
-    EXPECT_EQ(value("ints"), "[3,1,2,1]");
+    EXPECT_THAT(log_text(), testing::HasSubstr("takes its value from"));
+    EXPECT_EQ(value("i"), "9");
     EXPECT_EQ(state(), "Run");
 }
 
