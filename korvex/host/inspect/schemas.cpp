@@ -77,6 +77,16 @@ std::string dump_schema() {
         "measure": {"type": "string"}
       }
     },
+    "random": {
+      "type": "object",
+      "description": "present once the run made the scene's seeded random generator (a random action drew)",
+      "required": ["seed", "draws"],
+      "additionalProperties": false,
+      "properties": {
+        "seed": {"type": "integer", "minimum": 0},
+        "draws": {"type": "integer", "minimum": 0}
+      }
+    },
     "machines": {"type": "array", "items": {"$ref": "#/$defs/machine"}},
     "objects": {"type": "array", "items": {"$ref": "#/$defs/object"}},
     "materials": {"type": "array", "items": {"$ref": "#/$defs/material"}},

@@ -12,6 +12,7 @@
 #include "korvex/host/inspect/object_path.h"
 #include "korvex/host/inspect/value_json.h"
 #include "korvex/host/render/mesh.h"
+#include "korvex/host/runtime/scene_random.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/services/calendar_system.h"
 #include "korvex/host/services/clock.h"
@@ -219,6 +220,9 @@ void add_device_json(const World& world, Json& root) {
     }
     if (const MemoryStatistics* memory = services.find<MemoryStatistics>())
         root["memory"] = {{"allocated_bytes", memory->allocated_bytes()}, {"measure", memory->measure()}};
+    // The seeded generator once something drew from it: where the sequence stands.
+    if (const SceneRandom* random = services.find<SceneRandom>())
+        root["random"] = {{"seed", random->seed()}, {"draws", random->draws()}};
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "korvex/host/actions/math/vector_normalize.h"
 #include "korvex/host/runtime/scene_random.h"
 #include "korvex/host/scene_file/scene_loader.h"
+#include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/register_host.h"
 
 namespace korvex::test {
@@ -197,6 +198,20 @@ TEST(RandomActionsTest, RunsWithTheSameSeedDrawTheSameAndTheWeightsHold) {
     EXPECT_EQ(run(""), first);
     EXPECT_EQ(run(R"("seed": 1)"), first);  // 1 is the default
     EXPECT_NE(run(R"("seed": 2)"), first);
+}
+
+TEST(RandomActionsTest, TheDumpShowsTheSeedAndTheDrawsOnceAnActionDrew) {
+    Registry registry;
+    register_host(registry);
+    World quiet(registry);
+    EXPECT_FALSE(world_json(quiet).contains("random"));
+    World world(registry);
+    ASSERT_TRUE(load_scene_text(random_scene(R"("seed": 9)"), "dice.json", world).ok());
+    world.run(1);
+    const auto dump = world_json(world);
+    ASSERT_TRUE(dump.contains("random"));
+    EXPECT_EQ(dump["random"]["seed"], 9);
+    EXPECT_GE(dump["random"]["draws"].get<int>(), 2);  // the int and the event of the first roll
 }
 
 TEST(RandomActionsTest, ANegativeSeedIsALoadError) {
