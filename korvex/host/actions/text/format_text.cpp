@@ -20,7 +20,7 @@ void FormatText::on_enter() {
 }
 
 void FormatText::run() {
-    const std::string error = fill(format.value().view());
+    const std::string error = fill(format.value().view(), arguments, scratch_);
     store_text(storeResult, scratch_);
     if (error.empty()) {
         last_error_.clear();
@@ -31,8 +31,15 @@ void FormatText::run() {
     send_event(errorEvent);
 }
 
-std::string FormatText::fill(std::u16string_view fmt) {
-    scratch_.clear();
+void FormatText::check_params(const Registry&, std::vector<ParamProblem>& problems) const {
+    if (format.is_bound()) return;
+    std::u16string out;
+    if (std::string error = fill(format.value().view(), arguments, out); !error.empty())
+        problems.push_back({"format", std::move(error)});
+}
+
+std::string FormatText::fill(std::u16string_view fmt, const std::vector<TextParam>& args, std::u16string& out) {
+    out.clear();
     std::string error;
     auto fail = [&](std::string message) {
         if (error.empty()) error = "format " + quote_outside(utf16_to_utf8(fmt)) + ": " + std::move(message);
@@ -46,16 +53,16 @@ std::string FormatText::fill(std::u16string_view fmt) {
                 fail("a '}' at " + std::to_string(i) + " closes no placeholder (write }} for a brace)");
                 ++i;
             }
-            scratch_.push_back(u'}');
+            out.push_back(u'}');
             continue;
         }
         if (c != u'{') {
-            scratch_.push_back(c);
+            out.push_back(c);
             ++i;
             continue;
         }
         if (i + 1 < fmt.size() && fmt[i + 1] == u'{') {
-            scratch_.push_back(u'{');
+            out.push_back(u'{');
             i += 2;
             continue;
         }
@@ -65,16 +72,16 @@ std::string FormatText::fill(std::u16string_view fmt) {
         while (j < fmt.size() && j - i <= 9 && fmt[j] >= u'0' && fmt[j] <= u'9') index = index * 10 + (fmt[j++] - u'0');
         if (j == i + 1 || j >= fmt.size() || fmt[j] != u'}') {
             fail("a '{' at " + std::to_string(i) + " opens no placeholder {0}, {1}… (write {{ for a brace)");
-            scratch_.push_back(u'{');
+            out.push_back(u'{');
             ++i;
             continue;
         }
-        if (index >= arguments.size()) {
-            fail("placeholder {" + std::to_string(index) + "} has no argument (" + std::to_string(arguments.size()) +
+        if (index >= args.size()) {
+            fail("placeholder {" + std::to_string(index) + "} has no argument (" + std::to_string(args.size()) +
                  " given)");
-            scratch_.append(fmt.substr(i, j + 1 - i));
+            out.append(fmt.substr(i, j + 1 - i));
         } else {
-            scratch_.append(arguments[index].value().view());
+            out.append(args[index].value().view());
         }
         i = j + 1;
     }

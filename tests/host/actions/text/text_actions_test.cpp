@@ -21,7 +21,8 @@ struct TextCase {
 constexpr const char* kVariables = R"({"name": "a", "type": "text", "value": "a,b,,c"},
     {"name": "b", "type": "text", "value": "x"}, {"name": "out", "type": "text", "value": "old"},
     {"name": "n", "type": "int", "value": -1}, {"name": "yes", "type": "bool"},
-    {"name": "list", "type": "text[]", "value": ["α", null, "😀"]}, {"name": "none", "type": "text"})";
+    {"name": "list", "type": "text[]", "value": ["α", null, "😀"]}, {"name": "none", "type": "text"},
+    {"name": "f1", "type": "text", "value": "{0}+{2}"}, {"name": "f2", "type": "text", "value": "{99999999999999}{x}}"})";
 
 TEST_F(TextActions, EachActionOverItsEdgeCases) {
     const std::vector<TextCase> cases = {
@@ -39,11 +40,11 @@ TEST_F(TextActions, EachActionOverItsEdgeCases) {
              "storeResult": {"var": "out"}}})",
          {{"out", R"("y{x}y")"}}},
         {"format: a placeholder past the arguments stays as written and sends the error event",
-         R"({"class": "FormatText", "params": {"format": "{0}+{2}", "arguments": ["z"], "storeResult": {"var": "out"},
+         R"({"class": "FormatText", "params": {"format": {"var": "f1"}, "arguments": ["z"], "storeResult": {"var": "out"},
              "errorEvent": "BAD"}})",
          {{"out", R"("z+{2}")"}}, "Bad"},
         {"format: an unmatched brace and a huge index are errors, not crashes",
-         R"({"class": "FormatText", "params": {"format": "{99999999999999}{x}}", "storeResult": {"var": "out"},
+         R"({"class": "FormatText", "params": {"format": {"var": "f2"}, "storeResult": {"var": "out"},
              "errorEvent": "BAD"}})",
          {{"out", R"("{99999999999999}{x}")"}}, "Bad"},
         {"length counts a surrogate pair once",
@@ -119,6 +120,14 @@ TEST_F(TextActions, FormatErrorsAreLoggedOncePerDistinctMessage) {
     m().find_variable("f")->get<Text>() = Text(u"{1}");
     world_->step();
     EXPECT_EQ(log_->lines.size(), 2u) << log_text();  // the error came back after a good frame
+}
+
+TEST_F(TextActions, AConstantFormatWithAnErrorIsRefusedAtLoad) {
+    const LoadResult loaded = load_action(R"({"name": "out", "type": "text"})",
+                                          R"({"class": "FormatText", "params": {"format": "{0} of {1}", "arguments": ["a"],
+                                              "storeResult": {"var": "out"}}})");
+    EXPECT_THAT(first_error(loaded),
+                testing::HasSubstr("params/format: format \"{0} of {1}\": placeholder {1} has no argument (1 given)"));
 }
 
 TEST_F(TextActions, EveryFrameFollowsItsSourcesAndTheLoaderChecksKinds) {
