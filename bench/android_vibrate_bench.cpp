@@ -74,8 +74,8 @@ struct RawVibrator {
     RawVibrator() {
         env = jni_env_of(process_java_vm(kJava));
         jclass player = env->FindClass("com/korvex/player/KorvexPlayer");
-        jobject activity = env->GetStaticObjectField(
-            player, env->GetStaticFieldID(player, "currentActivity", "Landroid/app/Activity;"));
+        jobject activity =
+            env->GetStaticObjectField(player, env->GetStaticFieldID(player, "currentActivity", "Landroid/app/Activity;"));
         jclass activity_class = env->GetObjectClass(activity);
         jmethodID service = env->GetMethodID(activity_class, "getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;");
         jstring name = env->NewStringUTF("vibrator");
@@ -85,8 +85,7 @@ struct RawVibrator {
         // Count calls only, so that a long run does not fill the heap with records.
         jclass recording = env->FindClass("com/korvex/standin/RecordingVibrator");
         env->SetStaticBooleanField(recording, env->GetStaticFieldID(recording, "recording", "Z"), JNI_FALSE);
-        env->CallStaticObjectMethod(recording,
-                                    env->GetStaticMethodID(recording, "takeCalls", "()[Ljava/lang/String;"));
+        env->CallStaticObjectMethod(recording, env->GetStaticMethodID(recording, "takeCalls", "()[Ljava/lang/String;"));
     }
 };
 
@@ -96,8 +95,8 @@ RawVibrator& raw() {
 }
 
 void report_allocations(benchmark::State& state, std::uint64_t before) {
-    state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(bench::allocation_count() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(bench::allocation_count() - before) /
+                                                           static_cast<double>(state.iterations()));
 }
 
 void Vibrate_Action(benchmark::State& state) {
@@ -149,8 +148,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     using Unit = bench::MedianRatioReporter::Unit;
-    reporter.print_ratio("AndroidVibrateAdvance::Vibrate(500) / raw CallVoidMethod", "vibrate/AndroidVibrateAdvance::Vibrate",
-                         "vibrate/raw_CallVoidMethod", Unit::Microseconds);
+    reporter.print_ratio("AndroidVibrateAdvance::Vibrate(500) / raw CallVoidMethod",
+                         "vibrate/AndroidVibrateAdvance::Vibrate", "vibrate/raw_CallVoidMethod", Unit::Microseconds);
     reporter.print_ratio("AndroidVibrateAdvance::Vibrate(500) / raw CallVoidMethod + ExceptionCheck",
                          "vibrate/AndroidVibrateAdvance::Vibrate", "vibrate/raw_CallVoidMethod_checked", Unit::Microseconds);
     reporter.print_ratio("AndroidVibrateAdvance entry (state left and entered) / raw CallVoidMethod",

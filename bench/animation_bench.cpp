@@ -38,7 +38,9 @@ public:
     static constexpr std::string_view kClassName = "BenchTarget";
     Hits hits;
     unsigned passes() const override { return 0; }
-    void describe_methods(Methods& methods) override { methods.add("Hit", [this] { hit(hits); }); }
+    void describe_methods(Methods& methods) override {
+        methods.add("Hit", [this] { hit(hits); });
+    }
 };
 
 /// The peer: the same clip time kept by hand in a per-frame hook, with the wrap and the event
@@ -95,7 +97,8 @@ void run_bench(benchmark::State& state, Host host, bool events) {
         allocations += bench::allocation_count() - before;
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["ns_per_clip"] = benchmark::Counter(iterations * players, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_clip"] =
+        benchmark::Counter(iterations * players, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iterations;
     const double fired = static_cast<double>(setup.hits.front()->count - hits_before) * players;
     state.counters["events"] = fired;

@@ -202,8 +202,7 @@ void BM_Cryptography_DeriveKeyEighteenTimes(benchmark::State& state) {
     const std::vector<unsigned char> salt(kSalt, kSalt + 16);
     for (auto _ : state) {
         for (int direction = 0; direction < 2; ++direction)
-            for (const auto& key : keys)
-                benchmark::DoNotOptimize(Cryptography::derive_key(key, salt, hash, 2, kKeyBytes));
+            for (const auto& key : keys) benchmark::DoNotOptimize(Cryptography::derive_key(key, salt, hash, 2, kKeyBytes));
     }
     state.SetLabel(hash);
 }

@@ -176,18 +176,31 @@ void GetChildrenByName_CopyPerMatch(benchmark::State& state) {
 int main(int argc, char** argv) {
     using namespace korvex;
     benchmark::RegisterBenchmark("activate/ActivateChildren", &ActivateChildren_Action)
-        ->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("activate/direct_set_active_loop", &ActivateChildren_DirectLoop)
-        ->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     for (int n : {1'000, 10'000, 100'000}) {
         benchmark::RegisterBenchmark("children/GetChildrenByName", &GetChildrenByName_Action)
-            ->Arg(n)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+            ->Arg(n)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("children/direct_loop", &GetChildrenByName_DirectLoop)
-            ->Arg(n)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+            ->Arg(n)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
     }
     for (int n : {1'000, 10'000})
         benchmark::RegisterBenchmark("children/copy_per_match", &GetChildrenByName_CopyPerMatch)
-            ->Arg(n)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+            ->Arg(n)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);

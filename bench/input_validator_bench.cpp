@@ -41,8 +41,18 @@ const Registry& registry() {
 }
 
 std::u16string text_of(bool ascii_only) {
-    static const char16_t* const kMixed[] = {u"Jean-Luc ", u"O'Brien ", u"Zoë ", u"Ångström ", u"Жанна ", u"д'Арк ",
-                                             u"山田たろう ", u"7号 ", u"علي ", u"42, ", u"\U0001D400\U0001D401 ", u"ǅemal! "};
+    static const char16_t* const kMixed[] = {u"Jean-Luc ",
+                                             u"O'Brien ",
+                                             u"Zoë ",
+                                             u"Ångström ",
+                                             u"Жанна ",
+                                             u"д'Арк ",
+                                             u"山田たろう ",
+                                             u"7号 ",
+                                             u"علي ",
+                                             u"42, ",
+                                             u"\U0001D400\U0001D401 ",
+                                             u"ǅemal! "};
     static const char16_t* const kAscii[] = {u"Jean-Luc ", u"O'Brien ", u"Player_1 ", u"Smith, ", u"42 ", u"anna-marie "};
     std::u16string s;
     for (std::size_t i = 0; s.size() < kUnits; ++i)

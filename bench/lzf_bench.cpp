@@ -61,9 +61,12 @@ struct Corpus {
 std::vector<Corpus>& corpora() {
     static std::vector<Corpus> all = [] {
         std::vector<Corpus> c;
-        c.push_back({"text", gather({"/usr/share/common-licenses", "/usr/include"},
-                                    [](const fs::path& p) { return p.extension() == ".h" || !p.has_extension(); }),
-                     {}, {}, {}});
+        c.push_back({"text",
+                     gather({"/usr/share/common-licenses", "/usr/include"},
+                            [](const fs::path& p) { return p.extension() == ".h" || !p.has_extension(); }),
+                     {},
+                     {},
+                     {}});
         c.push_back({"binary", gather({"/usr/bin"}, [](const fs::path&) { return true; }), {}, {}, {}});
         for (Corpus& k : c) {
             k.ours = korvex::LZF_Compress::Compress(k.data);
@@ -176,8 +179,8 @@ void decompress_liblzf_liblzf_stream(benchmark::State& state, const Corpus& c) {
     Bytes out(c.data.size());
     unsigned n = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(n = ::lzf_decompress(c.theirs.data(), static_cast<unsigned>(c.theirs.size()),
-                                                      out.data(), static_cast<unsigned>(out.size())));
+        benchmark::DoNotOptimize(n = ::lzf_decompress(c.theirs.data(), static_cast<unsigned>(c.theirs.size()), out.data(),
+                                                      static_cast<unsigned>(out.size())));
         benchmark::ClobberMemory();
     }
     finish(state, c, n == c.data.size() && out == c.data);
@@ -188,8 +191,8 @@ void decompress_lz4(benchmark::State& state, const Corpus& c) {
     int n = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(n = LZ4_decompress_safe(reinterpret_cast<const char*>(c.lz4.data()),
-                                                         reinterpret_cast<char*>(out.data()),
-                                                         static_cast<int>(c.lz4.size()), static_cast<int>(out.size())));
+                                                         reinterpret_cast<char*>(out.data()), static_cast<int>(c.lz4.size()),
+                                                         static_cast<int>(out.size())));
         benchmark::ClobberMemory();
     }
     finish(state, c, static_cast<std::size_t>(n) == c.data.size());
@@ -239,8 +242,7 @@ int main(int argc, char** argv) {
     };
     for (const Corpus& c : corpora())
         for (const auto& [name, fn] : cases)
-            benchmark::RegisterBenchmark((std::string(name) + "/" + c.name).c_str(), fn, c)
-                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string(name) + "/" + c.name).c_str(), fn, c)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -253,17 +255,18 @@ int main(int argc, char** argv) {
             const auto x = s.find(a + "/" + c.name), y = s.find(b + "/" + c.name);
             return x != s.end() && y != s.end() && y->second > 0 ? x->second / y->second : 0.0;
         };
-        std::printf("%s (%zu bytes; streams: ours %zu, liblzf %zu, lz4 %zu)\n", c.name.c_str(), c.data.size(),
-                    c.ours.size(), c.theirs.size(), c.lz4.size());
+        std::printf("%s (%zu bytes; streams: ours %zu, liblzf %zu, lz4 %zu)\n", c.name.c_str(), c.data.size(), c.ours.size(),
+                    c.theirs.size(), c.lz4.size());
         std::printf("  compress    ours/liblzf %.2f  Compress/liblzf %.2f  lz4/liblzf %.2f\n",
                     ratio("compress/ours", "compress/liblzf"), ratio("compress/ours_Compress", "compress/liblzf"),
                     ratio("compress/lz4", "compress/liblzf"));
-        std::printf("  decompress  ours/liblzf %.2f  (liblzf's stream %.2f)  Decompress/liblzf %.2f  lz4/liblzf %.2f"
-                    "  memcpy/liblzf %.2f\n",
-                    ratio("decompress/ours", "decompress/liblzf"),
-                    ratio("decompress/ours_on_liblzf_stream", "decompress/liblzf_on_liblzf_stream"),
-                    ratio("decompress/ours_Decompress", "decompress/liblzf"), ratio("decompress/lz4", "decompress/liblzf"),
-                    ratio("memcpy", "decompress/liblzf"));
+        std::printf(
+            "  decompress  ours/liblzf %.2f  (liblzf's stream %.2f)  Decompress/liblzf %.2f  lz4/liblzf %.2f"
+            "  memcpy/liblzf %.2f\n",
+            ratio("decompress/ours", "decompress/liblzf"),
+            ratio("decompress/ours_on_liblzf_stream", "decompress/liblzf_on_liblzf_stream"),
+            ratio("decompress/ours_Decompress", "decompress/liblzf"), ratio("decompress/lz4", "decompress/liblzf"),
+            ratio("memcpy", "decompress/liblzf"));
         std::printf("  Decompress / doubling and decoding the whole stream again %.2f\n",
                     ratio("decompress/ours_Decompress", "decompress/ours_doubling"));
     }

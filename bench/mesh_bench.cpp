@@ -142,9 +142,13 @@ void TransformAndCopy_Loop(benchmark::State& state) {
 int main(int argc, char** argv) {
     using namespace korvex;
     benchmark::RegisterBenchmark("combine/CombineMeshes", &CombineMeshes_Component)
-        ->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("combine/transform_and_copy_loop", &TransformAndCopy_Loop)
-        ->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
@@ -154,7 +158,7 @@ int main(int argc, char** argv) {
     korvex::bench::MedianRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.print_ratio("CombineMeshes (1,000 parts of 1,000 vertices) / transform-and-copy loop",
-                         "combine/CombineMeshes", "combine/transform_and_copy_loop");
+    reporter.print_ratio("CombineMeshes (1,000 parts of 1,000 vertices) / transform-and-copy loop", "combine/CombineMeshes",
+                         "combine/transform_and_copy_loop");
     return 0;
 }

@@ -120,8 +120,8 @@ std::string native_encode(const std::string& s) {
     return out;
 }
 
-std::string native_sign(const std::string& url, const std::map<std::string, std::string>& query,
-                        const OAuthHeaderValues& v, const std::string& consumer_secret, const std::string& token_secret) {
+std::string native_sign(const std::string& url, const std::map<std::string, std::string>& query, const OAuthHeaderValues& v,
+                        const std::string& consumer_secret, const std::string& token_secret) {
     std::map<std::string, std::string> params = query;
     params["oauth_consumer_key"] = native_encode(v.consumer_key);
     params["oauth_nonce"] = native_encode(v.nonce);

@@ -162,8 +162,8 @@ void OverlapSphere10000_RawBullet(benchmark::State& state) {
         std::vector<const btCollisionObject*> found;
         btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
-            if (pt.getDistance() <= 0) found.push_back(b->getCollisionObject() == &*self ? a->getCollisionObject()
-                                                                                        : b->getCollisionObject());
+            if (pt.getDistance() <= 0)
+                found.push_back(b->getCollisionObject() == &*self ? a->getCollisionObject() : b->getCollisionObject());
             return 0;
         }
         const btCollisionObject* self = nullptr;

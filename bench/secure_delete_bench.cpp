@@ -104,8 +104,13 @@ void BM_Shred(benchmark::State& state) {
         state.PauseTiming();
         const fs::path path = make_file("korvex_shred_bench.bin");
         std::string file = path.string();
-        char* argv[] = {const_cast<char*>("shred"), const_cast<char*>("-n"), const_cast<char*>("2"),
-                        const_cast<char*>("-z"), const_cast<char*>("-u"), file.data(), nullptr};
+        char* argv[] = {const_cast<char*>("shred"),
+                        const_cast<char*>("-n"),
+                        const_cast<char*>("2"),
+                        const_cast<char*>("-z"),
+                        const_cast<char*>("-u"),
+                        file.data(),
+                        nullptr};
         state.ResumeTiming();
         pid_t pid = 0;
         if (::posix_spawnp(&pid, "shred", nullptr, nullptr, argv, environ) != 0) {

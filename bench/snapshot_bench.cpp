@@ -96,11 +96,19 @@ void Encode_Png(benchmark::State& state) {
 int main(int argc, char** argv) {
     using namespace korvex;
     benchmark::RegisterBenchmark("snapshot/render_spatial_1280x720", &Render_Snapshot)
-        ->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("snapshot/fill_picture_1280x720", &Fill_Picture)
-        ->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("snapshot/png", &Encode_Png)
-        ->Arg(1)->Arg(0)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Arg(0)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);

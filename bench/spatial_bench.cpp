@@ -94,8 +94,7 @@ public:
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("parse/cached", parse_cached)->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark("parse/compiling_each_time", parse_compiling_each_time)->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark("parse/hostile_format_to_match_limit", parse_hostile_format)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("parse/hostile_format_to_match_limit", parse_hostile_format)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -167,8 +167,7 @@ void OverlapQuery_RawBullet(benchmark::State& state) {
         btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* other, int, int) override {
             if (pt.getDistance() <= 0)
-                found.push_back(other->getCollisionObject() == self ? a->getCollisionObject()
-                                                                    : other->getCollisionObject());
+                found.push_back(other->getCollisionObject() == self ? a->getCollisionObject() : other->getCollisionObject());
             return 0;
         }
     } collect;
@@ -209,8 +208,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.print_ratio("RaycastFromScreen per cast / raw rayTest", "raycast/RaycastFromScreen",
-                         "raycast/raw_bullet_rayTest",
-                         korvex::bench::MedianRatioReporter::Unit::Microseconds);
+                         "raycast/raw_bullet_rayTest", korvex::bench::MedianRatioReporter::Unit::Microseconds);
     reporter.print_ratio("GetNextPhysicsOverlapSphere query / raw contactTest",
                          "overlap/GetNextPhysicsOverlapSphere_DoOverlap", "overlap/raw_bullet_contactTest",
                          korvex::bench::MedianRatioReporter::Unit::Microseconds);

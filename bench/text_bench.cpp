@@ -79,8 +79,7 @@ struct EmptyHooks {
     std::unique_ptr<World> world = std::make_unique<World>(registry());
     EmptyHooks() {
         GameObject& canvas = world->scene().create("Canvas");
-        for (int i = 0; i < kLabels; ++i)
-            world->scene().create("Label", &canvas.transform()).add_component<EmptyHook>();
+        for (int i = 0; i < kLabels; ++i) world->scene().create("Label", &canvas.transform()).add_component<EmptyHook>();
         world->step();
     }
 };
@@ -139,8 +138,8 @@ struct DirectShaper {
     }
     hb_position_t shape(const std::u16string& units) {
         hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(units.data()), static_cast<int>(units.size()),
-                            0, static_cast<int>(units.size()));
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(units.data()), static_cast<int>(units.size()), 0,
+                            static_cast<int>(units.size()));
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(font, buffer, nullptr, 0);
         unsigned n = 0;

@@ -94,10 +94,10 @@ void Plain_loop(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace korvex;
-    for (auto [name, fn] : {std::pair{"translate/Translate_machines", &Translate_machines},
-                            std::pair{"translate/Translate_one_machine", &Translate_one_machine},
-                            std::pair{"translate/empty_frame", &Empty_frame},
-                            std::pair{"translate/plain_loop", &Plain_loop}})
+    for (auto [name, fn] :
+         {std::pair{"translate/Translate_machines", &Translate_machines},
+          std::pair{"translate/Translate_one_machine", &Translate_one_machine},
+          std::pair{"translate/empty_frame", &Empty_frame}, std::pair{"translate/plain_loop", &Plain_loop}})
         benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -109,9 +109,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     reporter.print_ratio("Translate, a machine per object (whole frame) / plain loop", "translate/Translate_machines",
                          "translate/plain_loop", bench::MedianRatioReporter::Unit::Microseconds);
-    reporter.print_ratio("Translate, 10,000 in one machine (whole frame) / plain loop",
-                         "translate/Translate_one_machine", "translate/plain_loop",
-                         bench::MedianRatioReporter::Unit::Microseconds);
+    reporter.print_ratio("Translate, 10,000 in one machine (whole frame) / plain loop", "translate/Translate_one_machine",
+                         "translate/plain_loop", bench::MedianRatioReporter::Unit::Microseconds);
     reporter.print_ratio("Empty frame of 10,000 objects / plain loop", "translate/empty_frame", "translate/plain_loop",
                          bench::MedianRatioReporter::Unit::Microseconds);
 }

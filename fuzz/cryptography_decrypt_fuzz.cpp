@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto kind = static_cast<Cryptography::CipherKind>(data[0] % 4);
     static const Text kHashes[] = {u"SHA1", u"SHA256", u"SHA384", u"SHA512", u"MD5", Text::empty_text(), u"sha1"};
     const std::size_t hash_index = data[1] % 8;
-    const auto key_size =
-        static_cast<std::int16_t>(static_cast<std::uint16_t>(((data[2] << 8) | data[3]) ^ 0x4141));
+    const auto key_size = static_cast<std::int16_t>(static_cast<std::uint16_t>(((data[2] << 8) | data[3]) ^ 0x4141));
 
     std::vector<Text> fields;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 4, size - 4);
@@ -75,15 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const Text plain = Cryptography::Decrypt(kind, cipher_text, password);
         if (plain.is_none()) bug("Decrypt returned none");
-    } catch (const std::invalid_argument&) {
-    }
+    } catch (const std::invalid_argument&) {}
 
     // The class's own copy, taken afresh from the same block, must behave alike.
     Cryptography::forget_settings_copy();
     try {
         (void)Cryptography::Decryptx(kind, cipher_text, password);
-    } catch (const std::invalid_argument&) {
-    }
+    } catch (const std::invalid_argument&) {}
 
     Text encrypted;
     try {

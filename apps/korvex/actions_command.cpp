@@ -46,9 +46,10 @@ int list(const ActionsOptions& o, const Registry& registry) {
 
 void add_actions_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<ActionsOptions>();
-    auto* cmd = app.add_subcommand(
-        "actions", "List every registered action and component with its category, parameters, kinds, required flags "
-                   "and reset values.");
+    auto* cmd =
+        app.add_subcommand("actions",
+                           "List every registered action and component with its category, parameters, kinds, required flags "
+                           "and reset values.");
     cmd->add_option("NAME", o->name, "Only this action or component");
     auto* json = cmd->add_flag("--json", o->json, "Write JSON instead of a text listing");
     cmd->add_flag("--markdown", o->markdown, "Write Markdown: without NAME, the catalog page docs/actions.md")

@@ -20,7 +20,8 @@ namespace korvex::cli {
 namespace {
 
 volatile sig_atomic_t received = 0;
-struct sigaction previous_term{}, previous_int{};
+struct sigaction previous_term {
+}, previous_int{};
 int guards = 0;
 
 extern "C" void record_signal(int signal) { received = signal; }
@@ -90,13 +91,11 @@ pid_t spawn_child(const std::string& exe, const std::vector<std::string>& args,
     ::close(report[1]);
     int failure = 0;
     ssize_t n;
-    while ((n = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {}
     ::close(report[0]);
     if (n == static_cast<ssize_t>(sizeof failure)) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         error = std::strerror(failure);
         return -1;
     }
@@ -106,7 +105,7 @@ pid_t spawn_child(const std::string& exe, const std::vector<std::string>& args,
 ChildSignalGuard::ChildSignalGuard() {
     if (guards++ > 0) return;
     received = 0;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = record_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a wait for the children returns to look at the signal
@@ -140,7 +139,7 @@ void stop_children_and_exit(const std::vector<pid_t>& children, int signal) {
         }
         if (!left.empty() && !late) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);

@@ -140,8 +140,7 @@ int run_cipher(const CipherOptions& o, const Registry& registry, bool encrypt) {
         for (const Diagnostic& d : problems) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
     }
-    const LoadResult loaded =
-        load_scene_text(cipher_scene(json::parse(*source), encrypt), o.scene, world);
+    const LoadResult loaded = load_scene_text(cipher_scene(json::parse(*source), encrypt), o.scene, world);
     if (!loaded.ok()) {
         for (const Diagnostic& d : loaded.errors) std::fprintf(stderr, "%s\n", d.to_string().c_str());
         return kExitBadInput;
@@ -163,8 +162,8 @@ int run_cipher(const CipherOptions& o, const Registry& registry, bool encrypt) {
     const std::int32_t code = selection_code(world);
     if (!encrypt && code >= 2 && code <= 5)
         if (const auto fault = base64_fault(input))
-            return fail(command, "not Base64 at offset " + std::to_string(fault->offset) + " (" +
-                                     std::string(fault->what) + ")");
+            return fail(command,
+                        "not Base64 at offset " + std::to_string(fault->offset) + " (" + std::string(fault->what) + ")");
 
     GameObject* runner = world.scene().find(kRunnerObject);
     const auto machines = runner ? runner->get_components<StateMachine>() : std::vector<StateMachine*>{};
@@ -199,8 +198,7 @@ void add_one(CLI::App& app, const Registry& registry, int& status, bool encrypt)
                                            : "Decrypt standard input with the settings manager of a scene.");
     scene_path(cmd->add_option("--scene", o->scene, "Scene file holding the settings manager on KorvexPlayerPrefsManager")
                    ->required());
-    cmd->add_flag("--raw", o->keep_newline,
-                  "Take standard input exactly as it is and write no newline after the result");
+    cmd->add_flag("--raw", o->keep_newline, "Take standard input exactly as it is and write no newline after the result");
     cmd->callback([o, &registry, &status, encrypt] {
         try {
             status = run_cipher(*o, registry, encrypt);

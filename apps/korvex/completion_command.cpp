@@ -52,7 +52,8 @@ struct ValueKind {
 ValueKind value_kind(const CLI::App& sub, const CLI::Option* o) {
     if (const auto* words = choices_of(o)) return {ValueKind::Words, *words};
     if (is_scene_path(o)) return {ValueKind::Scenes, {}};
-    if (is_positional(o)) return sub.get_name() == "actions" ? ValueKind{ValueKind::Classes, {}} : ValueKind{ValueKind::Files, {}};
+    if (is_positional(o))
+        return sub.get_name() == "actions" ? ValueKind{ValueKind::Classes, {}} : ValueKind{ValueKind::Files, {}};
     if (!takes_value(o)) return {};
     return {ValueKind::Files, {}};
 }
@@ -103,7 +104,8 @@ std::string bash_script(const CLI::App& app, const Registry& registry) {
     }
     s += "    esac\n"
          "    case \"$cmd\" in\n"
-         "        \"\") COMPREPLY=($(compgen -W \"" + join(commands) + " " + global + "\" -- \"$cur\")); return ;;\n";
+         "        \"\") COMPREPLY=($(compgen -W \"" +
+         join(commands) + " " + global + "\" -- \"$cur\")); return ;;\n";
     for (const CLI::App* sub : listed_commands(app)) {
         std::vector<std::string> words = flags_of(*sub);
         for (const CLI::App* nested : sub->get_subcommands({})) words.push_back(nested->get_name());
@@ -120,8 +122,9 @@ std::string bash_script(const CLI::App& app, const Registry& registry) {
             std::string pattern;
             for (const std::string& n : names) pattern += (pattern.empty() ? "" : "|") + n;
             values += "                " + pattern + ") " +
-                      (v.kind == ValueKind::Words ? "COMPREPLY=($(compgen -W \"" + join(v.words) + "\" -- \"$cur\"))"
-                                                  : "COMPREPLY=($(compgen -f -X '!*.json' -- \"$cur\") $(compgen -d -- \"$cur\"))") +
+                      (v.kind == ValueKind::Words
+                           ? "COMPREPLY=($(compgen -W \"" + join(v.words) + "\" -- \"$cur\"))"
+                           : "COMPREPLY=($(compgen -f -X '!*.json' -- \"$cur\") $(compgen -d -- \"$cur\"))") +
                       "; return ;;\n";
         }
         if (!values.empty()) s += "            case \"$prev\" in\n" + values + "            esac\n";
@@ -144,8 +147,7 @@ std::string bash_script(const CLI::App& app, const Registry& registry) {
             s += "            COMPREPLY=($(compgen -W \"" + join(first.words) + "\" -- \"$cur\")); return ;;\n";
         else if (first.kind == ValueKind::Scenes)
             s += "            COMPREPLY=($(compgen -f -X '!*.json' -- \"$cur\") $(compgen -d -- \"$cur\")); return ;;\n";
-        else
-            s += "            COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
+        else s += "            COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
     }
     s += "    esac\n"
          "}\n"
@@ -252,7 +254,8 @@ std::string fish_option(const CLI::App& cmd, const CLI::Option* o, const std::st
     }
     if (is_positional(o)) {
         if (v.kind == ValueKind::Words || v.kind == ValueKind::Classes)
-            return "complete -c korvex -n '" + condition + "' -f -a '" + join(v.kind == ValueKind::Words ? v.words : class_names(registry)) + "'\n";
+            return "complete -c korvex -n '" + condition + "' -f -a '" +
+                   join(v.kind == ValueKind::Words ? v.words : class_names(registry)) + "'\n";
         if (v.kind == ValueKind::Scenes) return "complete -c korvex -n '" + condition + "' -k -a '(__korvex_scenes)'\n";
         return "complete -c korvex -n '" + condition + "' -F\n";
     }

@@ -156,7 +156,10 @@ int diagram(const DiagramOptions& o, const Registry& registry) {
         names.push_back(path + "/" + m->name());
         if (!o.machine.empty() && names.back() != o.machine) continue;
         const auto it = visits.find({path, m->name()});
-        chosen.push_back({m, path, o.trace.empty() ? nullptr : it != visits.end() ? &it->second : &visits[{path, m->name()}]});
+        chosen.push_back({m, path,
+                          o.trace.empty()      ? nullptr
+                          : it != visits.end() ? &it->second
+                                               : &visits[{path, m->name()}]});
     }
     if (chosen.empty()) {
         if (o.machine.empty()) return bad_input(quote_outside(o.file) + " has no state machines to draw");
@@ -207,12 +210,14 @@ int diagram(const DiagramOptions& o, const Registry& registry) {
 
 void add_diagram_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<DiagramOptions>();
-    auto* cmd = app.add_subcommand("diagram", "Draw the scene's state machines: states with their actions, transitions, "
-                                              "the start state and global transitions.");
+    auto* cmd = app.add_subcommand("diagram",
+                                   "Draw the scene's state machines: states with their actions, transitions, "
+                                   "the start state and global transitions.");
     scene_path(cmd->add_option("FILE", o->file, "Scene file (JSON)")->required());
     cmd->add_option("--machine", o->machine, "Only this machine, as PATH/NAME (the object's path, then the machine's name)");
     choices(cmd->add_option("--format", o->format, "mermaid (default), dot, svg or png"), {"mermaid", "dot", "svg", "png"});
-    cmd->add_option("--trace", o->trace, "A trace of a run (korvex run --trace): mark what it entered and took, with counts");
+    cmd->add_option("--trace", o->trace,
+                    "A trace of a run (korvex run --trace): mark what it entered and took, with counts");
     cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
     cmd->callback([o, &registry, &status] { status = diagram(*o, registry); });
 }

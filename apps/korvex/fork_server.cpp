@@ -158,18 +158,15 @@ void close_on_exec_descriptors(int first) {
                 answer = -errno;
             } else {
                 std::int32_t r = -ECHILD;
-                while (::read(report[0], &r, sizeof r) < 0 && errno == EINTR) {
-                }
+                while (::read(report[0], &r, sizeof r) < 0 && errno == EINTR) {}
                 // Once the go-between is reaped, the run is the runner's child.
-                while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {
-                }
+                while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {}
                 answer = r;
             }
             ::close(report[0]);
         }
         for (int fd : received) ::close(fd);
-        while (::send(sock, &answer, sizeof answer, MSG_NOSIGNAL) < 0 && errno == EINTR) {
-        }
+        while (::send(sock, &answer, sizeof answer, MSG_NOSIGNAL) < 0 && errno == EINTR) {}
     }
 }
 
@@ -177,7 +174,8 @@ void close_on_exec_descriptors(int first) {
 
 void start_fork_server(int argc, char** argv, ForkServerEntry entry) {
     bool wanted = false;
-    for (int i = 1; i < argc; ++i) wanted = wanted || std::string_view(argv[i]) == "test" || std::string_view(argv[i]) == "report";
+    for (int i = 1; i < argc; ++i)
+        wanted = wanted || std::string_view(argv[i]) == "test" || std::string_view(argv[i]) == "report";
     if (!wanted) return;
     const std::string exe = self_exe();
     int sv[2];
@@ -233,8 +231,7 @@ bool fork_server_spawn(const std::string& exe, const std::vector<std::string>& a
         for (std::size_t i = 0; i < descriptors.size(); ++i) fds[i] = descriptors[i].second;
     }
     ssize_t sent;
-    while ((sent = ::sendmsg(server_socket, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-    }
+    while ((sent = ::sendmsg(server_socket, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
     if (sent != static_cast<ssize_t>(message.size())) {
         // The server is gone: runs are executed from now on.
         ::close(server_socket);
@@ -243,8 +240,7 @@ bool fork_server_spawn(const std::string& exe, const std::vector<std::string>& a
     }
     std::int32_t answer = 0;
     ssize_t got;
-    while ((got = ::recv(server_socket, &answer, sizeof answer, 0)) < 0 && errno == EINTR) {
-    }
+    while ((got = ::recv(server_socket, &answer, sizeof answer, 0)) < 0 && errno == EINTR) {}
     if (got != static_cast<ssize_t>(sizeof answer)) {
         ::close(server_socket);
         server_socket = -1;

@@ -53,10 +53,14 @@ json to_json(const std::vector<Text>& list) {
 
 /// The persisted fields that validation and key generation write, as the file would hold them.
 json persisted_fields(const PlayerPref_Encryption_Component& m) {
-    return json{{"encryptionSelect", m.encryptionSelect}, {"charInt", m.charInt},
-                {"encryptionLoopSelect", m.encryptionLoopSelect}, {"caesarKeyint", m.caesarKeyint},
-                {"primaryKey", to_json(m.primaryKey)}, {"saltKey", to_json(m.saltKey)},
-                {"vectorKey", to_json(m.vectorKey)}, {"secondaryKey", to_json(m.secondaryKey)},
+    return json{{"encryptionSelect", m.encryptionSelect},
+                {"charInt", m.charInt},
+                {"encryptionLoopSelect", m.encryptionLoopSelect},
+                {"caesarKeyint", m.caesarKeyint},
+                {"primaryKey", to_json(m.primaryKey)},
+                {"saltKey", to_json(m.saltKey)},
+                {"vectorKey", to_json(m.vectorKey)},
+                {"secondaryKey", to_json(m.secondaryKey)},
                 {"LoopKey", to_json(m.LoopKey)}};
 }
 
@@ -179,8 +183,8 @@ int keygen(const KeygenOptions& o, const Registry& registry) {
     const json* authored = edit.document().contains(fields) ? &edit.document()[fields] : nullptr;
     nlohmann::ordered_json changed = nlohmann::ordered_json::object();
     // In declaration order, so that added members read like the component's field list.
-    for (const char* name : {"charInt", "encryptionLoopSelect", "primaryKey", "encryptionSelect", "caesarKeyint",
-                             "saltKey", "vectorKey", "secondaryKey", "LoopKey"}) {
+    for (const char* name : {"charInt", "encryptionLoopSelect", "primaryKey", "encryptionSelect", "caesarKeyint", "saltKey",
+                             "vectorKey", "secondaryKey", "LoopKey"}) {
         const json& value = after[name];
         const bool in_file = authored && authored->is_object() && authored->contains(name);
         if (in_file ? (*authored)[name] != value : before[name] != value) changed[name] = value;
@@ -193,10 +197,12 @@ int keygen(const KeygenOptions& o, const Registry& registry) {
     wipe(text);
 
     const std::string wrote = "wrote " + std::to_string(changed.size()) + " fields of " +
-                              std::string(PlayerPref_Encryption_Component::kClassName) + " on " +
-                              quote_outside(o.object) + " to " + o.file;
+                              std::string(PlayerPref_Encryption_Component::kClassName) + " on " + quote_outside(o.object) +
+                              " to " + o.file;
     std::fprintf(stderr, "korvex keygen: %s\n", escape_controls(wrote, false).c_str());
-    if (!valid) std::fprintf(stderr, "korvex keygen: validation failed (see the error lines above); the keys were written all the same\n");
+    if (!valid)
+        std::fprintf(stderr,
+                     "korvex keygen: validation failed (see the error lines above); the keys were written all the same\n");
     return valid ? kExitClean : kExitBadInput;
 }
 

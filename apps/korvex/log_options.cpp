@@ -28,16 +28,18 @@ const LogOptions& log_options() {
 }
 
 void add_log_options(CLI::App& app) {
-    auto* level = choices(app.add_option("--log-level", level_name,
-                                         "Write log lines of this level and above: info (default), warning, error, exception"),
-                          {"info", "warning", "error", "exception"})
-                      ->option_text("LEVEL");
+    auto* level =
+        choices(app.add_option("--log-level", level_name,
+                               "Write log lines of this level and above: info (default), warning, error, exception"),
+                {"info", "warning", "error", "exception"})
+            ->option_text("LEVEL");
     auto* quiet = app.add_flag_callback(
         "-q,--quiet", [] { level_name = "error"; }, "Write only error and exception lines");
     auto* verbose = app.add_flag_callback(
         "-v,--verbose", [] { options.verbose = true; }, "Also say what was loaded and how long the run took");
     quiet->excludes(verbose)->excludes(level);
-    choices(app.add_option("--color", colour_name, "Colour the log: auto (on a terminal, unless NO_COLOR is set), always, never"),
+    choices(app.add_option("--color", colour_name,
+                           "Colour the log: auto (on a terminal, unless NO_COLOR is set), always, never"),
             {"auto", "always", "never"})
         ->option_text("WHEN");
 }

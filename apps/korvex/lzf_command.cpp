@@ -362,8 +362,8 @@ bool convert_file(const LzfOptions& o, bool compressing) {
 void add_one(CLI::App& lzf, int& status, bool compressing) {
     const char* name = compressing ? "compress" : "decompress";
     auto o = std::make_shared<LzfOptions>();
-    auto* cmd = lzf.add_subcommand(name, compressing ? "Compress IN into a raw LZF stream in OUT."
-                                                     : "Decompress the raw LZF stream IN into OUT.");
+    auto* cmd = lzf.add_subcommand(
+        name, compressing ? "Compress IN into a raw LZF stream in OUT." : "Decompress the raw LZF stream IN into OUT.");
     cmd->add_option("IN", o->in, "Input file; - or none for standard input");
     cmd->add_option("OUT", o->out, "Output file; - or none for standard output");
     cmd->callback([o, &status, compressing, name] {

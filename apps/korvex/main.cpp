@@ -47,8 +47,8 @@ CLI::App* chosen_subcommand(CLI::App& app, int argc, char** argv) {
 int unknown_command(const CLI::App& app, std::string_view name) {
     std::vector<std::string_view> names;
     for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
-    std::fprintf(stderr, "korvex: unknown command %s%s (korvex --help lists them)\n",
-                 korvex::quote_outside(name).c_str(), korvex::did_you_mean(name, names).c_str());
+    std::fprintf(stderr, "korvex: unknown command %s%s (korvex --help lists them)\n", korvex::quote_outside(name).c_str(),
+                 korvex::did_you_mean(name, names).c_str());
     return kExitBadInput;
 }
 
@@ -154,7 +154,8 @@ int run_korvex(int argc, char** argv) {
         std::vector<std::string> unknown;
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
-            if (arg.size() > 1 && arg.front() == '-' && !known_flag(app, arg.substr(0, arg.find('=')))) unknown.push_back(arg);
+            if (arg.size() > 1 && arg.front() == '-' && !known_flag(app, arg.substr(0, arg.find('='))))
+                unknown.push_back(arg);
         }
         if (suggest_flags(app, nullptr, unknown)) return kExitBadInput;
     }
@@ -177,8 +178,8 @@ int run_korvex(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const CLI::App* sub = chosen_subcommand(app, argc, argv);
         const std::string who = sub ? "korvex " + sub->get_name() : std::string("korvex");
-        std::fprintf(stderr, "%s: %s (%s --help says more)\n", who.c_str(),
-                     korvex::escape_controls(e.what(), false).c_str(), who.c_str());
+        std::fprintf(stderr, "%s: %s (%s --help says more)\n", who.c_str(), korvex::escape_controls(e.what(), false).c_str(),
+                     who.c_str());
         return kExitBadInput;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvex: %s\n", korvex::escape_controls(e.what(), false).c_str());

@@ -22,7 +22,6 @@ struct ManagerLocation {
 
 /// The first object named `object_name` (depth first, in file order) that carries the manager
 /// component, or nothing. `document` is the file `world` was loaded from, into an empty world.
-std::optional<ManagerLocation> locate_manager(const nlohmann::json& document, World& world,
-                                              const std::string& object_name);
+std::optional<ManagerLocation> locate_manager(const nlohmann::json& document, World& world, const std::string& object_name);
 
 }  // namespace korvex::cli

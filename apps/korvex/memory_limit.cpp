@@ -11,8 +11,7 @@ namespace korvex::cli {
 
 namespace {
 std::optional<std::string> problem(const std::string& text, std::uint64_t& bytes) {
-    if (!parse_bytes(text, bytes))
-        return "must be a size such as 2G, 512M or a count of bytes, got " + quote_outside(text);
+    if (!parse_bytes(text, bytes)) return "must be a size such as 2G, 512M or a count of bytes, got " + quote_outside(text);
     if (bytes < MemoryBudget::kMinLimit)
         return "must be at least " + describe_bytes(MemoryBudget::kMinLimit) + ", got " + describe_bytes(bytes);
     return std::nullopt;

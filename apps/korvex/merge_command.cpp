@@ -79,7 +79,8 @@ std::optional<ShardReport> read_report(const std::string& path, std::string& err
     std::size_t n = 0;
     for (const Json& e : doc["scenes"]) {
         const std::string where = "scene " + std::to_string(n++);
-        if (!e.is_object() || !e.contains("scene") || !e["scene"].is_string()) return not_report(where + " has no \"scene\"");
+        if (!e.is_object() || !e.contains("scene") || !e["scene"].is_string())
+            return not_report(where + " has no \"scene\"");
         if (!e.contains("outcome") || !is_outcome(e["outcome"])) return not_report(where + " has no known \"outcome\"");
         SceneReport s;
         s.scene = e["scene"].get<std::string>();
@@ -179,10 +180,9 @@ int merge(const MergeOptions& o, bool partial) {
         for (SceneReport& s : r.scenes) scenes.push_back(std::move(s));
     }
     if (!unplaced)
-        std::stable_sort(scenes.begin(), scenes.end(),
-                         [](const SceneReport& a, const SceneReport& b) {
-                             return a.argument != b.argument ? a.argument < b.argument : a.key < b.key;
-                         });
+        std::stable_sort(scenes.begin(), scenes.end(), [](const SceneReport& a, const SceneReport& b) {
+            return a.argument != b.argument ? a.argument < b.argument : a.key < b.key;
+        });
 
     const SuiteTotals totals = count_outcomes(scenes, seconds);
     std::FILE* lines = o.junit == "-" || o.json == "-" || o.html == "-" ? stderr : stdout;
@@ -213,8 +213,9 @@ int merge(const MergeOptions& o, bool partial) {
 void add_merge_command(CLI::App& app, const Registry&, int& status) {
     auto o = std::make_shared<MergeOptions>();
     auto partial = std::make_shared<bool>(false);
-    auto* cmd = app.add_subcommand("merge", "Join the JSON reports of a suite's shares (korvex test --shard --json) into "
-                                            "the reports of one run.");
+    auto* cmd = app.add_subcommand("merge",
+                                   "Join the JSON reports of a suite's shares (korvex test --shard --json) into "
+                                   "the reports of one run.");
     cmd->add_option("RESULT", o->results, "The shares' JSON reports")->required();
     cmd->add_option("--junit", o->junit, "Write the JUnit XML report to FILE (-: standard output)")->option_text("FILE");
     cmd->add_option("--json", o->json, "Write the JSON report to FILE (-: standard output)")->option_text("FILE");

@@ -69,7 +69,7 @@ std::string OutputFile::open(const std::string& path) {
     }
     target_ = path;
     // Through a link to its target, so that the link stays a link.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             target_ = real;
@@ -203,7 +203,7 @@ std::optional<std::string> output_clash(const std::vector<NamedFile>& inputs, co
     bool any_existing = false;
     for (const NamedFile& out : outputs) {
         if (out.path.empty() || out.path == "-") continue;
-        struct stat st{};
+        struct stat st {};
         Seen s{&out, ::stat(out.path.c_str(), &st) == 0, st.st_dev, st.st_ino, {}};
         if (s.exists && !S_ISREG(st.st_mode)) continue;
         if (!s.exists) {
@@ -211,8 +211,7 @@ std::optional<std::string> output_clash(const std::vector<NamedFile>& inputs, co
             s.where = fs::weakly_canonical(fs::absolute(out.path, ec), ec);
         }
         for (const Seen& other : seen)
-            if (s.exists == other.exists &&
-                (s.exists ? s.dev == other.dev && s.ino == other.ino : s.where == other.where))
+            if (s.exists == other.exists && (s.exists ? s.dev == other.dev && s.ino == other.ino : s.where == other.where))
                 return other.file->what + " and " + out.what + " name the same file " + quote_outside(other.file->path) +
                        "; give each its own";
         any_existing = any_existing || s.exists;
@@ -221,7 +220,7 @@ std::optional<std::string> output_clash(const std::vector<NamedFile>& inputs, co
     if (!any_existing) return std::nullopt;
     for (const NamedFile& in : inputs) {
         if (in.path.empty()) continue;
-        struct stat st{};
+        struct stat st {};
         if ((in.path == "-" ? ::fstat(0, &st) : ::stat(in.path.c_str(), &st)) != 0 || !S_ISREG(st.st_mode)) continue;
         for (const Seen& s : seen)
             if (s.exists && s.dev == st.st_dev && s.ino == st.st_ino)

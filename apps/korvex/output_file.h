@@ -35,11 +35,11 @@ public:
 private:
     std::FILE* stream_ = nullptr;
     bool owned_ = false;
-    int fd_ = -1;              // the temporary's descriptor, for a regular file
-    std::string target_;       // the file it replaces (a link's target, so that the link stays)
-    std::string temp_;         // the temporary's name, when it has one before commit
-    bool unnamed_ = false;     // made with O_TMPFILE: it has no name until commit
-    bool exists_ = false;      // the target exists: its permissions are kept
+    int fd_ = -1;           // the temporary's descriptor, for a regular file
+    std::string target_;    // the file it replaces (a link's target, so that the link stays)
+    std::string temp_;      // the temporary's name, when it has one before commit
+    bool unnamed_ = false;  // made with O_TMPFILE: it has no name until commit
+    bool exists_ = false;   // the target exists: its permissions are kept
     unsigned mode_ = 0;
 };
 

@@ -41,7 +41,8 @@ constexpr std::string_view kNoRunData =
 std::string script_hash() {
     std::string bytes;
     const std::string_view hex = assets::script_sha256_hex;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return base64_encode(bytes);
 }
 

@@ -62,8 +62,10 @@ std::optional<std::string> parse_snapshot_frames(const std::string& text, std::v
     frames.clear();
     end = false;
     if (text == "none") return std::nullopt;
-    const std::string usage = "--snapshots must be frame numbers from 0 to 100000000 and \"end\", separated by commas, or "
-                              "\"none\"; got " + quote_outside(text);
+    const std::string usage =
+        "--snapshots must be frame numbers from 0 to 100000000 and \"end\", separated by commas, or "
+        "\"none\"; got " +
+        quote_outside(text);
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t stop = std::min(text.find(',', start), text.size());

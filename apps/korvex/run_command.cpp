@@ -232,8 +232,8 @@ public:
         const double elapsed = std::chrono::duration<double>(now - start_).count();
         char line[160];
         std::snprintf(line, sizeof line, "\r\x1b[Kframe %llu/%llu, %.2f s of frame time, %.0f frames/s",
-                      static_cast<unsigned long long>(world.frame()), static_cast<unsigned long long>(frames_),
-                      world.time(), static_cast<double>(world.frame() - first_frame_) / elapsed);
+                      static_cast<unsigned long long>(world.frame()), static_cast<unsigned long long>(frames_), world.time(),
+                      static_cast<double>(world.frame() - first_frame_) / elapsed);
         std::fputs(line, stderr);
         std::fflush(stderr);
         shown_ = true;
@@ -439,7 +439,8 @@ int finish_run(World& world, const RunOptions& o, RunOutputs& out, const RunWatc
             world.preferences().save();  // one commit for both files; the second call finds nothing to do
             world.checked_preferences().save();
         } catch (const std::runtime_error& e) {
-            std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n", escape_controls(e.what(), false).c_str());
+            std::fprintf(stderr, "korvex run: the preferences were not saved: %s\n",
+                         escape_controls(e.what(), false).c_str());
             saved = false;
         }
     }
@@ -494,7 +495,8 @@ int run(const RunOptions& o, const Registry& registry) {
 
     // Before loading, so that a behaviour reaching Java while the scene is created uses this class
     // path; the VM starts when one first does.
-    if (!o.java_classpath.empty()) world.services().set(make_jni_java_bridge({.library = {}, .class_path = o.java_classpath}));
+    if (!o.java_classpath.empty())
+        world.services().set(make_jni_java_bridge({.library = {}, .class_path = o.java_classpath}));
 
     const auto load_start = std::chrono::steady_clock::now();
     // What happens while the scene loads (a component that logs as it is created) is kept, and
@@ -525,8 +527,10 @@ int run(const RunOptions& o, const Registry& registry) {
     // Declared after the world, so that it goes first and takes the world's trace with it.
     TraceChain chain(world);
     if (out.trace.get()) chain.add(std::make_unique<JsonLinesTrace>(out.trace.get()));
-    RunWatchers watchers{.shots = std::move(flags.shots), .shot_at_end = flags.shot_at_end,
-                         .shot_width = flags.shot_width, .shot_height = flags.shot_height};
+    RunWatchers watchers{.shots = std::move(flags.shots),
+                         .shot_at_end = flags.shot_at_end,
+                         .shot_width = flags.shot_width,
+                         .shot_height = flags.shot_height};
     if (o.check) watchers.expectations = &chain.add(std::make_unique<ExpectationCheck>(world, loaded.test, o.file));
     if (out.report_data.get()) {
         watchers.recorder = &chain.add(std::make_unique<RunRecorder>(world));
@@ -546,14 +550,14 @@ int run(const RunOptions& o, const Registry& registry) {
     if (logging.verbose)
         std::fprintf(stderr, "korvex run: loaded %s in %.1f ms: %zu objects, %zu machines; playing %llu frames of %g s\n",
                      escape_controls(o.file, false).c_str(),
-                     std::chrono::duration<double, std::milli>(run_start - load_start).count(),
-                     world.scene().object_count(), world.machines().size(),
-                     static_cast<unsigned long long>(t.frames), static_cast<double>(world.delta_time()));
+                     std::chrono::duration<double, std::milli>(run_start - load_start).count(), world.scene().object_count(),
+                     world.machines().size(), static_cast<unsigned long long>(t.frames),
+                     static_cast<double>(world.delta_time()));
     play(world, t.frames, watchers, *progress);
     if (logging.verbose) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - run_start).count();
-        std::fprintf(stderr, "korvex run: played %llu frames in %.1f ms\n",
-                     static_cast<unsigned long long>(world.frame()), ms);
+        std::fprintf(stderr, "korvex run: played %llu frames in %.1f ms\n", static_cast<unsigned long long>(world.frame()),
+                     ms);
     }
     chain.detach();
     return finish_run(world, o, out, watchers);
@@ -570,9 +574,10 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
     frames->excludes(secs);
     cmd->add_option("--dt", o->dt, "Frame time step in seconds, 0.0001 to 10 (default: the scene's, else 1/60)");
     cmd->add_option("--screen", o->screen, "Screen size in pixels as WIDTHxHEIGHT (default: the scene's, else 1920x1080)");
-    choices(cmd->add_option("--platform", o->platform,
-                            "What the behaviours run on: android or desktop (default: the scene's, else the build's target)"),
-            {"android", "desktop"});
+    choices(
+        cmd->add_option("--platform", o->platform,
+                        "What the behaviours run on: android or desktop (default: the scene's, else the build's target)"),
+        {"android", "desktop"});
     cmd->add_option("--java-classpath", o->java_classpath,
                     "Class path (folders and jars, separated by ':') of the Java VM that the Java bridge starts");
     cmd->add_option("--dump", o->dump,
@@ -596,19 +601,22 @@ void add_run_command(CLI::App& app, const Registry& registry, int& status) {
                     "With --report-data: pictures after these frames, as 60,120,end, or none (default: the scene's \"test\" "
                     "snapshots)")
         ->needs(data);
-    cmd->add_option("--snapshot-size", o->snapshot_size, "With --report-data: the pictures' size, WIDTHxHEIGHT (default 320x180)")
+    cmd->add_option("--snapshot-size", o->snapshot_size,
+                    "With --report-data: the pictures' size, WIDTHxHEIGHT (default 320x180)")
         ->needs(data);
     cmd->add_flag("--log-frames", o->log_frames, "Start each log line on standard error with its frame number");
     cmd->add_option("--now", o->now,
                     "Pin the clock to this wall time, local in the time zone (YYYY-MM-DDTHH:MM:SS); with a trailing Z "
                     "or an offset such as +01:00, that instant");
-    cmd->add_option("--tz", o->tz, "The clock's IANA time zone, such as Europe/Berlin (default: the scene's, else TZ or the system's)");
+    cmd->add_option("--tz", o->tz,
+                    "The clock's IANA time zone, such as Europe/Berlin (default: the scene's, else TZ or the system's)");
     cmd->add_option("--locale", o->locale,
                     "The device locale, such as de_DE or fa-IR (default: the scene's, else LC_ALL, LC_TIME or LANG)");
     std::vector<std::string> days, rules;
     for (int d = 0; d < 7; ++d) days.emplace_back(day_name(static_cast<DayOfWeek>(d)));
     for (int r = 0; r < 3; ++r) rules.emplace_back(week_rule_name(static_cast<WeekRule>(r)));
-    choices(cmd->add_option("--first-day", o->first_day, "The first day of the week, an English day name (default: the locale's)"),
+    choices(cmd->add_option("--first-day", o->first_day,
+                            "The first day of the week, an English day name (default: the locale's)"),
             days);
     choices(cmd->add_option("--week-rule", o->week_rule,
                             "The week rule: FirstDay, FirstFullWeek or FirstFourDayWeek (default: the locale's)"),

@@ -15,9 +15,7 @@ std::size_t lines_at_or_above(const Log& log, LogLevel level) {
     return n;
 }
 
-std::string plural(std::size_t n, const char* word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
+std::string plural(std::size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 }  // namespace
 
@@ -33,8 +31,9 @@ nlohmann::ordered_json run_report(const RunVerdict& v) {
         if (v.check)
             for (int l = static_cast<int>(level); l < static_cast<int>(LogLevel::Exception); ++l)
                 n -= v.check->expected_lines(static_cast<LogLevel>(l));
-        if (n) failures.push_back(v.scene + ": the run logged " + plural(n, v.fail_on == "warning" ? "line" : "error line") +
-                                  " at level " + v.fail_on + " or above (--fail-on " + v.fail_on + ")");
+        if (n)
+            failures.push_back(v.scene + ": the run logged " + plural(n, v.fail_on == "warning" ? "line" : "error line") +
+                               " at level " + v.fail_on + " or above (--fail-on " + v.fail_on + ")");
     }
     if (!v.saved) failures.push_back(v.scene + ": an output of the run was not written in full (the lines above say which)");
     J expectations = J::array();

@@ -19,14 +19,15 @@ namespace {
 struct JobSystem {
     const char* name;
     const char* index;
-    const char* count;  // nullptr: N comes from --shard-count or KORVEX_SHARD_COUNT
-    const char* first;  // the variable holding the first index, or nullptr
-    const char* step;   // the variable holding the step between indexes, or nullptr
-    std::uint64_t base; // the first index when `first` is not set
+    const char* count;   // nullptr: N comes from --shard-count or KORVEX_SHARD_COUNT
+    const char* first;   // the variable holding the first index, or nullptr
+    const char* step;    // the variable holding the step between indexes, or nullptr
+    std::uint64_t base;  // the first index when `first` is not set
 };
 
 constexpr JobSystem kSystems[] = {
-    {"a Slurm job array", "SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_STEP", 0},
+    {"a Slurm job array", "SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_STEP",
+     0},
     {"a Kubernetes indexed Job", "JOB_COMPLETION_INDEX", nullptr, nullptr, nullptr, 0},
     {"GitLab parallel jobs", "CI_NODE_INDEX", "CI_NODE_TOTAL", nullptr, nullptr, 1},
     {"CircleCI parallelism", "CIRCLE_NODE_INDEX", "CIRCLE_NODE_TOTAL", nullptr, nullptr, 0},
@@ -145,8 +146,8 @@ std::optional<Shard> shard_from_environment(const EnvironmentLookup& env, std::o
             chosen = std::move(shard);
         } else if (chosen->index != shard->index || chosen->count != shard->count) {
             error = "two job systems give different shares: " + std::to_string(chosen->index) + "/" +
-                    std::to_string(chosen->count) + " from " + chosen->source + ", " + std::to_string(shard->index) +
-                    "/" + std::to_string(shard->count) + " from " + shard->source;
+                    std::to_string(chosen->count) + " from " + chosen->source + ", " + std::to_string(shard->index) + "/" +
+                    std::to_string(shard->count) + " from " + shard->source;
             return std::nullopt;
         }
     }

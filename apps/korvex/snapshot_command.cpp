@@ -113,7 +113,8 @@ std::optional<std::string> parse_size(const std::string& text, int& width, int& 
 /// not say.
 std::optional<std::uint64_t> scene_length(const SceneTest& test, float dt) {
     if (test.frames) return *test.frames;
-    if (test.seconds) return static_cast<std::uint64_t>(std::max(0.0, std::ceil(*test.seconds / static_cast<double>(dt) - 1e-9)));
+    if (test.seconds)
+        return static_cast<std::uint64_t>(std::max(0.0, std::ceil(*test.seconds / static_cast<double>(dt) - 1e-9)));
     return std::nullopt;
 }
 
@@ -220,8 +221,7 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
             Camera* camera = choose_camera(world, o.camera, error);
             if (!camera) return fail(kExitBadInput, error);
             Image shot = render_snapshot(world.scene(), *camera, view);
-            if (sheet)
-                sheet->place(i, shot, "frame " + std::to_string(frames[i]), world.services().get<TextMeasurement>());
+            if (sheet) sheet->place(i, shot, "frame " + std::to_string(frames[i]), world.services().get<TextMeasurement>());
             else picture = std::move(shot);
         }
         if (sheet) picture = sheet->take();
@@ -247,12 +247,13 @@ int snapshot(const SnapshotCommandOptions& o, const Registry& registry) {
 
 void add_snapshot_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<SnapshotCommandOptions>();
-    auto* cmd = app.add_subcommand("snapshot", "Play a scene headless to a frame and render it through a camera, in "
-                                               "software, as a PNG (docs/snapshots.md).");
+    auto* cmd = app.add_subcommand("snapshot",
+                                   "Play a scene headless to a frame and render it through a camera, in "
+                                   "software, as a PNG (docs/snapshots.md).");
     scene_path(cmd->add_option("FILE", o->file, "Scene file (JSON)")->required());
     auto* frame = cmd->add_option("--frame", o->frame, "The frame to draw: after N frames have played, 0 to 100000000");
-    auto* frames = cmd->add_option("--frames", o->frames,
-                                   "A contact sheet of frames A, A+STEP, ... up to B, each labelled (A:B:STEP)");
+    auto* frames =
+        cmd->add_option("--frames", o->frames, "A contact sheet of frames A, A+STEP, ... up to B, each labelled (A:B:STEP)");
     frame->excludes(frames);
     cmd->add_option("--camera", o->camera,
                     "Path of the camera's object (default: the main camera, else the first live camera)");

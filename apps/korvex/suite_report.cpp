@@ -82,7 +82,7 @@ std::string page_scene(const SceneReport& r) {
 }
 
 Json page_counts(const SuiteTotals& t, std::size_t scenes) {
-    return Json{{"scenes", scenes},      {"passed", t.passed},   {"failed", t.failed - t.bad_input},
+    return Json{{"scenes", scenes},         {"passed", t.passed},   {"failed", t.failed - t.bad_input},
                 {"bad_input", t.bad_input}, {"skipped", t.skipped}, {"seconds", t.seconds}};
 }
 
@@ -112,7 +112,8 @@ std::string junit_xml(const std::vector<SceneReport>& scenes, const SuiteTotals&
         const std::string first = text.substr(0, text.find('\n'));
         if (r.outcome == "skipped") x += "      <skipped message=\"" + xml_escape(r.note) + "\"/>\n";
         else if (r.outcome == "failed")
-            x += "      <failure message=\"" + xml_escape(first) + "\" type=\"failure\">" + xml_escape(text) + "</failure>\n";
+            x +=
+                "      <failure message=\"" + xml_escape(first) + "\" type=\"failure\">" + xml_escape(text) + "</failure>\n";
         else if (r.outcome == "bad input")
             x += "      <error message=\"" + xml_escape(first) + "\" type=\"bad input\">" + xml_escape(text) + "</error>\n";
         if (!r.output.empty()) x += "      <system-err>" + xml_escape(r.output) + "</system-err>\n";
@@ -136,15 +137,10 @@ std::string json_report(const std::vector<SceneReport>& scenes, const SuiteTotal
     out += ",\n  \"scenes\": [";
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const SceneReport& r = scenes[i];
-        const Json entry{{"scene", r.scene},
-                         {"argument", r.argument},
-                         {"key", r.key},
-                         {"outcome", r.outcome},
-                         {"seconds", r.seconds},
-                         {"note", r.note.empty() ? Json(nullptr) : Json(r.note)},
-                         {"failures", r.failures},
-                         {"run", r.run},
-                         {"output", r.output}};
+        const Json entry{
+            {"scene", r.scene},       {"argument", r.argument}, {"key", r.key},
+            {"outcome", r.outcome},   {"seconds", r.seconds},   {"note", r.note.empty() ? Json(nullptr) : Json(r.note)},
+            {"failures", r.failures}, {"run", r.run},           {"output", r.output}};
         std::string text = indented(dump(entry, 2), 4);
         text.erase(text.size() - 6);  // "\n    }"
         text += ",\n      \"data\": ";

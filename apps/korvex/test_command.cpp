@@ -172,7 +172,8 @@ std::string find_scene_files(const std::string& folder, std::uint64_t argument, 
                 continue;
             }
             if (!fs::is_regular_file(target)) continue;
-            found.push_back({entry.path().string(), entry.path().lexically_relative(folder).generic_string(), true, argument});
+            found.push_back(
+                {entry.path().string(), entry.path().lexically_relative(folder).generic_string(), true, argument});
         }
         if (ec) return "cannot read the folder " + quote_outside(dir.string()) + ": " + ec.message();
     }
@@ -275,8 +276,7 @@ void drain(int& fd, std::string& into, bool& truncated, std::size_t cap) {
 
 Result finish(Child& c, double timeout) {
     int status = 0;
-    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {}
     Result r;
     r.seconds = std::chrono::duration<double>(Clock::now() - c.started).count();
     r.output = std::move(c.err_text);
@@ -296,7 +296,8 @@ Result finish(Child& c, double timeout) {
     } else {
         const int code = WEXITSTATUS(status);
         r.outcome = code == kExitClean ? Outcome::Passed : code == kExitBadInput ? Outcome::BadInput : Outcome::Failed;
-        if (code != kExitClean && code != kExitUnhandled && code != kExitBadInput) r.note = "exited with status " + std::to_string(code);
+        if (code != kExitClean && code != kExitUnhandled && code != kExitBadInput)
+            r.note = "exited with status " + std::to_string(code);
     }
     return r;
 }
@@ -416,8 +417,8 @@ const char* outcome_name(Outcome o);
 std::vector<std::string> failure_lines(const Result& r);
 
 SceneReport scene_report(const Scene& s, const Result& r) {
-    return SceneReport{s.path, outcome_name(r.outcome), r.seconds, r.note, failure_lines(r), r.report, r.output, s.argument,
-                       s.key, r.data};
+    return SceneReport{
+        s.path, outcome_name(r.outcome), r.seconds, r.note, failure_lines(r), r.report, r.output, s.argument, s.key, r.data};
 }
 
 /// The outcome as the JSON report and the page name it.
@@ -560,7 +561,8 @@ int test(const TestOptions& o_in) {
     {
         std::vector<NamedFile> inputs{{"the --durations file", o.durations}};
         for (const Scene& sc : scenes) inputs.push_back({"the scene", sc.path});
-        if (const auto clash = output_clash(inputs, {{"--junit", o.junit}, {"--json", o.json}, {o.report ? "--output" : "--html", o.html}}))
+        if (const auto clash =
+                output_clash(inputs, {{"--junit", o.junit}, {"--json", o.json}, {o.report ? "--output" : "--html", o.html}}))
             return bad_input(*clash);
     }
 
@@ -593,7 +595,8 @@ int test(const TestOptions& o_in) {
         if (fs::is_directory(page, ec))
             return bad_input("the page's path " + quote_outside(o.html) + " is a folder; name the HTML file to write");
         if (!fs::is_directory(folder, ec))
-            return bad_input("no folder " + quote_outside(folder.string()) + " to write the page " + quote_outside(o.html) + " in");
+            return bad_input("no folder " + quote_outside(folder.string()) + " to write the page " + quote_outside(o.html) +
+                             " in");
     }
     if (!o.html.empty() || !o.json.empty()) {
         // Checked once here rather than by every run.
@@ -664,7 +667,8 @@ int test(const TestOptions& o_in) {
             else line += " (" + seconds_text(r.seconds) + " s)";
             std::fprintf(lines, "%s\n", escape_controls(line, false).c_str());
             if (r.outcome == Outcome::Failed || r.outcome == Outcome::BadInput)
-                for (const std::string& l : failure_lines(r)) std::fprintf(lines, "    %s\n", escape_controls(l, false).c_str());
+                for (const std::string& l : failure_lines(r))
+                    std::fprintf(lines, "    %s\n", escape_controls(l, false).c_str());
             std::fflush(lines);
             ++printed;
         }
@@ -686,8 +690,7 @@ int test(const TestOptions& o_in) {
     if (!o.junit.empty() && !write_text(o.junit, junit_xml(reports, totals), "the JUnit report")) written = false;
     std::optional<ShareRecord> share;
     if (shard) share = ShareRecord{shard->index, shard->count};
-    if (!o.json.empty() && !write_text(o.json, json_report(reports, totals, share), "the JSON report"))
-        written = false;
+    if (!o.json.empty() && !write_text(o.json, json_report(reports, totals, share), "the JSON report")) written = false;
     if (!o.html.empty()) {
         const nlohmann::ordered_json counts = page_counts(totals, scenes.size());
         if (const std::string e = write_report_file(o.html, o.report ? "korvex report" : "korvex test", counts, page_scenes);
@@ -716,7 +719,8 @@ std::pair<CLI::Option*, CLI::Option*> add_run_options(CLI::App* cmd, TestOptions
             {"warning", "error"});
     cmd->add_option("--with", o.with, "Offer a fixture (such as network): run the scenes that require it");
     cmd->add_option("--timeout", o.timeout, "Stop and fail a scene after this many seconds (default 600; 0: none)");
-    choices(cmd->add_option("--platform", o.platform, "Run every scene on this platform: android or desktop (as run --platform)"),
+    choices(cmd->add_option("--platform", o.platform,
+                            "Run every scene on this platform: android or desktop (as run --platform)"),
             {"android", "desktop"});
     cmd->add_option("--java-classpath", o.java_classpath,
                     "Class path of the Java VM that each scene's Java bridge starts (as run --java-classpath)");
@@ -724,7 +728,8 @@ std::pair<CLI::Option*, CLI::Option*> add_run_options(CLI::App* cmd, TestOptions
     auto* shots = cmd->add_option("--snapshots", o.snapshots,
                                   help("pictures after these frames, as 60,120,end, or none (default: each scene's "
                                        "\"test\" snapshots)"));
-    auto* size = cmd->add_option("--snapshot-size", o.snapshot_size, help("the pictures' size, WIDTHxHEIGHT (default 320x180)"));
+    auto* size =
+        cmd->add_option("--snapshot-size", o.snapshot_size, help("the pictures' size, WIDTHxHEIGHT (default 320x180)"));
     return {shots, size};
 }
 
@@ -744,8 +749,9 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
     cmd->add_option("--durations", o->durations,
                     "With --shard: balance the shares by the scenes' times in this earlier --json report")
         ->option_text("FILE");
-    cmd->add_option("--exclude", o->exclude, "Leave out the scenes whose path, path below the folder or file name "
-                                             "matches this glob (repeatable)")
+    cmd->add_option("--exclude", o->exclude,
+                    "Leave out the scenes whose path, path below the folder or file name "
+                    "matches this glob (repeatable)")
         ->option_text("GLOB");
     cmd->add_option("-k", o->names, "Run only the scenes whose path contains PATTERN (repeatable: any of them)")
         ->option_text("PATTERN");
@@ -770,9 +776,10 @@ void add_test_command(CLI::App& app, const Registry&, int& status) {
 void add_report_command(CLI::App& app, const Registry&, int& status) {
     auto o = std::make_shared<TestOptions>();
     o->report = true;
-    auto* cmd = app.add_subcommand("report", "Run scene files as test does and write one HTML page that shows how each "
-                                             "went: outcome and expectations, state diagrams, timeline, log, variables, "
-                                             "pictures.");
+    auto* cmd = app.add_subcommand("report",
+                                   "Run scene files as test does and write one HTML page that shows how each "
+                                   "went: outcome and expectations, state diagrams, timeline, log, variables, "
+                                   "pictures.");
     add_run_options(cmd, *o, "");
     cmd->add_option("-o,--output", o->html, "The HTML file to write, or - for standard output")->required();
     cmd->callback([o, &status] { status = test(*o); });

@@ -43,7 +43,8 @@ std::string json_text(const std::vector<FileReport>& files) {
         warnings += f.warnings.size();
         list.push_back(J{{"file", f.file}, {"ok", f.errors.empty()}, {"capped", f.capped}, {"errors", e}, {"warnings", w}});
     }
-    return J{{"files", list}, {"errors", errors}, {"warnings", warnings}}.dump(2, ' ', false, J::error_handler_t::replace) + "\n";
+    return J{{"files", list}, {"errors", errors}, {"warnings", warnings}}.dump(2, ' ', false, J::error_handler_t::replace) +
+           "\n";
 }
 
 /// A value of a workflow command's property (file=...): its own separators escaped too.
@@ -137,13 +138,13 @@ std::string sarif_text(const std::vector<FileReport>& files) {
          J{{"id", "korvex.scene.warning"},
            {"shortDescription", J{{"text", "A part of the scene that can never matter (a state, event or transition)."}}},
            {"defaultConfiguration", J{{"level", "warning"}}}}});
-    const J log{{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
-                {"version", "2.1.0"},
-                {"runs", J::array({J{{"tool", J{{"driver", J{{"name", "korvex validate"},
-                                                              {"version", KORVEX_VERSION},
-                                                              {"rules", rules}}}}},
-                                     {"artifacts", artifacts},
-                                     {"results", results}}})}};
+    const J log{
+        {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+        {"version", "2.1.0"},
+        {"runs",
+         J::array({J{{"tool", J{{"driver", J{{"name", "korvex validate"}, {"version", KORVEX_VERSION}, {"rules", rules}}}}},
+                     {"artifacts", artifacts},
+                     {"results", results}}})}};
     return log.dump(2, ' ', false, J::error_handler_t::replace) + "\n";
 }
 
@@ -185,8 +186,8 @@ bool validate_one(const std::string& file, const Registry& registry, bool last, 
 }  // namespace
 
 void add_validate_command(CLI::App& app, const Registry& registry, int& status) {
-    auto* cmd = app.add_subcommand("validate",
-                                   "Check scene files without running them; reports every error and warning of each.");
+    auto* cmd =
+        app.add_subcommand("validate", "Check scene files without running them; reports every error and warning of each.");
     auto files = std::make_shared<std::vector<std::string>>();
     scene_path(cmd->add_option("FILE", *files, "Scene files (JSON)")->required());
     auto format = std::make_shared<std::string>("text");

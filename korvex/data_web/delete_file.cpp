@@ -156,7 +156,8 @@ void DeleteFile::on_enter() {
 DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::path& path, std::int32_t blockSize,
                                                       const RandomFill& random, std::int32_t loop,
                                                       const StepObserver& observer) {
-    if (blockSize <= 0) throw std::invalid_argument("secure erase of \"" + path.string() + "\": block size must be positive");
+    if (blockSize <= 0)
+        throw std::invalid_argument("secure erase of \"" + path.string() + "\": block size must be positive");
     const std::filesystem::path name = path.filename();
     if (name.empty() || name == "." || name == "..")
         return refused(quoted(path) + " names a folder, not a file; nothing was written");
@@ -173,8 +174,9 @@ DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::pat
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ELOOP)
-            return refused(quoted(path) + " is a symbolic link; a secure delete erases only a file that its path "
-                                          "names itself, so nothing was written");
+            return refused(quoted(path) +
+                           " is a symbolic link; a secure delete erases only a file that its path "
+                           "names itself, so nothing was written");
         throw_errno(error, "open for writing", path);
     }
     struct stat opened {};
@@ -193,7 +195,8 @@ DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::pat
     // freshly filled block at a time, without a call per block.
     const std::uint64_t block = static_cast<std::uint64_t>(blockSize);
     const std::uint64_t covered = (length + block - 1) / block * block;
-    std::vector<unsigned char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(covered, std::max<std::uint64_t>(kChunk, block))));
+    std::vector<unsigned char> chunk(
+        static_cast<std::size_t>(std::min<std::uint64_t>(covered, std::max<std::uint64_t>(kChunk, block))));
     auto run_pass = [&](EraseStep pass) {
         if (pass == EraseStep::Zero) std::fill(chunk.begin(), chunk.end(), static_cast<unsigned char>(0));
         for (std::uint64_t written = 0; written < covered;) {
@@ -223,15 +226,17 @@ DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::pat
     // delete remove, a file that was never overwritten.
     const auto now = stat_entry(dir.get(), name.c_str(), path);
     if (!now || !same_file(*now, opened))
-        return refused(quoted(path) + " no longer names the file being erased (it was moved or replaced during the "
-                                      "erase); the overwritten file was left wherever it now is, and nothing else was "
-                                      "renamed or deleted");
+        return refused(quoted(path) +
+                       " no longer names the file being erased (it was moved or replaced during the "
+                       "erase); the overwritten file was left wherever it now is, and nothing else was "
+                       "renamed or deleted");
 
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string fresh = random_file_name(random);
         const std::filesystem::path target = folder / fresh;
         if (stat_entry(dir.get(), fresh.c_str(), target)) continue;
-        if (!move_no_replace(dir.get(), name.c_str(), fresh.c_str(), path)) continue;  // taken between the check and the move
+        if (!move_no_replace(dir.get(), name.c_str(), fresh.c_str(), path))
+            continue;  // taken between the check and the move
         if (observer) {
             const auto seen = stat_entry(dir.get(), fresh.c_str(), target);
             observer(EraseStep::Renamed, seen ? static_cast<std::uint64_t>(seen->st_size) : 0);
@@ -241,9 +246,10 @@ DeleteFile::EraseOutcome DeleteFile::TwoPassFileErase(const std::filesystem::pat
             // The name was swapped between the check and the move: what was moved is another file,
             // and it goes back under its name.
             const bool back = moved && ::renameat2(dir.get(), fresh.c_str(), dir.get(), name.c_str(), RENAME_NOREPLACE) == 0;
-            return refused(quoted(path) + " was replaced while it was renamed; " +
-                           (back ? std::string("the other file was moved back") : "the other file was left at " + quoted(target)) +
-                           ", the overwritten file was left wherever it now is, and nothing was deleted");
+            return refused(
+                quoted(path) + " was replaced while it was renamed; " +
+                (back ? std::string("the other file was moved back") : "the other file was left at " + quoted(target)) +
+                ", the overwritten file was left wherever it now is, and nothing was deleted");
         }
         if (::unlinkat(dir.get(), fresh.c_str(), 0) != 0) throw_errno(errno, "delete", target);
         return {true, {}};

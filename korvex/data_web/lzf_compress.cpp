@@ -31,8 +31,7 @@ inline std::uint32_t load32(const std::uint8_t* p) {
 inline std::uint32_t to_be32(std::uint32_t v) {
     if constexpr (std::endian::native == std::endian::little)
         return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-    else
-        return v;
+    else return v;
 }
 
 /// The 4 bytes at `p` as the rolling value holds them: p[0] in the top byte.
@@ -49,8 +48,8 @@ inline std::uint64_t load64(const std::uint8_t* p) {
 /// the outcome is hard to predict, and a reference out of reach is replaced by a near position so
 /// that its load does not miss the cache.
 inline bool candidate(const std::uint8_t* in, std::int64_t reference, std::int64_t iidx, std::int64_t off) {
-    const std::uint32_t far = static_cast<std::uint32_t>(reference <= 0) |
-                              static_cast<std::uint32_t>(off >= std::int64_t{LZF_Compress::MAX_OFF});
+    const std::uint32_t far =
+        static_cast<std::uint32_t>(reference <= 0) | static_cast<std::uint32_t>(off >= std::int64_t{LZF_Compress::MAX_OFF});
     const std::int64_t probe = reference ^ ((reference ^ iidx) & -static_cast<std::int64_t>(far));
     std::uint32_t differ;
     if constexpr (std::endian::native == std::endian::little)
@@ -85,10 +84,8 @@ constexpr std::int64_t kFastRoom = 1 + LZF_Compress::MAX_LIT + 3;
 
 /// Nonzero when bytes 1 to 3 of the word at `a` differ from those of `word` (a native load).
 inline std::uint32_t differ_after_first(const std::uint8_t* a, std::uint32_t word) {
-    if constexpr (std::endian::native == std::endian::little)
-        return (load32(a) ^ word) >> 8;
-    else
-        return (load32(a) ^ word) << 8;
+    if constexpr (std::endian::native == std::endian::little) return (load32(a) ^ word) >> 8;
+    else return (load32(a) ^ word) << 8;
 }
 
 /// match_length with maxlen MAX_REF, where the input holds MAX_REF + 8 more bytes past `b`: word
@@ -223,8 +220,7 @@ inline std::int64_t slow_part(const std::uint8_t* in, std::int64_t n, std::uint8
                     // or lie past the result.
                     if (out_len - oidx >= MAX_LIT && n - (iidx - lit) >= MAX_LIT)
                         std::memcpy(out + oidx, in + iidx - lit, MAX_LIT);
-                    else
-                        std::memcpy(out + oidx, in + iidx - lit, static_cast<std::size_t>(lit));
+                    else std::memcpy(out + oidx, in + iidx - lit, static_cast<std::size_t>(lit));
                     oidx += lit;
                 }
                 const std::int64_t field = len - 2;
@@ -279,8 +275,7 @@ std::int64_t* LZF_Compress::HashTable() {
 
 std::vector<std::uint8_t> LZF_Compress::Compress(std::span<const std::uint8_t> inputBytes) {
     if (inputBytes.size() < 2)
-        throw std::out_of_range("LZF compression needs at least 2 input bytes, got " +
-                                std::to_string(inputBytes.size()));
+        throw std::out_of_range("LZF compression needs at least 2 input bytes, got " + std::to_string(inputBytes.size()));
     if (inputBytes.size() > kMaxInput)
         throw std::length_error("LZF compression takes at most " + std::to_string(kMaxInput) + " bytes, got " +
                                 std::to_string(inputBytes.size()));
@@ -301,9 +296,8 @@ std::uint32_t LZF_Compress::lzf_compress(std::span<const std::uint8_t> input, st
     if (input.size() < 2)
         throw std::out_of_range("LZF compression needs at least 2 input bytes, got " + std::to_string(input.size()));
     if (input.size() > static_cast<std::size_t>(kMaxSpan) || output.size() > static_cast<std::size_t>(kMaxSpan))
-        throw std::length_error("LZF compression works on spans of at most " + std::to_string(kMaxSpan) +
-                                " bytes; got " + std::to_string(input.size()) + " in and " +
-                                std::to_string(output.size()) + " out");
+        throw std::length_error("LZF compression works on spans of at most " + std::to_string(kMaxSpan) + " bytes; got " +
+                                std::to_string(input.size()) + " in and " + std::to_string(output.size()) + " out");
 
     std::int64_t* const table = HashTable();
     std::fill_n(table, HSIZE, std::int64_t{0});
@@ -326,8 +320,7 @@ std::uint32_t LZF_Compress::lzf_compress(std::span<const std::uint8_t> input, st
     const std::int64_t fast_end = n - kFastTail;
     const std::int64_t out_limit = out_len - kFastRoom;
     const std::int64_t early_end = std::min<std::int64_t>(fast_end, MAX_OFF + 1);
-    if (iidx < early_end && oidx < out_limit)
-        fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
+    if (iidx < early_end && oidx < out_limit) fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
     if (iidx >= MAX_OFF + 1 && iidx < fast_end && oidx < out_limit)
         fast_part<false>(in, out, table, fast_end, out_limit, iidx, oidx, anchor);
 
@@ -385,8 +378,7 @@ std::uint64_t LZF_Compress::compress_stream(Source& source, Sink& sink) {
         // first slide), then the rest of what was read.
         for (;;) {
             const std::int64_t early_end = std::min<std::int64_t>(fast_end, MAX_OFF + 1);
-            if (base == 0 && iidx < early_end)
-                fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
+            if (base == 0 && iidx < early_end) fast_part<true>(in, out, table, early_end, out_limit, iidx, oidx, anchor);
             else if (iidx >= MAX_OFF + 1 && iidx < fast_end)
                 fast_part<false>(in, out, table, fast_end, out_limit, iidx, oidx, anchor);
             if (oidx >= out_limit) {

@@ -141,12 +141,11 @@ Result LZF_Decompress::decode(std::span<const std::uint8_t> input, std::span<std
     return decode_from(input, 0, output, 0);
 }
 
-Result LZF_Decompress::resume(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-                              const Result& so_far) {
-    if (so_far.outcome != Outcome::output_too_small || so_far.token_offset >= input.size() ||
-        so_far.written > output.size())
-        throw std::invalid_argument("LZF resume: the decode to go on with did not stop for want of output space "
-                                    "within this input and output");
+Result LZF_Decompress::resume(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, const Result& so_far) {
+    if (so_far.outcome != Outcome::output_too_small || so_far.token_offset >= input.size() || so_far.written > output.size())
+        throw std::invalid_argument(
+            "LZF resume: the decode to go on with did not stop for want of output space "
+            "within this input and output");
     return decode_from(input, static_cast<std::size_t>(so_far.token_offset), output,
                        static_cast<std::size_t>(so_far.written));
 }
@@ -156,8 +155,8 @@ Result LZF_Decompress::measure(std::span<const std::uint8_t> input) {
     return measure_from(input, 0, 0);
 }
 
-Result LZF_Decompress::decode_piece(std::span<const std::uint8_t> input, std::size_t in_pos,
-                                    std::span<std::uint8_t> output, std::size_t out_pos) {
+Result LZF_Decompress::decode_piece(std::span<const std::uint8_t> input, std::size_t in_pos, std::span<std::uint8_t> output,
+                                    std::size_t out_pos) {
     if (in_pos >= input.size()) return {Outcome::ok, out_pos, 0};
     return decode_from(input, in_pos, output, out_pos);
 }
@@ -169,29 +168,27 @@ Result LZF_Decompress::measure_piece(std::span<const std::uint8_t> input, std::u
 std::string LZF_Decompress::describe(std::span<const std::uint8_t> input, const Result& result) {
     const std::string at = " at input offset " + std::to_string(result.token_offset);
     switch (result.outcome) {
-    case Outcome::ok:
-        return "the stream decodes to " + std::to_string(result.written) + " bytes";
-    case Outcome::output_too_small:
-        return "the token" + at + " does not fit the output buffer (" + std::to_string(result.written) +
-               " bytes written)";
-    case Outcome::truncated: {
-        if (input.empty()) return "the stream is empty";
-        const unsigned c = input[result.token_offset];
-        const std::size_t left = input.size() - result.token_offset - 1;
-        if (c < 32)
-            return "the stream ends inside the literal run" + at + ": it needs " + std::to_string(c + 1) +
-                   " data bytes, " + std::to_string(left) + " remain";
-        return std::string("the stream ends inside the back-reference") + at + ": its " +
-               ((c >> 5) == 7 && left == 0 ? "length" : "distance") + " byte is missing";
-    }
-    case Outcome::before_start: {
-        const unsigned c = input[result.token_offset];
-        const std::size_t lo = input[result.token_offset + ((c >> 5) == 7 ? 2 : 1)];
-        const std::size_t dist = ((c & 0x1Fu) << 8) + lo + 1;
-        return "the back-reference" + at + " reaches " + std::to_string(dist) +
-               " bytes back, before the start of the output (" + std::to_string(result.written) +
-               " bytes written)";
-    }
+        case Outcome::ok: return "the stream decodes to " + std::to_string(result.written) + " bytes";
+        case Outcome::output_too_small:
+            return "the token" + at + " does not fit the output buffer (" + std::to_string(result.written) +
+                   " bytes written)";
+        case Outcome::truncated: {
+            if (input.empty()) return "the stream is empty";
+            const unsigned c = input[result.token_offset];
+            const std::size_t left = input.size() - result.token_offset - 1;
+            if (c < 32)
+                return "the stream ends inside the literal run" + at + ": it needs " + std::to_string(c + 1) +
+                       " data bytes, " + std::to_string(left) + " remain";
+            return std::string("the stream ends inside the back-reference") + at + ": its " +
+                   ((c >> 5) == 7 && left == 0 ? "length" : "distance") + " byte is missing";
+        }
+        case Outcome::before_start: {
+            const unsigned c = input[result.token_offset];
+            const std::size_t lo = input[result.token_offset + ((c >> 5) == 7 ? 2 : 1)];
+            const std::size_t dist = ((c & 0x1Fu) << 8) + lo + 1;
+            return "the back-reference" + at + " reaches " + std::to_string(dist) +
+                   " bytes back, before the start of the output (" + std::to_string(result.written) + " bytes written)";
+        }
     }
     return "unknown outcome";
 }
@@ -199,17 +196,16 @@ std::string LZF_Decompress::describe(std::span<const std::uint8_t> input, const 
 std::uint32_t LZF_Decompress::lzf_decompress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
     if (input.size() > kMaxOutput || output.size() > kMaxOutput)
         throw std::length_error("LZF decompression works on spans of at most " + std::to_string(kMaxOutput) +
-                                " bytes; got " + std::to_string(input.size()) + " in and " +
-                                std::to_string(output.size()) + " out");
+                                " bytes; got " + std::to_string(input.size()) + " in and " + std::to_string(output.size()) +
+                                " out");
     const Result r = decode(input, output);
     switch (r.outcome) {
-    case Outcome::ok:
-        return static_cast<std::uint32_t>(r.written);
-    case Outcome::truncated:
-        throw std::out_of_range(input.empty() ? "the LZF stream is empty" : "malformed LZF stream: " + describe(input, r));
-    case Outcome::output_too_small:
-    case Outcome::before_start:
-        break;
+        case Outcome::ok: return static_cast<std::uint32_t>(r.written);
+        case Outcome::truncated:
+            throw std::out_of_range(input.empty() ? "the LZF stream is empty"
+                                                  : "malformed LZF stream: " + describe(input, r));
+        case Outcome::output_too_small:
+        case Outcome::before_start: break;
     }
     return 0;
 }
@@ -217,8 +213,8 @@ std::uint32_t LZF_Decompress::lzf_decompress(std::span<const std::uint8_t> input
 std::vector<std::uint8_t> LZF_Decompress::Decompress(std::span<const std::uint8_t> inputBytes) {
     if (inputBytes.empty()) throw std::out_of_range("the LZF stream is empty: there is nothing to decompress");
     if (inputBytes.size() > kMaxInput)
-        throw std::length_error("LZF decompression takes streams of at most " + std::to_string(kMaxInput) +
-                                " bytes, got " + std::to_string(inputBytes.size()));
+        throw std::length_error("LZF decompression takes streams of at most " + std::to_string(kMaxInput) + " bytes, got " +
+                                std::to_string(inputBytes.size()));
     // First guess: twice the stream. Most data fits, and then a single decode does all the work.
     const std::size_t guess = 2 * inputBytes.size();
     const auto work = std::make_unique_for_overwrite<std::uint8_t[]>(guess);

@@ -160,8 +160,8 @@ std::string authorization_header(const OAuthHeaderValues& v, bool masked) {
         else append_encoded(out, value);
     };
     std::string out;
-    out.reserve(160 + 3 * (v.consumer_key.size() + v.nonce.size() + v.signature.size() + v.timestamp.size() +
-                           v.token.size()));
+    out.reserve(160 +
+                3 * (v.consumer_key.size() + v.nonce.size() + v.signature.size() + v.timestamp.size() + v.token.size()));
     out += "OAuth oauth_consumer_key=\"";
     shown(out, v.consumer_key);
     out += "\", oauth_nonce=\"";
@@ -222,9 +222,12 @@ std::string OAuthSigner::sign(std::string_view url, const OAuthParams& query, co
         bool raw;  // a fixed text with nothing to encode
     };
     const Item oauth[] = {
-        {"oauth_consumer_key", v.consumer_key, false}, {"oauth_nonce", v.nonce, false},
-        {"oauth_signature_method", "HMAC-SHA1", true}, {"oauth_timestamp", v.timestamp, false},
-        {"oauth_token", v.token, false},               {"oauth_version", "1.0", true},
+        {"oauth_consumer_key", v.consumer_key, false},
+        {"oauth_nonce", v.nonce, false},
+        {"oauth_signature_method", "HMAC-SHA1", true},
+        {"oauth_timestamp", v.timestamp, false},
+        {"oauth_token", v.token, false},
+        {"oauth_version", "1.0", true},
     };
 
     // Room for the longest encoding: 3 bytes per byte of the address, the names and the query

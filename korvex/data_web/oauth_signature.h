@@ -40,7 +40,6 @@ std::string masked_signature_base_string(std::string_view url, const OAuthParams
 /// Base64 of the HMAC-SHA1 digest of `message` under `key` (28 characters).
 std::string hmac_sha1_base64(std::string_view key, std::string_view message);
 
-
 /// The values of the Authorization header, unencoded.
 struct OAuthHeaderValues {
     std::string consumer_key;
@@ -84,7 +83,7 @@ public:
 
 private:
     evp_md_ctx_st* md_ = nullptr;  ///< SHA-1, at its start state between signatures
-    std::string text_;  ///< the base string, then the key; grows to the longest one and stays
+    std::string text_;             ///< the base string, then the key; grows to the longest one and stays
 };
 
 /// The nonce: the tick count's decimal digits in Base64.

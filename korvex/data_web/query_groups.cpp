@@ -26,8 +26,8 @@ const pcre2_code& group_expression() {
         static constexpr char16_t kPattern[] = u"\\(([^=]+)=([^=]+)\\)";
         int error = 0;
         PCRE2_SIZE offset = 0;
-        pcre2_code* c = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0, &error,
-                                      &offset, nullptr);
+        pcre2_code* c =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0, &error, &offset, nullptr);
         if (!c) throw std::logic_error("query group expression does not compile");
         return std::unique_ptr<pcre2_code, CodeDeleter>(c);
     }();

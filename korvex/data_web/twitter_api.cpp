@@ -138,8 +138,8 @@ std::string Twitter_Api::CreateAuthorizationHeaderParameter(const std::string& s
 std::string Twitter_Api::ParamDictionaryToString(const OAuthParams& params) { return join_params(params); }
 
 OAuthHeaderValues Twitter_Api::header_values(std::string signature) const {
-    return {oauthConsumerKey.value().to_utf8(), oauthNonce.to_utf8(), std::move(signature),
-            oauthTimeStamp.value().to_utf8(), oauthToken.value().to_utf8()};
+    return {oauthConsumerKey.value().to_utf8(), oauthNonce.to_utf8(), std::move(signature), oauthTimeStamp.value().to_utf8(),
+            oauthToken.value().to_utf8()};
 }
 
 }  // namespace korvex

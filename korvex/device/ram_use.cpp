@@ -8,13 +8,11 @@ namespace korvex {
 void RamUse::describe(Fields& f) {
     f.add("gameObject", gameObject, {.required = true, .help = "the object that carries the RAMUsage component"});
     f.add("ramUsage", ramUsage,
-          {.help = "receives the component's figure in mebibytes",
-           .unset_warning = "the figure is copied nowhere"});
+          {.help = "receives the component's figure in mebibytes", .unset_warning = "the figure is copied nowhere"});
 }
 
 void RamUse::describe_state(Fields& f) {
-    f.add("ramUsageComponent", ramUsageObject_,
-          {.help = "the object whose RAMUsage the last entry that found one kept"});
+    f.add("ramUsageComponent", ramUsageObject_, {.help = "the object whose RAMUsage the last entry that found one kept"});
 }
 
 RAMUsage* RamUse::ramUsageComponent() const { return ramUsageObject_.present() ? ramUsageComponent_ : nullptr; }

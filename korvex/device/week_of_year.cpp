@@ -10,8 +10,7 @@ int weekday(DayOfWeek d) { return static_cast<int>(d); }
 /// start of its week (0..6); 0 or less for a day before week 1.
 int week_in_year(int day_of_year, int offset, WeekRule rule) {
     switch (rule) {
-        case WeekRule::FirstDay:
-            return (day_of_year - 1 + offset) / 7 + 1;
+        case WeekRule::FirstDay: return (day_of_year - 1 + offset) / 7 + 1;
         case WeekRule::FirstFullWeek: {
             // Week 1 starts on the first first-day-of-the-week on or after day 1.
             const int start = 1 + (7 - offset) % 7;

@@ -17,8 +17,9 @@ void BoneSetter::describe(Fields& fields) {
                {.help = "root of the skeleton whose bones the renderer is bound to",
                 .unset_warning = "SetBones logs \"Root object is not set!\" and binds nothing"});
     fields.add("boneNames", boneNames, {.help = "the bone names, in the renderer's bone order"});
-    fields.add("bones", bones_, {.help = "the bones SetBones found, index for index with boneNames; none where no "
-                                         "transform has the name"});
+    fields.add("bones", bones_,
+               {.help = "the bones SetBones found, index for index with boneNames; none where no "
+                        "transform has the name"});
 }
 
 void BoneSetter::describe_methods(Methods& methods) {
@@ -41,8 +42,7 @@ void BoneSetter::SetBones() {
     }
     bones_ = found;
     auto* renderer = game_object().get_component<SkinnedMeshRenderer>();
-    if (!renderer)
-        throw std::logic_error("BoneSetter: \"" + object_path(game_object()) + "\" has no SkinnedMeshRenderer");
+    if (!renderer) throw std::logic_error("BoneSetter: \"" + object_path(game_object()) + "\" has no SkinnedMeshRenderer");
     renderer->set_bones(std::move(found));
     renderer->set_root_bone(root->ref());
 }
@@ -52,8 +52,7 @@ void BoneSetter::GetBoneNames() {
     if (!renderer) return;
     std::vector<Text> names;
     names.reserve(renderer->bones().size());
-    for (const ObjectRef& bone : renderer->bones())
-        names.push_back(bone ? Text::from_utf8(bone->name()) : Text::none());
+    for (const ObjectRef& bone : renderer->bones()) names.push_back(bone ? Text::from_utf8(bone->name()) : Text::none());
     boneNames = std::move(names);
 }
 

@@ -11,8 +11,7 @@
 namespace korvex {
 
 const EnumType& CanvasGroupFadeInOut::phase_type() {
-    static const EnumType t{"CanvasGroupFadeInOut.Phase",
-                            {{"Idle", 0}, {"FadingIn", 1}, {"Holding", 2}, {"FadingOut", 3}}};
+    static const EnumType t{"CanvasGroupFadeInOut.Phase", {{"Idle", 0}, {"FadingIn", 1}, {"Holding", 2}, {"FadingOut", 3}}};
     return t;
 }
 

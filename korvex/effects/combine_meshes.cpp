@@ -38,8 +38,7 @@ void CombineMeshes::combine(std::size_t max_vertices) {
     }
     if (total > max_vertices) {
         log.error("CombineMeshes on \"" + object_path(self) + "\": the parts hold " + std::to_string(total) +
-                  " vertices, more than the " + std::to_string(max_vertices) +
-                  " a mesh can index; nothing is combined");
+                  " vertices, more than the " + std::to_string(max_vertices) + " a mesh can index; nothing is combined");
         return;
     }
     // The merged mesh is asked of the world's memory budget before it is built.

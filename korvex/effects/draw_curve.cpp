@@ -95,8 +95,7 @@ void DrawCurve::draw() {
     for (int i = 0; i < n; ++i) {
         const float t = n == 1 ? 0.0f : static_cast<float>(i) / last;
         const float u = 1.0f - t;
-        line->set_position(i, {curve(p0.x, p1.x, p2.x, t, u), curve(p0.y, p1.y, p2.y, t, u),
-                               curve(p0.z, p1.z, p2.z, t, u)});
+        line->set_position(i, {curve(p0.x, p1.x, p2.x, t, u), curve(p0.y, p1.y, p2.y, t, u), curve(p0.z, p1.z, p2.z, t, u)});
     }
 }
 

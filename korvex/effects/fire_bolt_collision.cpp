@@ -18,7 +18,9 @@ void FireBoltCollision::describe_state(Fields& fields) {
     fields.add("wandHit", wandHit, {.help = "the class-wide hit flag, shared by every instance"});
 }
 
-void FireBoltCollision::describe_methods(Methods& methods) { methods.add("onEnable", [this] { onEnable(); }); }
+void FireBoltCollision::describe_methods(Methods& methods) {
+    methods.add("onEnable", [this] { onEnable(); });
+}
 
 void FireBoltCollision::check_references(std::vector<FieldProblem>& problems) const {
     if (const GameObject* g = ps.get(); g && !g->get_component<ParticleSystem>())

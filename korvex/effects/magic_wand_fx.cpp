@@ -54,8 +54,10 @@ void MagicWandFX::describe(Fields& fields) {
     fields.add("wandParent", wandParent, {.required = true, .help = "the object wand_FX hangs under between shots"});
     fields.add("wand_FX_LocationNode", wand_FX_LocationNode,
                {.required = true, .help = "the position and rotation wand_FX takes when it is put back"});
-    fields.add("fireBoltLight", fireBoltLight, {.required = true, .help = "carries the Light faded from 4 to 0 at each shot"});
-    fields.add("wandFireLight", wandFireLight, {.required = true, .help = "carries the Light faded from 5 to 0 at each shot"});
+    fields.add("fireBoltLight", fireBoltLight,
+               {.required = true, .help = "carries the Light faded from 4 to 0 at each shot"});
+    fields.add("wandFireLight", wandFireLight,
+               {.required = true, .help = "carries the Light faded from 5 to 0 at each shot"});
 }
 
 void MagicWandFX::describe_state(Fields& fields) {
@@ -68,11 +70,10 @@ void MagicWandFX::check_references(std::vector<FieldProblem>& problems) const {
         const GameObject* g = ref.get();
         if (!g) return;
         const AnimationPlayer* p = g->get_component<AnimationPlayer>();
-        if (!p)
-            problems.push_back({field, "\"" + object_path(*g) + "\" has no AnimationPlayer"});
+        if (!p) problems.push_back({field, "\"" + object_path(*g) + "\" has no AnimationPlayer"});
         else if (!p->find_clip(clip))
-            problems.push_back({field, "the AnimationPlayer on \"" + object_path(*g) + "\" has no clip \"" +
-                                           std::string(clip) + "\""});
+            problems.push_back(
+                {field, "the AnimationPlayer on \"" + object_path(*g) + "\" has no clip \"" + std::string(clip) + "\""});
     };
     auto light = [&](std::string_view field, const ObjectRef& ref) {
         const GameObject* g = ref.get();

@@ -41,8 +41,9 @@ const EnumType& TMPScaler::mode_type() {
 
 void TMPScaler::describe(Fields& fields) {
     fields.add("text", text, {.help = "the object whose TextLabel is measured"});
-    fields.add("padding", padding, {.help = "added to the clamped text size; taken off the current size on an axis "
-                                            "not controlled"});
+    fields.add("padding", padding,
+               {.help = "added to the clamped text size; taken off the current size on an axis "
+                        "not controlled"});
     fields.add("maxSize", maxSize, {.help = "upper limits of the text size (\"Infinity\" for none)"});
     fields.add("minSize", minSize, {.help = "lower limits of the text size"});
     fields.add("controlAxes", controlAxes, mode_type(), {.help = "the axes whose size the component sets"});

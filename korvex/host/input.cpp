@@ -11,9 +11,9 @@ std::vector<std::string_view> make_key_names() {
         std::vector<std::string> k;
         for (char c = 'a'; c <= 'z'; ++c) k.emplace_back(1, c);
         for (char c = '0'; c <= '9'; ++c) k.emplace_back(1, c);
-        for (const char* n : {"space", "return", "escape", "tab", "backspace", "delete", "insert", "home", "end",
-                              "page up", "page down", "up", "down", "left", "right", "left shift", "right shift",
-                              "left ctrl", "right ctrl", "left alt", "right alt"})
+        for (const char* n : {"space", "return",     "escape",      "tab",       "backspace",  "delete",   "insert",
+                              "home",  "end",        "page up",     "page down", "up",         "down",     "left",
+                              "right", "left shift", "right shift", "left ctrl", "right ctrl", "left alt", "right alt"})
             k.emplace_back(n);
         for (int i = 1; i <= 12; ++i) k.push_back("f" + std::to_string(i));
         return k;
@@ -123,17 +123,13 @@ void Input::release_key(std::string_view name) {
     refresh_mapped();
 }
 
-bool Input::mouse_button(int button) const {
-    return button >= 0 && button < kMouseButtons && mouse_buttons_[button].held;
-}
+bool Input::mouse_button(int button) const { return button >= 0 && button < kMouseButtons && mouse_buttons_[button].held; }
 
 bool Input::mouse_button_down(int button) const {
     return button >= 0 && button < kMouseButtons && mouse_buttons_[button].down;
 }
 
-bool Input::mouse_button_up(int button) const {
-    return button >= 0 && button < kMouseButtons && mouse_buttons_[button].up;
-}
+bool Input::mouse_button_up(int button) const { return button >= 0 && button < kMouseButtons && mouse_buttons_[button].up; }
 
 void Input::press_mouse_button(int button) {
     check_mouse_button(button);

@@ -78,9 +78,10 @@ void register_host(Registry& registry) {
                                           "Stores whether the application is paused and focused, and sends an event "
                                           "each time that changes.");
     registry.add_action<Wait>("Time", "Waits a number of seconds of frame time, then sends an event and finishes.");
-    registry.add_action<SetPreference>("PlayerPrefs", "Writes a text, int or float value under a key of the plain or checked store.");
-    registry.add_action<GetPreference>("PlayerPrefs",
-                                       "Reads a key of the plain or checked store into a variable, or a default when missing.");
+    registry.add_action<SetPreference>("PlayerPrefs",
+                                       "Writes a text, int or float value under a key of the plain or checked store.");
+    registry.add_action<GetPreference>(
+        "PlayerPrefs", "Reads a key of the plain or checked store into a variable, or a default when missing.");
     registry.add_action<HasPreference>("PlayerPrefs", "Tests whether a key of the plain or checked store holds a value.");
     registry.add_action<DeletePreference>("PlayerPrefs", "Deletes a key of the plain or checked store.");
     registry.add_action<DeleteAllPreferences>("PlayerPrefs", "Deletes every key of the plain or checked store.");

@@ -26,8 +26,8 @@ std::string WorldSettings::problem() const {
         // Also refuses NaN, which compares false both ways.
         if (value >= kMinTimeStep && value <= kMaxTimeStep) return {};
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%s must be from %g to %g seconds, got %g", name,
-                      static_cast<double>(kMinTimeStep), static_cast<double>(kMaxTimeStep), static_cast<double>(value));
+        std::snprintf(buf, sizeof buf, "%s must be from %g to %g seconds, got %g", name, static_cast<double>(kMinTimeStep),
+                      static_cast<double>(kMaxTimeStep), static_cast<double>(value));
         return buf;
     };
     if (std::string p = time_step("delta_time", delta_time); !p.empty()) return p;
@@ -52,7 +52,8 @@ std::string WorldSettings::problem() const {
                std::to_string(sleep_timeout);
     if (android_player_class.empty()) return "android_player_class must name a Java class";
     if (max_memory < MemoryBudget::kMinLimit)
-        return "max_memory must be at least " + describe_bytes(MemoryBudget::kMinLimit) + ", got " + describe_bytes(max_memory);
+        return "max_memory must be at least " + describe_bytes(MemoryBudget::kMinLimit) + ", got " +
+               describe_bytes(max_memory);
     return {};
 }
 
@@ -64,9 +65,7 @@ const WorldSettings& checked(const WorldSettings& settings) {
 }  // namespace
 
 World::World(const Registry& registry, WorldSettings settings)
-    : registry_(&registry),
-      settings_(checked(settings)),
-      scene_(*this, *this) {
+    : registry_(&registry), settings_(checked(settings)), scene_(*this, *this) {
     set_default_services(services_, *this, log_);
     // What the frame loop and the behaviours share through the table; a host may put its own there.
     services_.set_default<Input>([] { return std::make_unique<Input>(); });
@@ -84,22 +83,20 @@ World::World(const Registry& registry, WorldSettings settings)
     });
     services_.set_default<PhysicsScene>(
         [this] { return std::make_unique<PhysicsScene>(scene_, services_.get<PhysicsWorld>(), *this); });
-    services_.set_default<ParticleScene>([this] {
-        return std::make_unique<ParticleScene>(*this, [this]() -> PhysicsQueries& { return physics(); });
-    });
+    services_.set_default<ParticleScene>(
+        [this] { return std::make_unique<ParticleScene>(*this, [this]() -> PhysicsQueries& { return physics(); }); });
     services_.set_default<SceneRandom>([this] { return std::make_unique<SceneRandom>(settings_.seed); });
     services_.set_default<CameraList>([] { return std::make_unique<CameraList>(); });
-    routines_.set_failure_handler([this](const void*, const std::string& context, std::exception_ptr failure) {
-        report_unhandled(context, failure);
-    });
+    routines_.set_failure_handler(
+        [this](const void*, const std::string& context, std::exception_ptr failure) { report_unhandled(context, failure); });
 }
 
 World::~World() = default;
 
 void World::set_settings(WorldSettings settings) {
     const WorldSettings& s = checked(settings);
-    const bool factors_changed = s.render_width_factor != settings_.render_width_factor ||
-                                 s.render_height_factor != settings_.render_height_factor;
+    const bool factors_changed =
+        s.render_width_factor != settings_.render_width_factor || s.render_height_factor != settings_.render_height_factor;
     const bool sleep_changed = s.sleep_timeout != settings_.sleep_timeout;
     settings_ = s;
     if (factors_changed)
@@ -210,8 +207,8 @@ void World::report_unhandled(std::string_view where, std::exception_ptr failure)
 }
 
 void World::rebuild_pass_list() {
-    static constexpr unsigned kListPass[kPassLists] = {kAllPasses, kFixedStepPass, kUpdatePass, kAnimationPass,
-                                                       kLatePass, kInterfacePass};
+    static constexpr unsigned kListPass[kPassLists] = {kAllPasses,     kFixedStepPass, kUpdatePass,
+                                                       kAnimationPass, kLatePass,      kInterfacePass};
     for (auto& list : pass_lists_) list.clear();
     for (GameObject* g : scene_.objects())
         for (const auto& c : g->components()) {
@@ -295,7 +292,8 @@ void World::step() {
         if (physics_) physics_->step(settings_.fixed_delta_time);
         // Particle systems, after the physics step (colliders where it left them), before the hooks.
         fixed_steppers_.run([&](FixedStepper& s) { s.fixed_step(settings_.fixed_delta_time); });
-        for_each_live_component<true>(kFixedStepList, [&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
+        for_each_live_component<true>(kFixedStepList,
+                                      [&](Component& c) { call_hook(c, "fixed-step", [&] { c.on_fixed_update(); }); });
     }
 
     // 4. Per-frame hooks.
@@ -342,16 +340,19 @@ bool World::send_event_to(GameObject& object, std::string_view event, std::strin
 
 void World::notify_pause(bool paused) {
     input().set_paused(paused);
-    for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
+    for_each_live_component<true>(kEveryComponent,
+                                  [&](Component& c) { call_hook(c, "pause", [&] { c.on_application_pause(paused); }); });
 }
 
 void World::notify_focus(bool focused) {
     input().set_focused(focused);
-    for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
+    for_each_live_component<true>(kEveryComponent,
+                                  [&](Component& c) { call_hook(c, "focus", [&] { c.on_application_focus(focused); }); });
 }
 
 void World::notify_quit() {
-    for_each_live_component<true>(kEveryComponent, [&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
+    for_each_live_component<true>(kEveryComponent,
+                                  [&](Component& c) { call_hook(c, "quit", [&] { c.on_application_quit(); }); });
     quit_requested_ = true;
 }
 

@@ -117,9 +117,7 @@ public:
     // from BehaviourHost).
     void set_web(std::unique_ptr<WebService> web) { services_.set(std::move(web)); }
     void set_preferences(std::unique_ptr<PreferenceStore> store) { services_.set(std::move(store)); }
-    void set_checked_preferences(std::unique_ptr<ChecksummedPreferenceStore> store) {
-        services_.set(std::move(store));
-    }
+    void set_checked_preferences(std::unique_ptr<ChecksummedPreferenceStore> store) { services_.set(std::move(store)); }
     void set_clock(std::unique_ptr<Clock> clock) { services_.set(std::move(clock)); }
     /// Ray casts and sphere overlaps against the scene's colliders (physics/physics_scene.h, on the
     /// PhysicsWorld service: Bullet by default). Made at first use.

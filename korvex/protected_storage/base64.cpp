@@ -32,9 +32,7 @@ constexpr std::array<std::uint32_t, 256> kPlace2 = make_place(6);
 constexpr std::array<std::uint32_t, 256> kPlace3 = make_place(0);
 
 // Units above 255 read the entry of 255, which is kFault like theirs; min() keeps this branch-free.
-std::uint32_t place(const std::array<std::uint32_t, 256>& table, char16_t c) {
-    return table[c < 255 ? c : 255];
-}
+std::uint32_t place(const std::array<std::uint32_t, 256>& table, char16_t c) { return table[c < 255 ? c : 255]; }
 
 // Names the first fault in text[from, from + count): called once a group is known to hold one.
 [[noreturn]] void fault(std::u16string_view text, std::size_t from, std::size_t count) {
@@ -42,8 +40,7 @@ std::uint32_t place(const std::array<std::uint32_t, 256>& table, char16_t c) {
         if (text[i] == u'=')
             throw std::invalid_argument("not Base64: padding before the end, at position " + std::to_string(i));
         if (place(kPlace3, text[i]) == kFault)
-            throw std::invalid_argument("not Base64: a character outside the alphabet at position " +
-                                        std::to_string(i));
+            throw std::invalid_argument("not Base64: a character outside the alphabet at position " + std::to_string(i));
     }
     throw std::logic_error("base64_decode_utf16: fault() called on a valid group");
 }
@@ -69,23 +66,28 @@ __attribute__((target("ssse3"))) std::size_t decode_blocks(const char16_t* in, s
         const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8));
         const __m128i c = _mm_packus_epi16(lo, hi);
         // Signed compares: bytes from 128 on are negative and fall in no range.
-        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('A' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), c));
-        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), c));
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
+        const __m128i upper =
+            _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('A' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), c));
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), c));
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
         const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+'));
         const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
         const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(_mm_or_si128(digit, plus), slash));
         if (_mm_movemask_epi8(valid) != 0xFFFF) break;
         const __m128i shift = _mm_or_si128(
             _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')), _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
-            _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
-                         _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62 - '+')), _mm_and_si128(slash, _mm_set1_epi8(63 - '/')))));
+            _mm_or_si128(
+                _mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+                _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62 - '+')), _mm_and_si128(slash, _mm_set1_epi8(63 - '/')))));
         const __m128i sextets = _mm_add_epi8(c, shift);
         // Pairs of sextets into 12 bits, pairs of those into the 24 bits of each group, then the
         // three bytes of each group in order.
         const __m128i pairs = _mm_maddubs_epi16(sextets, _mm_set1_epi32(0x01400140));
         const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-        const __m128i bytes = _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+        const __m128i bytes =
+            _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), bytes);
     }
     return done;
@@ -96,8 +98,7 @@ __attribute__((target("ssse3"))) std::size_t decode_blocks(const char16_t* in, s
 void base64_decode_utf16(std::u16string_view text, std::vector<unsigned char>& out) {
     out.clear();
     if (text.size() % 4 != 0)
-        throw std::invalid_argument("not Base64: the length " + std::to_string(text.size()) +
-                                    " is not a multiple of 4");
+        throw std::invalid_argument("not Base64: the length " + std::to_string(text.size()) + " is not a multiple of 4");
     if (text.empty()) return;
     std::size_t pads = 0;
     if (text.back() == u'=') pads = text[text.size() - 2] == u'=' ? 2 : 1;
@@ -126,8 +127,7 @@ void base64_decode_utf16(std::u16string_view text, std::vector<unsigned char>& o
         o[2] = static_cast<unsigned char>(v);
     }
     if (pads == 0) return;
-    const std::uint32_t v =
-        place(kPlace0, in[0]) | place(kPlace1, in[1]) | (pads == 1 ? place(kPlace2, in[2]) : 0);
+    const std::uint32_t v = place(kPlace0, in[0]) | place(kPlace1, in[1]) | (pads == 1 ? place(kPlace2, in[2]) : 0);
     if (v >= kFault) fault(text, full, 4 - pads);
     o[0] = static_cast<unsigned char>(v >> 16);
     if (pads == 1) o[1] = static_cast<unsigned char>(v >> 8);

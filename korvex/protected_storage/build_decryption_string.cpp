@@ -5,7 +5,6 @@
 
 namespace korvex {
 
-
 void BuildDecryptionString::describe(Fields& f) {
     describe_base(f);
     describe_string_params(f, true);
@@ -31,8 +30,8 @@ void BuildDecryptionString::on_enter() {
     } else {
         load_manual(fsmpassword);
         if (!uploadProfile.is_none()) encryption_settings.keysizeBitsSelect = uploadProfile.value();
-        run_manual([this](Cryptography::CipherKind kind) { reverse_pass_chain(kind); },
-                   &SimpleEncryption::EncryptGetString, data, fsmpassword);
+        run_manual([this](Cryptography::CipherKind kind) { reverse_pass_chain(kind); }, &SimpleEncryption::EncryptGetString,
+                   data, fsmpassword);
     }
 
     if (everyFrame) return;

@@ -5,7 +5,6 @@
 
 namespace korvex {
 
-
 void BuildEncryptedString::describe(Fields& f) {
     describe_base(f);
     describe_string_params(f, false);
@@ -30,14 +29,14 @@ void BuildEncryptedString::on_enter() {
 
     if (pmManager) {
         load_manager(manager, fsmpassword);
-        run_selection([this](Cryptography::CipherKind kind) { pass_chain(kind, true); },
-                      &SimpleEncryption::EncryptSetString, data, fsmpassword);
+        run_selection([this](Cryptography::CipherKind kind) { pass_chain(kind, true); }, &SimpleEncryption::EncryptSetString,
+                      data, fsmpassword);
     } else {
         load_manual(fsmpassword);
         wipe(encrypted);
         StoreProfile.set(encryption_settings.keysizeBitsSelect);
-        run_manual([this](Cryptography::CipherKind kind) { pass_chain(kind, false); },
-                   &SimpleEncryption::EncryptSetString, data, fsmpassword);
+        run_manual([this](Cryptography::CipherKind kind) { pass_chain(kind, false); }, &SimpleEncryption::EncryptSetString,
+                   data, fsmpassword);
     }
 
     if (everyFrame) return;

@@ -69,7 +69,8 @@ const SettingsCopy& own_settings() {
 Settings settings_from(bool own) {
     const SettingsCopy& copy = own_settings();
     if (own) return {copy.key_size, copy.hash, copy.salt, copy.vector};
-    return {encryption_settings.keysizeBitsSelect, encryption_settings.hashLevelselect, encryption_settings.saltKeyStat, encryption_settings.vectorKeyStat};
+    return {encryption_settings.keysizeBitsSelect, encryption_settings.hashLevelselect, encryption_settings.saltKeyStat,
+            encryption_settings.vectorKeyStat};
 }
 
 // Wipes a byte buffer when the operation leaves, whichever way it leaves.
@@ -301,8 +302,8 @@ Bytes derive(const char* operation, const Text& password, const Bytes& salt, con
     } wipe_utf8{utf8};
     const int length = s.key_size / 8;
     try {
-        return Cryptography::derive_key(
-            {reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()}, salt, hash, kIterations, length);
+        return Cryptography::derive_key({reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()}, salt, hash,
+                                        kIterations, length);
     } catch (const std::invalid_argument& e) {
         fail(operation, std::string(e.what()) + " (key size " + std::to_string(s.key_size) + " bits)");
     }
@@ -405,8 +406,7 @@ std::vector<unsigned char> Cryptography::derive_key(std::span<const unsigned cha
 
 bool Cryptography::is_weak_tripledes_key(std::span<const unsigned char> key) {
     if (key.size() != 16 && key.size() != 24) return false;
-    return same_des_key(key.data(), key.data() + 8) ||
-           (key.size() == 24 && same_des_key(key.data() + 8, key.data() + 16));
+    return same_des_key(key.data(), key.data() + 8) || (key.size() == 24 && same_des_key(key.data() + 8, key.data() + 16));
 }
 
 Text Cryptography::Encrypt(CipherKind kind, const Text& value, const Text& password) {

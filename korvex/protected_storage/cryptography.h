@@ -35,8 +35,8 @@ public:
     /// the key the first `length` bytes of the blocks in order. `hash` is "SHA1", "SHA256", "SHA384",
     /// "SHA512" or "MD5". Throws std::invalid_argument for an unknown hash or a length below 1.
     static std::vector<unsigned char> derive_key(std::span<const unsigned char> password,
-                                                 std::span<const unsigned char> salt, std::string_view hash,
-                                                 int iterations, int length);
+                                                 std::span<const unsigned char> salt, std::string_view hash, int iterations,
+                                                 int length);
 
     /// True when a 16- or 24-byte TripleDES key has equal halves (16 bytes) or equal adjacent thirds
     /// (24 bytes), the parity bit of each byte not counted: such a key degenerates to single DES.

@@ -19,9 +19,7 @@ void cleanse(Container& c) {
 }
 }  // namespace
 
-void wipe_to_empty(Text& text) {
-    cleanse(text.units());
-}
+void wipe_to_empty(Text& text) { cleanse(text.units()); }
 
 void wipe(Text& text) {
     if (text.is_none()) return;

@@ -50,8 +50,7 @@ OpensslLegacy::~OpensslLegacy() {
 EVP_CIPHER* OpensslLegacy::fetch_cipher(const char* name) const {
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(context_, name, nullptr);
     if (cipher == nullptr)
-        throw std::runtime_error(std::string("OpenSSL's legacy provider has no cipher ") + name + ": " +
-                                 openssl_reason());
+        throw std::runtime_error(std::string("OpenSSL's legacy provider has no cipher ") + name + ": " + openssl_reason());
     return cipher;
 }
 

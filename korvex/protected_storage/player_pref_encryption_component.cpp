@@ -49,9 +49,9 @@ void replace_key(Text& field, Text value) {
 }  // namespace
 
 const EnumType& Self::choice_type() {
-    static const EnumType t = make_type("PlayerPref_Encryption_Component.Choice",
-                                        {{"AES", 2}, {"Rijndael", 3}, {"RC2", 4}, {"TripleDES", 5},
-                                         {"SimpleGibberish", 6}, {"XOR", 7}});
+    static const EnumType t =
+        make_type("PlayerPref_Encryption_Component.Choice",
+                  {{"AES", 2}, {"Rijndael", 3}, {"RC2", 4}, {"TripleDES", 5}, {"SimpleGibberish", 6}, {"XOR", 7}});
     return t;
 }
 const EnumType& Self::primery_key_size_type() {
@@ -75,8 +75,7 @@ const EnumType& Self::key_size_bits_type() {
     return t;
 }
 const EnumType& Self::key_size_bits2_type() {
-    static const EnumType t =
-        make_type("PlayerPref_Encryption_Component.KeySizeBits2", {{"bits128", 0}, {"bits192", 1}});
+    static const EnumType t = make_type("PlayerPref_Encryption_Component.KeySizeBits2", {{"bits128", 0}, {"bits192", 1}});
     return t;
 }
 const EnumType& Self::encryption_loop_type() {
@@ -175,13 +174,15 @@ void Self::GenerateKey() {
     if (MD5Encrypt) {
         encryptionSelect = 1;
         if (secondaryKeySize < 3 || secondaryKeySize > 32) {
-            log.error("Please enter in 'secondary key size' a number more than 0. Best practise is minimum 4 for 4 "
-                      "secondary key characters. Maximum 32.");
+            log.error(
+                "Please enter in 'secondary key size' a number more than 0. Best practise is minimum 4 for 4 "
+                "secondary key characters. Maximum 32.");
         } else if (secondaryKey.empty()) {
-            log.error("Please enter in 'secondary key' quantity(size) a number more than 0. Secondary key quantity "
-                      "must be equal or more than the total MD5 encrypted player pref amount in game. Best practise: "
-                      "If you know you will have around 20 player pref then input 50. This will allow you to go "
-                      "over the original 20 while building your game.");
+            log.error(
+                "Please enter in 'secondary key' quantity(size) a number more than 0. Secondary key quantity "
+                "must be equal or more than the total MD5 encrypted player pref amount in game. Best practise: "
+                "If you know you will have around 20 player pref then input 50. This will allow you to go "
+                "over the original 20 while building your game.");
         }
     } else if (!cryptography) {
         log.error("Nothing selected in the Encryption type checkbox.");
@@ -212,8 +213,8 @@ void Self::GenerateKey_action() {
         if (charIntpKey == 128) {
             replace_key(charTemp01, uuid_text());
             replace_key(charTemp02, uuid_text());
-            std::u16string whole = std::u16string(primaryKey.view()) + std::u16string(charTemp01.view()) +
-                                   std::u16string(charTemp02.view());
+            std::u16string whole =
+                std::u16string(primaryKey.view()) + std::u16string(charTemp01.view()) + std::u16string(charTemp02.view());
             replace_key(primaryKey, Text(std::move(whole)));
         }
     } else {

@@ -63,13 +63,16 @@ void Base::reset_base() {
 }
 
 void Base::describe_string_params(Fields& f, bool decrypting) {
-    f.add("stringTxt", stringTxt, {.required = true, .help = decrypting ? "the cipher text to decrypt" : "the text to encrypt"});
-    f.add("storeResult", storeResult, {.required = true, .help = decrypting ? "receives the plain text" : "receives the cipher text"});
+    f.add("stringTxt", stringTxt,
+          {.required = true, .help = decrypting ? "the cipher text to decrypt" : "the text to encrypt"});
+    f.add("storeResult", storeResult,
+          {.required = true, .help = decrypting ? "receives the plain text" : "receives the cipher text"});
     f.add("everyFrame", everyFrame,
           {.help = decrypting ? "decrypt once and stay active, keeping the keys until another run clears them"
                               : "encrypt once and stay active, keeping the keys until another run clears them"});
     f.add("simpleKey", simpleKey, {.help = "Caesar shift of the manual path, 2 to 31"});
-    f.add("storePasswordResult", storePasswordResult, {.help = decrypting ? "not written" : "receives the value of password"});
+    f.add("storePasswordResult", storePasswordResult,
+          {.help = decrypting ? "not written" : "receives the value of password"});
     f.add("storeSaltResult", storeSaltResult, {.help = decrypting ? "not written" : "receives the value of salt"});
     f.add("storeVectorResult", storeVectorResult, {.help = decrypting ? "not written" : "receives the value of vector"});
 }

@@ -14,7 +14,14 @@ namespace korvex {
 
 class PM_EncryptionBaseAction : public Action {
 public:
-    enum class encryptionOptions : std::int32_t { AES = 0, Rijndael = 1, RC2 = 2, TripleDES = 3, XOR = 4, SimpleGibberish = 5 };
+    enum class encryptionOptions : std::int32_t {
+        AES = 0,
+        Rijndael = 1,
+        RC2 = 2,
+        TripleDES = 3,
+        XOR = 4,
+        SimpleGibberish = 5
+    };
     enum class strengthProfile : std::int32_t { bits128 = 0, bits192 = 1, bits256 = 2 };
     enum class strengthProfileTDES : std::int32_t { bits128 = 0, bits192 = 1 };
     enum class strengthProfile128 : std::int32_t { bits128 = 0 };
@@ -113,12 +120,9 @@ template <class Block>
 void PM_EncryptionBaseAction::run_selection(Block&& block, ShiftCipher shift, const Text& data, const Text& key) {
     if (encryptionSelectSwitch_ == 1)
         log_error("Md5 selected in KorvexPlayerPrefsManager. Please uncheck to use this action.");
-    else if (auto kind = cipher_of_selection(encryptionSelectSwitch_))
-        block(*kind);
-    else if (encryptionSelectSwitch_ == 6)
-        storeResult.set(shift(data));
-    else if (encryptionSelectSwitch_ == 7)
-        storeResult.set(xor_text(data, key));
+    else if (auto kind = cipher_of_selection(encryptionSelectSwitch_)) block(*kind);
+    else if (encryptionSelectSwitch_ == 6) storeResult.set(shift(data));
+    else if (encryptionSelectSwitch_ == 7) storeResult.set(xor_text(data, key));
 }
 
 template <class Block>

@@ -19,14 +19,12 @@ void register_protected_storage(Registry& registry) {
     registry.add_action<BuildDecryptionString>(
         "PlayerPrefs Encryption",
         "decrypts a text made by BuildEncryptedString, undoing the loop-key passes in reverse order");
-    for (const EnumType* type : {&Manager::choice_type(), &Manager::primery_key_size_type(),
-                                 &Manager::other_key_size_type(), &Manager::hash_level_type(),
-                                 &Manager::key_size_bits_type(), &Manager::key_size_bits2_type(),
-                                 &Manager::encryption_loop_type(), &PM_EncryptionBaseAction::encryption_options_type(),
-                                 &PM_EncryptionBaseAction::strength_profile_type(),
-                                 &PM_EncryptionBaseAction::strength_profile_tdes_type(),
-                                 &PM_EncryptionBaseAction::strength_profile_128_type(),
-                                 &PM_EncryptionBaseAction::variable_options_type()})
+    for (const EnumType* type :
+         {&Manager::choice_type(), &Manager::primery_key_size_type(), &Manager::other_key_size_type(),
+          &Manager::hash_level_type(), &Manager::key_size_bits_type(), &Manager::key_size_bits2_type(),
+          &Manager::encryption_loop_type(), &PM_EncryptionBaseAction::encryption_options_type(),
+          &PM_EncryptionBaseAction::strength_profile_type(), &PM_EncryptionBaseAction::strength_profile_tdes_type(),
+          &PM_EncryptionBaseAction::strength_profile_128_type(), &PM_EncryptionBaseAction::variable_options_type()})
         registry.add_enum(*type);
 }
 

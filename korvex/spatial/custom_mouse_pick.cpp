@@ -19,7 +19,8 @@ void CustomMousePick::describe(Fields& f) {
     f.add("storeGameObject", storeGameObject, {.help = "the object picked; none when nothing is"});
     f.add("storePoint", storePoint, {.help = "world position of the hit; (0, 0, 0) when nothing is picked"});
     f.add("storeNormal", storeNormal, {.help = "surface normal at the hit; (0, 0, 0) when nothing is picked"});
-    f.add("storeDistance", storeDistance, {.help = "distance from the ray's origin to the hit; +infinity when nothing is picked"});
+    f.add("storeDistance", storeDistance,
+          {.help = "distance from the ray's origin to the hit; +infinity when nothing is picked"});
     f.add("layerMask", layerMask, {.help = "layer numbers to pick from; empty: every layer but 2"});
     f.add("invertMask", invertMask, {.help = "pick from every layer except those in layerMask"});
     f.add("debugLine", debugLine, {.help = "draw the ray as a debug line"});

@@ -60,8 +60,8 @@ void LeadTarget::DoLeadTarget() {
     Vector3 velocity;
     if (const RigidBody* body = target->get_component<RigidBody>()) velocity = body->velocity();
     else warn_once("target \"" + target->name() + "\" has no RigidBody; it is led as a target at rest");
-    interceptPosition.set(intercept(origin->transform().position(), target->transform().position(), velocity, speed,
-                                    multiplier));
+    interceptPosition.set(
+        intercept(origin->transform().position(), target->transform().position(), velocity, speed, multiplier));
 }
 
 void LeadTarget::warn_once(std::string text) {

@@ -13,8 +13,7 @@ namespace korvex {
 
 void RaycastFromScreen::describe(Fields& f) {
     f.add("camera", camera, {.help = "the camera's object; none: the main camera"});
-    f.add("fromScreenPosition", fromScreenPosition,
-          {.help = "screen position in pixels, (0, 0) at the bottom-left corner"});
+    f.add("fromScreenPosition", fromScreenPosition, {.help = "screen position in pixels, (0, 0) at the bottom-left corner"});
     f.add("distance", distance, {.help = "length of the ray; 0: no cast; below 0: unlimited"});
     f.add("hitEvent", hitEvent, {.help = "sent when the ray hits an object"});
     f.add("storeDidHit", storeDidHit, {.help = "true on a hit, false on a miss"});

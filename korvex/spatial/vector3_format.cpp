@@ -208,8 +208,8 @@ Vector3Format::Result Vector3Format::parse(std::u16string_view source) const {
             *components[g] = 0.0f;
             if (!result.error.empty()) result.error += "; ";
             const char name = "xyz"[g];
-            result.error += std::string("group \"") + name + "\" of format " + quoted(compiled_->format) +
-                            " captured " + quoted(captured) + ", which is not a number; " + name + " is 0";
+            result.error += std::string("group \"") + name + "\" of format " + quoted(compiled_->format) + " captured " +
+                            quoted(captured) + ", which is not a number; " + name + " is 0";
         }
     }
     return result;

@@ -117,12 +117,10 @@ void Vector3OperatorAdvanced::DoVector3Operator() {
         case Op::Multiply: storeVector3Result.set({a.x * b.x, a.y * b.y, a.z * b.z}); break;
         case Op::Divide: storeVector3Result.set({a.x / b.x, a.y / b.y, a.z / b.z}); break;
         case Op::Min:
-            storeVector3Result.set(
-                {pick(a.x, b.x, a.x < b.x), pick(a.y, b.y, a.y < b.y), pick(a.z, b.z, a.z < b.z)});
+            storeVector3Result.set({pick(a.x, b.x, a.x < b.x), pick(a.y, b.y, a.y < b.y), pick(a.z, b.z, a.z < b.z)});
             break;
         case Op::Max:
-            storeVector3Result.set(
-                {pick(a.x, b.x, a.x > b.x), pick(a.y, b.y, a.y > b.y), pick(a.z, b.z, a.z > b.z)});
+            storeVector3Result.set({pick(a.x, b.x, a.x > b.x), pick(a.y, b.y, a.y > b.y), pick(a.z, b.z, a.z > b.z)});
             break;
         case Op::SqrMagnitude: storeFloatResult.set(diff_sq()); break;
     }

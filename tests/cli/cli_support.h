@@ -51,8 +51,8 @@ protected:
     /// Runs `korvex ARGS` in the scratch folder with `input` on standard input.
     CliResult run(const std::string& args, const std::string& input = {}) {
         const fs::path in = write("stdin.txt", input), out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        const std::string cmd = "cd '" + dir_.string() + "' && '" + cli_ + "' " + args + " >'" + out.string() +
-                                "' 2>'" + err.string() + "' <'" + in.string() + "'";
+        const std::string cmd = "cd '" + dir_.string() + "' && '" + cli_ + "' " + args + " >'" + out.string() + "' 2>'" +
+                                err.string() + "' <'" + in.string() + "'";
         const int raw = std::system(cmd.c_str());
         CliResult r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -64,8 +64,8 @@ protected:
     /// Runs a shell line in the scratch folder, with $K naming the runner.
     CliResult shell(const std::string& line) {
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        const std::string cmd = "cd '" + dir_.string() + "' && K='" + cli_ + "' && { " + line + " ; } >'" +
-                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+        const std::string cmd = "cd '" + dir_.string() + "' && K='" + cli_ + "' && { " + line + " ; } >'" + out.string() +
+                                "' 2>'" + err.string() + "' </dev/null";
         const int raw = std::system(cmd.c_str());
         CliResult r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -100,8 +100,8 @@ protected:
         EXPECT_EQ(first.result.err, second.err);
         EXPECT_EQ(first.dump, read_file(source + "/tests/cli/golden/" + golden + "_dump.json"))
             << "the example's dump changed; if that is intended, regenerate with:\n  korvex run examples/" << name
-            << ".json --frames " << frames << (options.empty() ? "" : " " + options) << " --dump tests/cli/golden/"
-            << golden << "_dump.json";
+            << ".json --frames " << frames << (options.empty() ? "" : " " + options) << " --dump tests/cli/golden/" << golden
+            << "_dump.json";
         return first;
     }
 

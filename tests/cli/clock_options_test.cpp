@@ -101,10 +101,12 @@ TEST_F(ClockOptions, BadValuesAreErrorsWithTheChoices) {
 }
 
 TEST_F(ClockOptions, WithoutPinsTheEnvironmentGivesTheZoneAndTheLocale) {
-    write("scene.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Clock", "machines": [{"name": "Main",
+    write("scene.json",
+          R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Clock", "machines": [{"name": "Main",
         "variables": [{"name": "week", "type": "int"}],
         "states": [{"name": "Read", "actions": [{"class": "GetCurrentWeekOfYearAutoLocale", "params": {"weekOfYear": {"var": "week"}}}]}]}]}]})");
-    const auto r = shell("env -u LC_ALL TZ=Asia/Tokyo LC_TIME=fa_IR.UTF-8 LANG=de_DE.UTF-8 \"$K\" run scene.json --frames 1 --dump -");
+    const auto r =
+        shell("env -u LC_ALL TZ=Asia/Tokyo LC_TIME=fa_IR.UTF-8 LANG=de_DE.UTF-8 \"$K\" run scene.json --frames 1 --dump -");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto dump = nlohmann::json::parse(r.out);
     EXPECT_EQ(dump["clock"]["time_zone"], "Asia/Tokyo");

@@ -29,9 +29,12 @@ TEST_F(CommandLine, UnknownCommandsAndFlagsGetTheNearestName) {
     } cases[] = {
         {"vaildate x.json", "korvex: unknown command \"vaildate\"; did you mean \"validate\"? (korvex --help lists them)\n"},
         {"frobnicate", "korvex: unknown command \"frobnicate\" (korvex --help lists them)\n"},
-        {"run x.json --frmes 3", "korvex run: unknown flag \"--frmes\"; did you mean \"--frames\"? (korvex run --help lists them)\n"},
-        {"run x.json --dup=out.json", "korvex run: unknown flag \"--dup\"; did you mean \"--dump\"? (korvex run --help lists them)\n"},
-        {"actions --jsn", "korvex actions: unknown flag \"--jsn\"; did you mean \"--json\"? (korvex actions --help lists them)\n"},
+        {"run x.json --frmes 3",
+         "korvex run: unknown flag \"--frmes\"; did you mean \"--frames\"? (korvex run --help lists them)\n"},
+        {"run x.json --dup=out.json",
+         "korvex run: unknown flag \"--dup\"; did you mean \"--dump\"? (korvex run --help lists them)\n"},
+        {"actions --jsn",
+         "korvex actions: unknown flag \"--jsn\"; did you mean \"--json\"? (korvex actions --help lists them)\n"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
@@ -67,7 +70,8 @@ TEST_F(CommandLine, LogLevelAndColourChooseWhatTheLogShows) {
         {"-q run log.json --frames 1", error},
         {"run log.json --frames 1 --log-level warning", warning + error},
         {"run log.json --frames 1 --log-level exception", ""},
-        {"run log.json --frames 1 --color always --log-level error", "\x1b[31merror:\x1b[0m [L.M] S / WriteLog: an error line\n"},
+        {"run log.json --frames 1 --color always --log-level error",
+         "\x1b[31merror:\x1b[0m [L.M] S / WriteLog: an error line\n"},
         {"run log.json --frames 1 --color never --log-level error", error},
     };
     for (const auto& c : cases) {
@@ -156,8 +160,7 @@ TEST_F(CommandLine, ZshAndFishCompletionOfferTheSameValues) {
     }
     for (const char* spec : {R"('*--format[mermaid (default), dot, svg or png]:value:(mermaid dot svg png)')",
                              R"(:value:(android desktop)')", R"('1:FORMAT:(scene dump trace)')",
-                             R"('*:PATH:_files -g '\''*.json'\''')",
-                             R"(:value:(FirstDay FirstFullWeek FirstFourDayWeek)')"})
+                             R"('*:PATH:_files -g '\''*.json'\''')", R"(:value:(FirstDay FirstFullWeek FirstFourDayWeek)')"})
         EXPECT_NE(zsh.out.find(spec), std::string::npos) << spec;
 
     const auto fish = run("completion fish");
@@ -190,7 +193,8 @@ TEST_F(CommandLine, ZshAndFishCompletionOfferTheSameValues) {
 TEST_F(CommandLine, ALongRunShowsProgressOnATerminalOnly) {
     write("empty.json", R"({"format": "korvex-scene", "version": 1, "objects": []})");
     // The line's delay is set to 0, so that the test does not depend on the machine's speed.
-    const auto tty = shell("KORVEX_PROGRESS_AFTER_MS=0 script -qec '\"'\"$K\"'\" run empty.json --frames 2500000' /dev/null");
+    const auto tty =
+        shell("KORVEX_PROGRESS_AFTER_MS=0 script -qec '\"'\"$K\"'\" run empty.json --frames 2500000' /dev/null");
     EXPECT_EQ(tty.status, 0) << tty.err;
     EXPECT_NE(tty.out.find("\r\x1b[Kframe "), std::string::npos) << tty.out.substr(0, 200);
     EXPECT_NE(tty.out.find("/2500000, "), std::string::npos) << tty.out.substr(0, 200);
@@ -218,8 +222,8 @@ TEST_F(CommandLine, TheManualPageIsCurrent) {
     EXPECT_EQ(r.out, read_file(kSource + "/docs/korvex.1"))
         << "docs/korvex.1 is not what the option tables give; regenerate it with: korvex man > docs/korvex.1";
     // Every command and option is in it; the hidden command itself is not listed in --help.
-    for (const char* part : {".SS \"test\"", "\\fB\\-\\-shard\\fR \\fIK/N|auto\\fR", ".SS \"merge\"",
-                             "One of: text, json, github, sarif."})
+    for (const char* part :
+         {".SS \"test\"", "\\fB\\-\\-shard\\fR \\fIK/N|auto\\fR", ".SS \"merge\"", "One of: text, json, github, sarif."})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run("--help").out.find("  man "), std::string::npos);
     write("korvex.1", r.out);

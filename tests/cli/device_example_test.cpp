@@ -30,8 +30,9 @@ TEST_F(DeviceExample, OnDesktopTheVibrationTakesTheNotAndroidBranch) {
     EXPECT_NE(dump.find(R"("name": "desktop")"), std::string::npos);
     EXPECT_NE(dump.find(R"("mebibytes": 100.0)"), std::string::npos) << dump;
     // The quit of frame 60 ends the run after that frame; the log has lost its oldest lines by then.
-    EXPECT_NE(dump.find(R"("guiText": "Log: paused or resumed\nLog: paused or resumed\nLog: focus changed\nLog: quitting\n")"),
-              std::string::npos)
+    EXPECT_NE(
+        dump.find(R"("guiText": "Log: paused or resumed\nLog: paused or resumed\nLog: focus changed\nLog: quitting\n")"),
+        std::string::npos)
         << dump;
     EXPECT_NE(example.trace.find(R"("event":"NOT ANDROID")"), std::string::npos);
     // Off Android nothing reaches Java: no VM is started.

@@ -59,7 +59,8 @@ TEST_F(Diagram, TheExamplesMermaidTextInTheDocsIsCurrent) {
         SCOPED_TRACE(name);
         const Result r = run("diagram '" + example(std::string(name) + ".json") + "'");
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(page.find("### examples/" + std::string(name) + ".json\n\n```mermaid\n" + r.out + "```"), std::string::npos)
+        EXPECT_NE(page.find("### examples/" + std::string(name) + ".json\n\n```mermaid\n" + r.out + "```"),
+                  std::string::npos)
             << "docs/diagrams.md is not current for examples/" << name << ".json: regenerate it with korvex diagram";
     }
 }
@@ -70,10 +71,11 @@ TEST_F(Diagram, BadInputIsRefused) {
     // One machine of 2001 states in a ring: past what Graphviz is asked to lay out.
     std::string ring;
     for (int i = 0; i <= 2000; ++i)
-        ring += (i ? "," : "") + std::string(R"({"name": "S)") + std::to_string(i) + R"(", "transitions": [{"event": "FINISHED", "to": "S)" +
-                std::to_string((i + 1) % 2001) + R"("}]})";
-    write("ring.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M", "states": [)" +
-                           ring + "]}]}]}");
+        ring += (i ? "," : "") + std::string(R"({"name": "S)") + std::to_string(i) +
+                R"(", "transitions": [{"event": "FINISHED", "to": "S)" + std::to_string((i + 1) % 2001) + R"("}]})";
+    write("ring.json",
+          R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M", "states": [)" +
+              ring + "]}]}]}");
     struct Case {
         std::string args;
         int status;
@@ -82,8 +84,9 @@ TEST_F(Diagram, BadInputIsRefused) {
     const std::string hello = "'" + example("hello.json") + "'";
     const Case cases[] = {
         {"diagram " + hello + " --machine Launcher/Nope", 2,
-         "no machine \"Launcher/Nope\" in \"" + example("hello.json") + "\"; its machines (PATH/NAME): "
-         "\"Launcher/Countdown\", \"Tower/Watch\""},
+         "no machine \"Launcher/Nope\" in \"" + example("hello.json") +
+             "\"; its machines (PATH/NAME): "
+             "\"Launcher/Countdown\", \"Tower/Watch\""},
         {"diagram none.json", 2, "\"none.json\" has no state machines to draw"},
         {"diagram " + hello + " --trace junk.jsonl", 2, "\"junk.jsonl\" line 2: not a trace record"},
         {"diagram " + hello + " --trace missing.jsonl", 2, "cannot read the trace \"missing.jsonl\""},

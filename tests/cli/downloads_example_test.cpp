@@ -61,11 +61,12 @@ TEST_F(DownloadsExample, ARunEndsWithItsFramesWhenTheServerNeverAnswers) {
     ASSERT_EQ(::listen(fd, 4), 0);
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/never";
-    std::ofstream(dir_ / "scene.json") << R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "O", "machines": [{
+    std::ofstream(dir_ / "scene.json")
+        << R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "O", "machines": [{
         "name": "M", "variables": [{"name": "text", "type": "text", "value": "unchanged"}],
         "events": ["OK", "FAIL"],
         "states": [{"name": "Fetch", "actions": [{"class": "DownloadTextFile", "params": {"url": ")" +
-                                               url + R"(", "storeText": {"var": "text"}, "successEvent": "OK",
+               url + R"(", "storeText": {"var": "text"}, "successEvent": "OK",
                                                "errorEvent": "FAIL"}}]}]}]}]})";
     const int status = run("'" + cli_ + "' run '" + (dir_ / "scene.json").string() + "' --frames 5 --dump -");
     ::close(fd);

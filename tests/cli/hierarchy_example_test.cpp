@@ -8,7 +8,6 @@
 
 namespace {
 
-
 class HierarchyExample : public korvex::test::CliTest {};
 
 TEST_F(HierarchyExample, RunsToItsGoldenDumpEveryTime) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 class InterfaceExample : public korvex::test::CliTest {};
 
 TEST_F(InterfaceExample, RunsToItsGoldenDumpEveryTime) {

@@ -65,7 +65,8 @@ TEST_F(LzfCommand, FilesLongerThanAPieceGiveTheBytesOfPipes) {
     std::string data;
     while (data.size() < (5u << 20) / 2) {
         const std::size_t n = 1 + rng() % 5000;
-        if (rng() % 2) for (std::size_t i = 0; i < n; ++i) data.push_back(static_cast<char>(rng()));
+        if (rng() % 2)
+            for (std::size_t i = 0; i < n; ++i) data.push_back(static_cast<char>(rng()));
         else data.append(n, static_cast<char>('a' + rng() % 3));
     }
     write("big.bin", data);
@@ -77,7 +78,10 @@ TEST_F(LzfCommand, FilesLongerThanAPieceGiveTheBytesOfPipes) {
 
     // A stream cut off after a mebibyte is described with its offset in the whole stream, and
     // leaves its output file alone.
-    const std::string cut = read("big.lzf") + std::string("\x05" "ab", 3);
+    const std::string cut = read("big.lzf") + std::string(
+                                                  "\x05"
+                                                  "ab",
+                                                  3);
     write("cut.lzf", cut);
     write("out.bin", "kept");
     EXPECT_EQ(sh("$K lzf decompress cut.lzf out.bin"), 2);
@@ -107,8 +111,13 @@ TEST_F(LzfCommand, StandardOutputAppendedToTheInputIsWrittenAfterTheWholeInput) 
 }
 
 TEST_F(LzfCommand, BadInputExitsWithAMessage) {
-    write("cut.lzf", std::string("\x03" "ab", 3));
-    write("back.lzf", std::string("\x01" "ab" "\x20\x02", 5));
+    write("cut.lzf", std::string("\x03"
+                                 "ab",
+                                 3));
+    write("back.lzf", std::string("\x01"
+                                  "ab"
+                                  "\x20\x02",
+                                  5));
     write("one.txt", "a");
     write("out.bin", "kept");
     const struct {

@@ -26,7 +26,9 @@ Json without_times(Json j) {
     return j;
 }
 
-std::string junit_without_times(const std::string& xml) { return std::regex_replace(xml, std::regex(R"( time="[^"]*")"), ""); }
+std::string junit_without_times(const std::string& xml) {
+    return std::regex_replace(xml, std::regex(R"( time="[^"]*")"), "");
+}
 
 Json page_data(const std::string& html) {
     const std::string open = R"(<script type="application/json" id="korvex-data">)";
@@ -48,10 +50,12 @@ protected:
           "expect": [{"object": "Hero", "variable": "hp", "equals": EXPECTED}]})";
         korvex::test::fs::create_directories(dir_ / "b/deep");
         korvex::test::fs::create_directories(dir_ / "a");
-        for (int i = 0; i < 7; ++i) write("b/s" + std::to_string(i) + ".json", std::regex_replace(counter, std::regex("EXPECTED"), "1"));
+        for (int i = 0; i < 7; ++i)
+            write("b/s" + std::to_string(i) + ".json", std::regex_replace(counter, std::regex("EXPECTED"), "1"));
         write("b/deep/fails.json", std::regex_replace(counter, std::regex("EXPECTED"), "2"));
         write("a/broken.json", R"({"format": "korvex-scene", "version": 1, "objects": [}")");
-        write("a/needs.json", R"({"format": "korvex-scene", "version": 1, "objects": [], "test": {"requires": ["network"]}})");
+        write("a/needs.json",
+              R"({"format": "korvex-scene", "version": 1, "objects": [], "test": {"requires": ["network"]}})");
         write("a/z.json", std::regex_replace(counter, std::regex("EXPECTED"), "1"));
         write("lone.json", std::regex_replace(counter, std::regex("EXPECTED"), "1"));
     }
@@ -63,7 +67,8 @@ TEST_F(MergeCommand, SharesMergeIntoTheReportsOfOneRun) {
     EXPECT_EQ(whole.status, 2) << whole.err;  // a scene does not load
     for (int k = 1; k <= 3; ++k)
         run("test " + suite_ + " --shard " + std::to_string(k) + "/3 --json shard" + std::to_string(k) + ".json");
-    const auto merged = run("merge shard3.json shard1.json shard2.json --json merged.json --junit merged.xml --html merged.html");
+    const auto merged =
+        run("merge shard3.json shard1.json shard2.json --json merged.json --junit merged.xml --html merged.html");
     EXPECT_EQ(merged.status, whole.status) << merged.err;
     EXPECT_NE(merged.out.find("9 passed, 2 failed, 1 skipped"), std::string::npos) << merged.out;
 
@@ -75,7 +80,8 @@ TEST_F(MergeCommand, SharesMergeIntoTheReportsOfOneRun) {
     EXPECT_TRUE(b["scenes"][1]["data"].is_object()) << "the run's report data is kept";
     // The time is that of the shares together.
     double shares = 0;
-    for (int k = 1; k <= 3; ++k) shares += Json::parse(read_file(dir_ / ("shard" + std::to_string(k) + ".json")))["seconds"].get<double>();
+    for (int k = 1; k <= 3; ++k)
+        shares += Json::parse(read_file(dir_ / ("shard" + std::to_string(k) + ".json")))["seconds"].get<double>();
     EXPECT_DOUBLE_EQ(b["seconds"].get<double>(), shares);
 
     EXPECT_EQ(junit_without_times(read_file(dir_ / "whole.xml")), junit_without_times(read_file(dir_ / "merged.xml")));
@@ -99,7 +105,8 @@ TEST_F(MergeCommand, RefusesResultsThatAreNotOneSuite) {
     const std::vector<Case> cases = {
         {"merge shard1.json shard2.json", "share 3 of 3 is missing"},
         {"merge shard1.json shard2.json shard3.json shard2.json", "\"shard2.json\" and \"shard2.json\" are both share 2/3"},
-        {"merge shard1.json shard2.json half.json shard3.json", "different splits: \"shard1.json\" is share 1/3, \"half.json\" share 1/2"},
+        {"merge shard1.json shard2.json half.json shard3.json",
+         "different splits: \"shard1.json\" is share 1/3, \"half.json\" share 1/2"},
         {"merge whole.json shard1.json shard2.json shard3.json", "is in both \"whole.json\" and \"shard"},
         {"merge --partial whole.json shard1.json", "is in both \"whole.json\" and \"shard1.json\""},
         {"merge other.json", "\"other.json\" is not a report of korvex test --json: no \"scenes\" list"},

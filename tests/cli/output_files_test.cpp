@@ -83,8 +83,9 @@ TEST_F(OutputFiles, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
 TEST_F(OutputFiles, AnOutputNamedThroughADescriptorIsWrittenWhereItStands) {
     // Appended to as the shell opened it, not replaced by a new file nor truncated.
     write("log.txt", "before\n");
-    const CliResult r = shell("$K run s.json --frames 1 --report /dev/stdout >>log.txt && "
-                              "$K run s.json --frames 1 --report /dev/fd/3 3>>log.txt");
+    const CliResult r = shell(
+        "$K run s.json --frames 1 --report /dev/stdout >>log.txt && "
+        "$K run s.json --frames 1 --report /dev/fd/3 3>>log.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string log = read_file(dir_ / "log.txt");
     EXPECT_EQ(log.rfind("before\n{", 0), 0u) << log;
@@ -100,9 +101,9 @@ TEST_F(OutputFiles, AFullDiskLeavesTheFileOfTheRunBeforeAndFails) {
         fs::path at;
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
     } unmount{full};
-    const std::vector<std::string> names = {"dump.json", "trace.jsonl", "report.json", "data.json", "junit.xml",
-                                            "results.json", "page.html", "report.html", "diagram.svg", "shot.png",
-                                            "raw.lzf", "merged.xml"};
+    const std::vector<std::string> names = {"dump.json",   "trace.jsonl",  "report.json", "data.json",
+                                            "junit.xml",   "results.json", "page.html",   "report.html",
+                                            "diagram.svg", "shot.png",     "raw.lzf",     "merged.xml"};
     for (const std::string& n : names) write("full/" + n, "old " + n);
     ASSERT_EQ(run("test s.json --json share.json").status, 0);
     // The rest of the disk filled: the old files stay, and nothing more fits.
@@ -184,8 +185,8 @@ TEST_F(OutputFiles, AnOutputThatCannotBeWrittenFailsWithAMessage) {
         SCOPED_TRACE(c.args);
         // Standard output is a pipe whose reader has gone, with SIGPIPE ignored, as under many CI
         // runners: every write to it fails with EPIPE.
-        const CliResult r = shell("trap '' PIPE; exec 3<>pipe; exec 4>pipe; exec 3<&-; $K " + c.args +
-                                  " >&4 2>err.txt; echo \"status $?\"");
+        const CliResult r =
+            shell("trap '' PIPE; exec 3<>pipe; exec 4>pipe; exec 3<&-; $K " + c.args + " >&4 2>err.txt; echo \"status $?\"");
         EXPECT_EQ(r.out, "status 1\n") << read_file(dir_ / "err.txt");
         EXPECT_NE(read_file(dir_ / "err.txt").find(c.message), std::string::npos) << read_file(dir_ / "err.txt");
     }

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 class ParticlesExample : public korvex::test::CliTest {};
 
 TEST_F(ParticlesExample, RunsToItsGoldenDumpEveryTime) {

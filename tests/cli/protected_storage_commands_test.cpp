@@ -165,7 +165,8 @@ TEST_F(ProtectedStorageCommands, EncryptAndDecryptUseTheScenesManager) {
         std::string fragment;
     };
     const Case cases[] = {
-        {"decrypt --scene '" + scene + "'", "not base64!", 2, "korvex decrypt: not Base64 at offset 3 (a character outside the alphabet)\n"},
+        {"decrypt --scene '" + scene + "'", "not base64!", 2,
+         "korvex decrypt: not Base64 at offset 3 (a character outside the alphabet)\n"},
         {"decrypt --scene '" + scene + "'", "QUJD\nQUJD", 2, "korvex decrypt: not Base64 at offset 4"},
         {"decrypt --scene '" + scene + "'", "QUJDR", 2, "not Base64 at offset 5 (a length that is not a multiple of 4)"},
         {"decrypt --scene '" + scene + "'", "QUJDREVGR0hJSktMTU5PUA==", 2, "did not decrypt"},
@@ -213,8 +214,8 @@ TEST_F(ProtectedStorageCommands, TheEmptyTextSurvivesTheRoundTrip) {
         variant("other_keys.json", [](json& f) { f["primaryKey"] = "0123456789abcdef0123456789abcdef"; });
     for (const std::string& scene : {example, one_pass}) {
         for (const char* raw : {"", " --raw"}) {
-            const CliResult r = shell(": | $K encrypt --scene '" + scene + "'" + raw + " | $K decrypt --scene '" +
-                                      scene + "'" + raw + "; echo \"status $?\"");
+            const CliResult r = shell(": | $K encrypt --scene '" + scene + "'" + raw + " | $K decrypt --scene '" + scene +
+                                      "'" + raw + "; echo \"status $?\"");
             EXPECT_EQ(r.out, "status 0\n") << scene << raw << "\n" << r.err;
             EXPECT_EQ(r.err, "") << scene << raw;
         }
@@ -225,8 +226,8 @@ TEST_F(ProtectedStorageCommands, TheEmptyTextSurvivesTheRoundTrip) {
     // the empty text's cipher text under other keys.
     const CliResult under_other_keys = run("encrypt --scene '" + example + "'", "");
     ASSERT_EQ(under_other_keys.status, 0);
-    for (const auto& [scene, input] : {std::pair{one_pass, std::string("QUJDREVGR0hJSktMTU5PUA==")},
-                                       std::pair{other_keys, under_other_keys.out}}) {
+    for (const auto& [scene, input] :
+         {std::pair{one_pass, std::string("QUJDREVGR0hJSktMTU5PUA==")}, std::pair{other_keys, under_other_keys.out}}) {
         const CliResult r = run("decrypt --scene " + scene, input);
         EXPECT_EQ(r.status, 2) << scene;
         EXPECT_NE(r.err.find("did not decrypt"), std::string::npos) << scene << "\n" << r.err;

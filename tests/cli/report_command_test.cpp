@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(ReportCommand, WritesOnePageOfEveryScene) {
-    const CliResult r = run("report suite '" + std::string(KORVEX_SOURCE_DIR) + "/examples/hello.json' -o ./report.html -j 2");
+    const CliResult r =
+        run("report suite '" + std::string(KORVEX_SOURCE_DIR) + "/examples/hello.json' -o ./report.html -j 2");
     // The page is what the command makes: a failing scene does not fail it.
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("FAIL suite/broken.json"), std::string::npos) << r.out;

@@ -115,7 +115,8 @@ TEST_F(ReportData, RecordsMachinesTheirCountsValuesAndLog) {
 
 TEST_F(ReportData, PicturesAtTheChosenFrames) {
     const std::string spatial = std::string(KORVEX_SOURCE_DIR) + "/examples/spatial.json";
-    const CliResult r = run("run '" + spatial + "' --frames 30 --report-data data.json --snapshots 10,end,10 --snapshot-size 64x36");
+    const CliResult r =
+        run("run '" + spatial + "' --frames 30 --report-data data.json --snapshots 10,end,10 --snapshot-size 64x36");
     ASSERT_EQ(r.status, 0) << r.err;
     const Json d = Json::parse(read_file(dir_ / "data.json"));
     ASSERT_EQ(d["snapshots"].size(), 2u);

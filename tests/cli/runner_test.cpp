@@ -55,16 +55,20 @@ TEST_F(Runner, ThePlatformFlagSelectsTheAndroidBranchAgainstTheClassPath) {
         std::vector<std::string> fragments;  // of the dump, or of standard error for a failure
     };
     const std::vector<Case> cases = {
-        {"--platform android --java-classpath " + classes, 0,
+        {"--platform android --java-classpath " + classes,
+         0,
          {R"("name": "android",)", R"("sleep_timeout": -1)", R"("state": "Buzz")", R"("notAndroid": true)"}},
-        {"--platform desktop --java-classpath " + classes, 0,
+        {"--platform desktop --java-classpath " + classes,
+         0,
          {R"("name": "desktop",)", R"("sleep_timeout": -1)", R"("state": "Desktop")", R"("notAndroid": true)"}},
-        {"--platform android", 1,
+        {"--platform android",
+         1,
          {"unhandled exception in enter hook of [Phone.Main] state \"Buzz\", action 0 AndroidVibrateAdvance: Java "
           "class com/korvex/player/KorvexPlayer not found (java.lang.NoClassDefFoundError: "
           "com/korvex/player/KorvexPlayer)"}},
         {"--platform ios", 2, {"--platform"}},
-        {"--platform android --java-classpath " + classes + ":missing.jar", 2,
+        {"--platform android --java-classpath " + classes + ":missing.jar",
+         2,
          {"--java-classpath names no folder or jar \"missing.jar\""}},
     };
     for (const Case& c : cases) {
@@ -133,7 +137,8 @@ TEST_F(Runner, ExitStatuses) {
         {"run clean.json --screen 1280x16385", 2, "from 1 to 16384"},
         {"run clean.json --screen 1280*720", 2, "--screen"},
         {"run clean.json --screen 99999999999999999999x1", 2, "--screen"},
-        {"run clean.json --dump - --trace -", 2, "only one of --dump, --trace, --report and --report-data can write to standard output"},
+        {"run clean.json --dump - --trace -", 2,
+         "only one of --dump, --trace, --report and --report-data can write to standard output"},
         {"run clean.json --dump out.json --trace ./out.json", 2, "--dump and --trace name the same file \"out.json\""},
         {"run clean.json --trace t.json --report sub/../t.json", 2, "--trace and --report name the same file"},
         {"run clean.json --frames 1 --dump /dev/null --trace /dev/null", 0, ""},
@@ -226,9 +231,9 @@ TEST_F(Runner, MessagesShowOutsideTextShortAndEscaped) {
     write("long_key.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", ")" + key + R"(": 1}]})");
     write("noisy.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "N", "machines": [{"name": "M",
       "states": [{"name": "S", "actions": [{"class": "WriteLog", "params": {"text": "\u001b[2J\u009b31mALL TESTS PASSED"}}]}]}]}]})");
-    for (const char* args : {"validate long_key.json", "run long_key.json", "run noisy.json --frames 1",
-                             "run noisy.json --frames 1 --dump '/nonexistent/\x1b[2J'", "validate 'x\x1b]0;t.json'",
-                             "actions 'Set\x1b[2J'"}) {
+    for (const char* args :
+         {"validate long_key.json", "run long_key.json", "run noisy.json --frames 1",
+          "run noisy.json --frames 1 --dump '/nonexistent/\x1b[2J'", "validate 'x\x1b]0;t.json'", "actions 'Set\x1b[2J'"}) {
         const Result r = run(args);
         EXPECT_LT(r.err.size(), 400u) << args;
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << args << "\n" << r.err;
@@ -321,8 +326,7 @@ TEST_F(Runner, PrefsFilesAreWritableFilesOrMemory) {
     const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     r = shell(as_user + "\"$K\" run prefs.json --frames 1 --prefs p.db");
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("preference store \"p.db\": cannot write the file: Permission denied"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("preference store \"p.db\": cannot write the file: Permission denied"), std::string::npos) << r.err;
     EXPECT_EQ(names(), (std::set<std::string>{"p.db", "p.db.checked"}));
 }
 

@@ -70,8 +70,8 @@ TEST_F(Shards, AutoTakesTheShareFromEachJobSystem) {
         }
         const auto automatic = shell(kClean + vars + " \"$K\" test suite --shard auto --list" + extra);
         ASSERT_EQ(automatic.status, 0) << c.env << "\n" << automatic.err;
-        EXPECT_NE(automatic.err.find("shard " + c.shard + " from " + c.source), std::string::npos)
-            << c.env << "\n" << automatic.err;
+        EXPECT_NE(automatic.err.find("shard " + c.shard + " from " + c.source), std::string::npos) << c.env << "\n"
+                                                                                                   << automatic.err;
         const auto given = shell(kClean + "\"$K\" test suite --shard " + c.shard + " --list");
         EXPECT_EQ(automatic.out, given.out) << c.env;
     }
@@ -131,8 +131,8 @@ TEST_F(Shards, DurationsBalanceSkewedSharesAndKeepEachSceneOnce) {
         std::multiset<std::string> seen;
         std::vector<double> load;
         for (std::uint64_t k = 1; k <= n; ++k) {
-            const std::string args = "test suite --durations earlier.json --list --shard " + std::to_string(k) + "/" +
-                                     std::to_string(n);
+            const std::string args =
+                "test suite --durations earlier.json --list --shard " + std::to_string(k) + "/" + std::to_string(n);
             const auto r = run(args);
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out, run(args).out) << "the same file gives the same shares";
@@ -203,8 +203,9 @@ TEST_F(Shards, ReportsOnStandardOutput) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out)["passed"], 2);
     EXPECT_FALSE(korvex::test::fs::exists(dir_ / "-"));
-    for (const std::string& args : {std::string("test suite --junit - --json -"), std::string("test suite --json - --html -"),
-                                    std::string("test suite --shard-count 2")}) {
+    for (const std::string& args :
+         {std::string("test suite --junit - --json -"), std::string("test suite --json - --html -"),
+          std::string("test suite --shard-count 2")}) {
         const auto r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.err.rfind("korvex test: ", 0), 0u) << args << "\n" << r.err;

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 class SpatialExample : public korvex::test::CliTest {};
 
 TEST_F(SpatialExample, RunsToItsGoldenDumpEveryTime) {

@@ -29,7 +29,8 @@ std::string scene(const std::string& expect, const std::string& level = "info", 
      {"name": "Done", "actions": [{"class": "WriteLog", "params": {"text": ")" +
            log + R"(", "level": ")" + level + R"("}}]}]}]}],
   "test": {"frames": 5},
-  "expect": [)" + expect + R"(]
+  "expect": [)" +
+           expect + R"(]
 })";
 }
 
@@ -40,7 +41,8 @@ TEST_F(TestCommand, ExitStatusesOfTestAndStrictRuns) {
     write("fail.json", scene(R"({"object": "Hero", "variable": "score", "equals": 4})"));
     write("warns.json", scene("", "warning"));
     write("errs.json", scene("", "error"));
-    write("expected_error.json", scene(R"({"log": "^\\[Hero\\.Main\\] Done / WriteLog: done$", "level": "error"})", "error"));
+    write("expected_error.json",
+          scene(R"({"log": "^\\[Hero\\.Main\\] Done / WriteLog: done$", "level": "error"})", "error"));
     write("broken.json", R"({"format": "korvex-scene", "version": 1, "objects": [}")");
     write("bad_expect.json", scene(R"({"object": "Hero", "variable": "scroe", "equals": 3})"));
     struct Case {
@@ -49,21 +51,21 @@ TEST_F(TestCommand, ExitStatusesOfTestAndStrictRuns) {
     };
     const std::vector<Case> cases = {
         {"run pass.json", 0},
-        {"run errs.json", 0},                         // not strict: only exceptions fail a run
+        {"run errs.json", 0},  // not strict: only exceptions fail a run
         {"run errs.json --fail-on error", 1},
         {"run warns.json --fail-on error", 0},
         {"run warns.json --fail-on warning", 1},
         {"run errs.json --fail-on warning", 1},
         {"run expected_error.json --fail-on error", 1},  // a log entry expects the line only with --check
         {"run expected_error.json --check --fail-on error", 0},
-        {"run fail.json", 0},                         // expectations are checked with --check only
+        {"run fail.json", 0},  // expectations are checked with --check only
         {"run fail.json --check", 1},
         {"run pass.json --fail-on fatal", 2},
         {"run broken.json --fail-on error", 2},
         {"test pass.json", 0},
         {"test fail.json", 1},
         {"test pass.json fail.json", 1},
-        {"test warns.json", 0},                       // korvex test fails on errors by default
+        {"test warns.json", 0},  // korvex test fails on errors by default
         {"test errs.json", 1},
         {"test warns.json --fail-on warning", 1},
         {"test expected_error.json", 0},
@@ -71,7 +73,7 @@ TEST_F(TestCommand, ExitStatusesOfTestAndStrictRuns) {
         {"test bad_expect.json", 2},
         {"test pass.json broken.json fail.json", 2},
         {"test missing.json", 2},
-        {"test /dev/zero", 2},                        // read as far as a scene file may go
+        {"test /dev/zero", 2},  // read as far as a scene file may go
         {"test pass.json --shard 2/1", 2},
         {"test pass.json -j 0", 2},
     };
@@ -108,9 +110,10 @@ TEST_F(TestCommand, AFailingExpectationNamesSceneEntryLineFrameAndBothValues) {
                          "(within 0.1), got 2.5\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("    s.json:12: /expect/2: at frame 9, \"Hero\".Main state: the run ended after 5 frames, before that "
-                         "frame\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("    s.json:12: /expect/2: at frame 9, \"Hero\".Main state: the run ended after 5 frames, before that "
+                   "frame\n"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("/expect/0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n0 passed, 1 failed\n"), std::string::npos) << r.out;
@@ -144,7 +147,8 @@ TEST_F(TestCommand, LinesLoggedWhileTheSceneLoadsAreTracedAndSeenByTheExpectatio
         return R"({"format": "korvex-scene", "version": 1,
           "objects": [{"name": "Body", "components": [{"class": "SkinnedMeshRenderer"},
                                                       {"class": "BoneSetter", "fields": {"boneNames": ["Hips"]}}]}],
-          "test": {"frames": 2}, "expect": [)" + expect + "]}";
+          "test": {"frames": 2}, "expect": [)" +
+               expect + "]}";
     };
     write("expected.json", rootless(R"({"log": "^Root object is not set!$", "level": "error", "frame": 0})"));
     write("never.json", rootless(R"({"log": ".", "level": "error", "never": true})"));
@@ -210,7 +214,8 @@ TEST_F(TestCommand, ShardsCoverEverySceneExactlyOnce) {
 
 TEST_F(TestCommand, JUnitReportMatchesItsSchema) {
     write("pass.json", scene(R"({"object": "Hero", "variable": "score", "equals": 3})"));
-    write("fail.json", scene(R"({"object": "Hero", "variable": "score", "equals": 4})", "error", "<b>bad</b> & \\\"worse\\\""));
+    write("fail.json",
+          scene(R"({"object": "Hero", "variable": "score", "equals": 4})", "error", "<b>bad</b> & \\\"worse\\\""));
     write("broken.json", "{");
     write("net.json", R"({"format": "korvex-scene", "version": 1, "test": {"requires": ["network"]}})");
     const auto r = run("test pass.json fail.json broken.json net.json --junit report.xml --json report.json");
@@ -232,9 +237,8 @@ TEST_F(TestCommand, JUnitReportMatchesItsSchema) {
 TEST_F(TestCommand, JUnitStaysValidXmlWhateverCharactersTheTextsHold) {
     // U+FFFE and U+FFFF are well-formed UTF-8 that XML 1.0 does not allow, as are C0 controls; in a
     // log line, a message and a file name.
-    write("odd\xEF\xBF\xBF\xEF\xBF\xBE.json",
-          scene(R"({"object": "Hero", "variable": "score", "equals": 4})", "error",
-                "a \\uFFFE b \\uFFFF c \\u0001 d \\u000d e \\u007f f \\u0085"));
+    write("odd\xEF\xBF\xBF\xEF\xBF\xBE.json", scene(R"({"object": "Hero", "variable": "score", "equals": 4})", "error",
+                                                    "a \\uFFFE b \\uFFFF c \\u0001 d \\u000d e \\u007f f \\u0085"));
     const auto r = run("test . --junit report.xml");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     const std::string xsd = std::string(KORVEX_SOURCE_DIR) + "/tests/cli/schemas/junit.xsd";
@@ -268,7 +272,8 @@ TEST_F(TestCommand, AFolderSearchNamesTheSubfolderItCannotReadAndTheLinksItSkips
     const auto listed = run("test suite --list");
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out, "suite/a.json\nsuite/deep/locked/b.json\n");
-    EXPECT_EQ(listed.err, "korvex test: skipped \"suite/deep/broken.json\", a link to \"gone.json\", which does not exist\n");
+    EXPECT_EQ(listed.err,
+              "korvex test: skipped \"suite/deep/broken.json\", a link to \"gone.json\", which does not exist\n");
     // The whole suite is refused: a run that left out a folder's scenes would pass without them.
     std::filesystem::permissions(dir_ / "suite/deep/locked", std::filesystem::perms::none);
     const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
@@ -309,14 +314,18 @@ TEST_F(TestCommand, ASignalledRunnerLeavesNoSceneProcessesBehind) {
         // A shell's background job ignores SIGINT unless told otherwise. The runner's children are
         // found by its id; they are looked for until they are gone (or
         // are zombies) for at most 20 s, and any left over are killed by their ids.
-        const auto r = shell("env --default-signal=INT $K " + c.command + " a.json b.json --timeout 0 >/dev/null 2>&1 & runner=$!; "
-                             "for i in $(seq 1000); do kids=$(cat /proc/$runner/task/*/children 2>/dev/null); "
-                             "[ $(echo $kids | wc -w) -ge 2 ] && break; sleep 0.02; done; "
-                             "kill -" + c.signal + " $runner; wait $runner; echo \"status $?\"; "
-                             "for i in $(seq 1000); do left=; for k in $kids; do "
-                             "[ -e /proc/$k ] && [ \"$(cut -d' ' -f3 /proc/$k/stat)\" != Z ] && left=\"$left $k\"; done; "
-                             "[ -z \"$left\" ] && break; sleep 0.02; done; echo \"children $(echo $kids | wc -w) left:$left\"; "
-                             "[ -n \"$left\" ] && kill -KILL $left; true");
+        const auto r =
+            shell("env --default-signal=INT $K " + c.command +
+                  " a.json b.json --timeout 0 >/dev/null 2>&1 & runner=$!; "
+                  "for i in $(seq 1000); do kids=$(cat /proc/$runner/task/*/children 2>/dev/null); "
+                  "[ $(echo $kids | wc -w) -ge 2 ] && break; sleep 0.02; done; "
+                  "kill -" +
+                  c.signal +
+                  " $runner; wait $runner; echo \"status $?\"; "
+                  "for i in $(seq 1000); do left=; for k in $kids; do "
+                  "[ -e /proc/$k ] && [ \"$(cut -d' ' -f3 /proc/$k/stat)\" != Z ] && left=\"$left $k\"; done; "
+                  "[ -z \"$left\" ] && break; sleep 0.02; done; echo \"children $(echo $kids | wc -w) left:$left\"; "
+                  "[ -n \"$left\" ] && kill -KILL $left; true");
         EXPECT_NE(r.out.find("status " + std::to_string(c.status) + "\n"), std::string::npos) << r.out << r.err;
         EXPECT_EQ(r.out.find("children 0 "), std::string::npos) << r.out << r.err;
         EXPECT_NE(r.out.find("left:\n"), std::string::npos) << r.out << r.err;

@@ -88,7 +88,8 @@ TEST_F(Validate, EveryEnumerationOfTheCatalogIsListedAndNameable) {
         variables += std::string(variables.empty() ? "" : ",") + R"({"name": ")" + name + R"(", "type": "enum", "enum": ")" +
                      name + R"("})";
     write("enums.json", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "machines": [{"name": "M",
-      "variables": [)" + variables + R"(], "states": [{"name": "S"}]}]}]})");
+      "variables": [)" + variables +
+                            R"(], "states": [{"name": "S"}]}]}]})");
     const auto validated = run("validate enums.json");
     EXPECT_EQ(validated.status, 0) << validated.err;
 }
@@ -116,7 +117,8 @@ protected:
       "states": [{"name": "Delete", "actions": [{"class": "DeleteFile", "params": {"done": "DONE", "failed": "FAIL"}}],
                   "transitions": [{"event": "DONE", "to": "Done"}, {"event": "FAIL", "to": "Failed"}]},
                  {"name": "Done"}, {"name": "Failed"}]}]}]})");
-        write("bad, 100%:x.json", "{\"format\": \"korvex-scene\", \"version\": 1,\n \"objects\": [{\"name\": \"A\", \"colour\": 1}]}");
+        write("bad, 100%:x.json",
+              "{\"format\": \"korvex-scene\", \"version\": 1,\n \"objects\": [{\"name\": \"A\", \"colour\": 1}]}");
         write("broken.json", "{\"format\": \"korvex-scene\",\n \"version\": 1, ]");
     }
     const std::string files_ = "warns.json 'bad, 100%:x.json' broken.json";
@@ -165,16 +167,20 @@ TEST_F(ValidateFormats, JsonAndSarifOnStandardOutput) {
     const auto checked = shell(
         "python3 -c 'import json, sys, jsonschema; v = jsonschema.Draft7Validator(json.load(open(sys.argv[1])), "
         "format_checker=jsonschema.FormatChecker()); errors = list(v.iter_errors(json.load(open(sys.argv[2])))); "
-        "[print(e.message) for e in errors]; sys.exit(1 if errors else 0)' '" + schema + "' report.sarif");
+        "[print(e.message) for e in errors]; sys.exit(1 if errors else 0)' '" +
+        schema + "' report.sarif");
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     // The schema refuses what the standard does: a result without a message, a line 0.
     write("wrong.sarif", R"({"version": "2.1.0", "runs": [{"tool": {"driver": {"name": "x"}},
         "results": [{"ruleId": "r"}, {"message": {"text": "m"}, "locations": [{"physicalLocation":
         {"artifactLocation": {"uri": "a"}, "region": {"startLine": 0}}}]}]}]})");
     EXPECT_NE(shell("python3 -c 'import json, sys, jsonschema; jsonschema.validate(json.load(open(sys.argv[2])), "
-                    "json.load(open(sys.argv[1])))' '" + schema + "' wrong.sarif").status,
+                    "json.load(open(sys.argv[1])))' '" +
+                    schema + "' wrong.sarif")
+                  .status,
               0);
-    EXPECT_EQ(run("validate --format sarf warns.json").err.rfind("korvex validate: --format: \"sarf\" is not one of", 0), 0u);
+    EXPECT_EQ(run("validate --format sarf warns.json").err.rfind("korvex validate: --format: \"sarf\" is not one of", 0),
+              0u);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 class WandExample : public korvex::test::CliTest {};
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -29,7 +28,8 @@ TEST_F(WandExample, RunsToItsGoldenDumpEveryTime) {
     EXPECT_NE(trace.find(R"({"frame":60,"time":1.0,"type":"input","key_down":"left ctrl"})"), std::string::npos);
     // One entry with two keys: one record each, in the input script's order of keys.
     EXPECT_NE(trace.find(R"({"frame":100,"time":1.666667,"type":"input","key_down":"left ctrl"})"
-                         "\n" R"({"frame":100,"time":1.666667,"type":"input","mouse_down":0})"),
+                         "\n"
+                         R"({"frame":100,"time":1.666667,"type":"input","mouse_down":0})"),
               std::string::npos);
 }
 

@@ -59,12 +59,15 @@ DeleteRun run_delete(const std::string& path_json, bool secure, int loop) {
     world.log().add_sink(log);
     const std::string scene = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Files", "machines": [{
         "name": "M",
-        "variables": [{"name": "path", "type": "text", "value": )" + (path_json.empty() ? "null" : path_json) + R"(}],
+        "variables": [{"name": "path", "type": "text", "value": )" +
+                              (path_json.empty() ? "null" : path_json) + R"(}],
         "events": ["DONE", "FAIL"],
         "states": [
           {"name": "Delete", "actions": [{"class": "DeleteFile", "params": {
-              )" + path_param + R"("secureDelete": )" + (secure ? "true" : "false") + R"(,
-              "loop": )" + std::to_string(loop) + R"(, "done": "DONE", "failed": "FAIL"}}],
+              )" + path_param +
+                              R"("secureDelete": )" + (secure ? "true" : "false") + R"(,
+              "loop": )" + std::to_string(loop) +
+                              R"(, "done": "DONE", "failed": "FAIL"}}],
            "transitions": [{"event": "DONE", "to": "Done"}, {"event": "FAIL", "to": "Failed"}]},
           {"name": "Done"}, {"name": "Failed"}]}]}]})";
     const LoadResult loaded = load_scene_text(scene, "delete.json", world);
@@ -80,8 +83,8 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "korvex_delete_XXXXXX").string();
         dir_ = ::mkdtemp(tmpl.data());
         // Traversable by the unprivileged user of the permission tests.
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
     }
     ~DeleteFileTest() override {
         std::error_code ec;
@@ -216,16 +219,17 @@ TEST_F(DeleteFileTest, EveryPassOverwritesTheContentsFromTheStartInWholeBlocks) 
         std::string content;
     };
     std::vector<Seen> seen;
-    const auto outcome = DeleteFile::TwoPassFileErase(file, 128, fill, 2, [&](DeleteFile::EraseStep pass, std::uint64_t size) {
-        if (pass != DeleteFile::EraseStep::Renamed) seen.push_back({pass, size, read_file(file)});
-    });
+    const auto outcome =
+        DeleteFile::TwoPassFileErase(file, 128, fill, 2, [&](DeleteFile::EraseStep pass, std::uint64_t size) {
+            if (pass != DeleteFile::EraseStep::Renamed) seen.push_back({pass, size, read_file(file)});
+        });
     EXPECT_TRUE(outcome.erased) << outcome.refusal;
     const std::string zeros(384, '\0'), random(384, '\xA5');
     using P = DeleteFile::EraseStep;
     ASSERT_EQ(seen.size(), 4u);
     // The length rounded up to 128 is the most any pass writes: the file never grows past 384.
-    const Seen expected[] = {{P::Random, 384, random}, {P::Zero, 384, zeros}, {P::Random, 384, random},
-                             {P::Zero, 384, zeros}};
+    const Seen expected[] = {
+        {P::Random, 384, random}, {P::Zero, 384, zeros}, {P::Random, 384, random}, {P::Zero, 384, zeros}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("pass " + std::to_string(i));
         EXPECT_EQ(seen[i].pass, expected[i].pass);
@@ -259,11 +263,10 @@ TEST(DeleteFileName, RandomNamesHaveTheShapeAndDiffer) {
     EXPECT_NE(a, b);
 }
 
-
 TEST_F(DeleteFileTest, FileSystemErrorsLeaveTheActionUnfinishedWithoutAnEvent) {
     const auto all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
-    const auto read_exec = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    const auto read_exec = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
     // A read-only file: the open fails, nothing is written.
     write_file(dir_ / "readonly", 300);
     fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

@@ -32,15 +32,15 @@ struct ActionShape {
     const char* fail_event;
     const char* fail_prefix;
 };
-constexpr ActionShape kTextFile{"DownloadTextFile", "storeText", "successEvent", "errorEvent",
-                                "Error downloading file: "};
+constexpr ActionShape kTextFile{"DownloadTextFile", "storeText", "successEvent", "errorEvent", "Error downloading file: "};
 constexpr ActionShape kCsv{"DownloadCSV", "storeResult", "downloadCompleteEvent", "downloadFailedEvent",
                            "Download failed: "};
 
 class DownloadTest : public testing::Test {
 protected:
     DownloadTest() {
-        server_.Get("/data.csv", [](const httplib::Request&, httplib::Response& res) { res.set_content(kCsvBody, "text/csv"); });
+        server_.Get("/data.csv",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content(kCsvBody, "text/csv"); });
         server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
         server_.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
@@ -72,13 +72,17 @@ protected:
     StateMachine& load(const ActionShape& a, const std::string& address) {
         const std::string scene = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Loader", "machines": [{
             "name": "M",
-            "variables": [{"name": "url", "type": "text", "value": ")" + address + R"("},
+            "variables": [{"name": "url", "type": "text", "value": ")" +
+                                  address + R"("},
                           {"name": "result", "type": "text", "value": "before"}],
             "events": ["OK", "FAIL", "AGAIN"],
             "states": [
-              {"name": "Fetch", "actions": [{"class": ")" + a.action + R"(", "params": {
-                  "url": {"var": "url"}, ")" + a.store + R"(": {"var": "result"},
-                  ")" + a.ok_event + R"(": "OK", ")" + a.fail_event + R"(": "FAIL"}}],
+              {"name": "Fetch", "actions": [{"class": ")" +
+                                  a.action + R"(", "params": {
+                  "url": {"var": "url"}, ")" +
+                                  a.store + R"(": {"var": "result"},
+                  ")" + a.ok_event +
+                                  R"(": "OK", ")" + a.fail_event + R"(": "FAIL"}}],
                "transitions": [{"event": "OK", "to": "Done"}, {"event": "FAIL", "to": "Failed"},
                                {"event": "AGAIN", "to": "Fetch"}]},
               {"name": "Done"}, {"name": "Failed"}]}]}]})";

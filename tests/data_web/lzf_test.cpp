@@ -52,8 +52,8 @@ Bytes read_file(const std::string& path, std::size_t limit) {
 
 /// English-like text: words from a small vocabulary, with line breaks; repetitive as prose is.
 Bytes generated_text(std::size_t size, unsigned seed) {
-    static const char* const words[] = {"the", "state", "machine", "runs", "an", "action", "each", "frame",
-                                        "and", "sends", "FINISHED", "when", "done", "scene", "object", "of"};
+    static const char* const words[] = {"the", "state", "machine",  "runs", "an",   "action", "each",   "frame",
+                                        "and", "sends", "FINISHED", "when", "done", "scene",  "object", "of"};
     std::mt19937 rng(seed);
     Bytes out;
     while (out.size() < size) {
@@ -93,16 +93,16 @@ Bytes generated_binary(std::size_t size, unsigned seed) {
 
 Bytes liblzf_compress(const Bytes& in) {
     Bytes out(in.size() + in.size() / 16 + 64);
-    const unsigned n = ::lzf_compress(in.data(), static_cast<unsigned>(in.size()), out.data(),
-                                      static_cast<unsigned>(out.size()));
+    const unsigned n =
+        ::lzf_compress(in.data(), static_cast<unsigned>(in.size()), out.data(), static_cast<unsigned>(out.size()));
     out.resize(n);
     return out;
 }
 
 Bytes liblzf_decompress(const Bytes& in, std::size_t size) {
     Bytes out(size + 1);
-    const unsigned n = ::lzf_decompress(in.data(), static_cast<unsigned>(in.size()), out.data(),
-                                        static_cast<unsigned>(out.size()));
+    const unsigned n =
+        ::lzf_decompress(in.data(), static_cast<unsigned>(in.size()), out.data(), static_cast<unsigned>(out.size()));
     out.resize(n);
     return out;
 }
@@ -120,7 +120,8 @@ TEST(Lzf, KnownInputsGiveExactBytes) {
          bytes({0x03, 0x61, 0x62, 0x63, 0x61, 0x80, 0x02, 0x01, 0x62, 0x63})},
         {"300 a: longest match, then 32", repeat("a", 300),
          bytes({0x01, 0x61, 0x61, 0xE0, 0xFF, 0x00, 0xE0, 0x17, 0x00, 0x01, 0x61, 0x61})},
-        {"40 counting bytes: two literal runs", counting(40), [] {
+        {"40 counting bytes: two literal runs", counting(40),
+         [] {
              Bytes s{0x1F};
              for (int i = 0; i < 32; ++i) s.push_back(static_cast<std::uint8_t>(i));
              s.push_back(0x07);
@@ -137,8 +138,11 @@ TEST(Lzf, KnownInputsGiveExactBytes) {
 }
 
 TEST(Lzf, RoundTripsAndExactSize) {
-    std::vector<Bytes> inputs = {bytes({0, 0}), bytes({0xFF, 0x00, 0xFF}), repeat("a", 100000),
-                                 repeat("0123456789abcdef", 5000), generated_text(200000, 1),
+    std::vector<Bytes> inputs = {bytes({0, 0}),
+                                 bytes({0xFF, 0x00, 0xFF}),
+                                 repeat("a", 100000),
+                                 repeat("0123456789abcdef", 5000),
+                                 generated_text(200000, 1),
                                  generated_binary(200000, 2)};
     // Every short period, for the decoder's copies from near distances.
     for (std::size_t period = 1; period <= 20; ++period) {
@@ -217,10 +221,14 @@ TEST(Lzf, AStreamCompressedInPiecesIsTheStreamOfTheWholeInput) {
     Bytes mixed = generated_text(1500000, 11);
     const Bytes binary = generated_binary(1500000, 12);
     mixed.insert(mixed.end(), binary.begin(), binary.end());
-    const Bytes inputs[] = {bytes({1, 2}),           counting(281),
-                            counting(8193 + 281),    generated_binary(kBuffer - 1, 13),
-                            generated_text(kBuffer, 14), generated_binary(kBuffer + 1, 15),
-                            mixed,                   repeat("a", 2500000)};
+    const Bytes inputs[] = {bytes({1, 2}),
+                            counting(281),
+                            counting(8193 + 281),
+                            generated_binary(kBuffer - 1, 13),
+                            generated_text(kBuffer, 14),
+                            generated_binary(kBuffer + 1, 15),
+                            mixed,
+                            repeat("a", 2500000)};
     for (const Bytes& in : inputs) {
         const Bytes whole = LZF_Compress::Compress(in);
         for (std::size_t step : {std::size_t{1} << 30, std::size_t{4093}}) {
@@ -256,8 +264,7 @@ TEST(Lzf, APieceMeasuredOrDecodedStopsAtTheTokenItCuts) {
         const LZF_Decompress::Result a = LZF_Decompress::decode_piece(all.first(cut), 0, out, 0);
         ASSERT_EQ(a.outcome, first.outcome);
         ASSERT_EQ(a.written, first.written);
-        const LZF_Decompress::Result b =
-            LZF_Decompress::decode_piece(all, from, out, static_cast<std::size_t>(a.written));
+        const LZF_Decompress::Result b = LZF_Decompress::decode_piece(all, from, out, static_cast<std::size_t>(a.written));
         ASSERT_EQ(b.outcome, LZF_Decompress::Outcome::ok);
         EXPECT_TRUE(out == in);
     }
@@ -292,28 +299,24 @@ TEST(Lzf, MalformedStreamsFailClearly) {
         const char* message;
     } cases[] = {
         {"literal cut off", bytes({0x03, 0x61, 0x62}), true, "ends inside the literal run at input offset 0"},
-        {"distance byte missing", bytes({0x01, 0x61, 0x62, 0x20}), true,
-         "back-reference at input offset 3: its distance"},
-        {"long length byte missing", bytes({0x01, 0x61, 0x62, 0xE0}), true,
-         "back-reference at input offset 3: its length"},
+        {"distance byte missing", bytes({0x01, 0x61, 0x62, 0x20}), true, "back-reference at input offset 3: its distance"},
+        {"long length byte missing", bytes({0x01, 0x61, 0x62, 0xE0}), true, "back-reference at input offset 3: its length"},
         {"long distance byte missing", bytes({0x01, 0x61, 0x62, 0xE0, 0x05}), true, "its distance byte is missing"},
         {"reference before the start", bytes({0x01, 0x61, 0x62, 0x20, 0x02}), false,
          "back-reference at input offset 3 reaches 3 bytes back, before the start of the output (2 bytes written)"},
         {"reference first", bytes({0x20, 0x00}), false, "at input offset 0 reaches 1 bytes back"},
         // Found after the data has outgrown twice the stream's length.
         {"cut off after a long run",
-         bytes({0x01, 0x61, 0x61, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0x05, 0x61}),
-         true, "ends inside the literal run at input offset 15: it needs 6 data bytes, 1 remain"},
+         bytes({0x01, 0x61, 0x61, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0xE0, 0xFF, 0x00, 0x05, 0x61}), true,
+         "ends inside the literal run at input offset 15: it needs 6 data bytes, 1 remain"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THAT([&] { LZF_Decompress::Decompress(c.stream); },
                     testing::ThrowsMessage<std::runtime_error>(HasSubstr(c.message)));
         Bytes out(4096);
-        if (c.cut_off)
-            EXPECT_THROW(LZF_Decompress::lzf_decompress(c.stream, out), std::out_of_range);
-        else
-            EXPECT_EQ(LZF_Decompress::lzf_decompress(c.stream, out), 0u);
+        if (c.cut_off) EXPECT_THROW(LZF_Decompress::lzf_decompress(c.stream, out), std::out_of_range);
+        else EXPECT_EQ(LZF_Decompress::lzf_decompress(c.stream, out), 0u);
     }
 }
 

@@ -87,8 +87,12 @@ TEST(OAuthSignature, PercentEncodingKeepsOnlyTheUnreservedCharacters) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"AZaz09-._~", "AZaz09-._~"},   {"a b", "a%20b"},  {"*+/=&%", "%2A%2B%2F%3D%26%25"},
-        {"caf\xC3\xA9", "caf%C3%A9"},   {"\xE2\x98\x95", "%E2%98%95"}, {std::string("\0\x7F", 2), "%00%7F"},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"*+/=&%", "%2A%2B%2F%3D%26%25"},
+        {"caf\xC3\xA9", "caf%C3%A9"},
+        {"\xE2\x98\x95", "%E2%98%95"},
+        {std::string("\0\x7F", 2), "%00%7F"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(percent_encode(c.in), c.out) << c.in;
@@ -187,11 +191,16 @@ protected:
     StateMachine& load(const std::string& query, bool debug, const std::string& extra = "") {
         const std::string scene = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Feed", "machines": [{
             "name": "M",
-            "variables": [{"name": "key", "type": "text", "value": ")" + std::string(kConsumerKey) + R"("},
-                          {"name": "secret", "type": "text", "value": ")" + kConsumerSecret + R"("},
-                          {"name": "token", "type": "text", "value": ")" + kToken + R"("},
-                          {"name": "tokenSecret", "type": "text", "value": ")" + kTokenSecret + R"("},
-                          {"name": "query", "type": "text", "value": ")" + query + R"("},
+            "variables": [{"name": "key", "type": "text", "value": ")" +
+                                  std::string(kConsumerKey) + R"("},
+                          {"name": "secret", "type": "text", "value": ")" +
+                                  kConsumerSecret + R"("},
+                          {"name": "token", "type": "text", "value": ")" +
+                                  kToken + R"("},
+                          {"name": "tokenSecret", "type": "text", "value": ")" +
+                                  kTokenSecret + R"("},
+                          {"name": "query", "type": "text", "value": ")" +
+                                  query + R"("},
                           {"name": "json", "type": "text"}, {"name": "stamp", "type": "text"},
                           {"name": "progress", "type": "float", "value": -1}, {"name": "error", "type": "text"}],
             "events": ["DONE", "ERR", "AGAIN"],
@@ -200,10 +209,12 @@ protected:
               {"name": "Search", "actions": [{"class": "Twitter_Api", "params": {
                   "oauthConsumerKey": {"var": "key"}, "oauthConsumerSecret": {"var": "secret"},
                   "oauthToken": {"var": "token"}, "oauthTokenSecret": {"var": "tokenSecret"},
-                  "query": {"var": "query"}, "debugOn": )" + (debug ? "true" : "false") + R"(,
+                  "query": {"var": "query"}, "debugOn": )" +
+                                  (debug ? "true" : "false") + R"(,
                   "jsonSearchResult": {"var": "json"}, "oauthTimeStamp": {"var": "stamp"},
                   "progress": {"var": "progress"}, "errorString": {"var": "error"},
-                  "isError": "ERR", "isDone": "DONE")" + extra + R"(}}],
+                  "isError": "ERR", "isDone": "DONE")" +
+                                  extra + R"(}}],
                "transitions": [{"event": "DONE", "to": "Done"}, {"event": "ERR", "to": "Failed"}]},
               {"name": "Done"}, {"name": "Failed"}]}]}]})";
         const LoadResult loaded = load_scene_text(scene, "twitter.json", world_);
@@ -335,23 +346,22 @@ TEST_F(TwitterApiTest, DebugLinesShowTheRequestWithKeysTokenAndSignatureMasked) 
         "GET&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fsearch%2Ftweets.json&count%3D100%26lang%3Den%26oauth_consumer_key%3D"
         "********%26oauth_nonce%3DNjM4NDQ4OTQ4MDA1MDAwMDAw%26oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%3D"
         "1709294400%26oauth_token%3D********%26oauth_version%3D1.0%26q%3Dcaf%25C3%25A9%2520%25E2%2598%2595";
-    EXPECT_THAT(lines,
-                ElementsAre(std::string("<color=#4A96ADff><b>[Twitter query URL:]</b></color> ") + kUrl,
-                            "<color=#A8CD1Bff><b>[Query split check:]</b></color> count=100",
-                            "<color=#A8CD1Bff><b>[Query split check:]</b></color> lang=en",
-                            "<color=#A8CD1Bff><b>[Query split check:]</b></color> q=caf%C3%A9%20%E2%98%95",
-                            "<color=#E9E581ff><b>[Signature Base String:]</b></color> " + masked_base,
-                            "<color=#E9E581ff><b>[OAuth Signature:]</b></color> ********",
-                            "<color=#E9E581ff><b>[Auth Header:]</b></color> OAuth oauth_consumer_key=\"********\", "
-                            "oauth_nonce=\"NjM4NDQ4OTQ4MDA1MDAwMDAw\", oauth_signature=\"********\", "
-                            "oauth_signature_method=\"HMAC-SHA1\", oauth_timestamp=\"1709294400\", "
-                            "oauth_token=\"********\", oauth_version=\"1.0\""));
+    EXPECT_THAT(lines, ElementsAre(std::string("<color=#4A96ADff><b>[Twitter query URL:]</b></color> ") + kUrl,
+                                   "<color=#A8CD1Bff><b>[Query split check:]</b></color> count=100",
+                                   "<color=#A8CD1Bff><b>[Query split check:]</b></color> lang=en",
+                                   "<color=#A8CD1Bff><b>[Query split check:]</b></color> q=caf%C3%A9%20%E2%98%95",
+                                   "<color=#E9E581ff><b>[Signature Base String:]</b></color> " + masked_base,
+                                   "<color=#E9E581ff><b>[OAuth Signature:]</b></color> ********",
+                                   "<color=#E9E581ff><b>[Auth Header:]</b></color> OAuth oauth_consumer_key=\"********\", "
+                                   "oauth_nonce=\"NjM4NDQ4OTQ4MDA1MDAwMDAw\", oauth_signature=\"********\", "
+                                   "oauth_signature_method=\"HMAC-SHA1\", oauth_timestamp=\"1709294400\", "
+                                   "oauth_token=\"********\", oauth_version=\"1.0\""));
     // No credential or signature, in any of the forms it takes on the way, reaches the log.
-    for (const std::string& secret : {std::string(kConsumerKey), std::string(kConsumerSecret), std::string(kToken),
-                                      std::string(kTokenSecret), std::string(kSignature), percent_encode(kConsumerKey),
-                                      percent_encode(kConsumerSecret), percent_encode(kToken), percent_encode(kTokenSecret),
-                                      percent_encode(kSignature), percent_encode(percent_encode(kConsumerKey)),
-                                      percent_encode(percent_encode(kToken))})
+    for (const std::string& secret :
+         {std::string(kConsumerKey), std::string(kConsumerSecret), std::string(kToken), std::string(kTokenSecret),
+          std::string(kSignature), percent_encode(kConsumerKey), percent_encode(kConsumerSecret), percent_encode(kToken),
+          percent_encode(kTokenSecret), percent_encode(kSignature), percent_encode(percent_encode(kConsumerKey)),
+          percent_encode(percent_encode(kToken))})
         for (const std::string& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
 }
 

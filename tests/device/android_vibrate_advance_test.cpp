@@ -98,8 +98,13 @@ TEST_F(VibrateTest, AnEntryCancelsFirstThenVibratesOnceOrPlaysThePattern) {
     const std::vector<EntryCase> cases = {
         {"500 ms once, the pattern ignored", 500, {1, 2, 3}, -1, false, {"vibrate(500)"}, false},
         {"0 ms plays the pattern once", 0, {0, 100, 50}, -1, false, {"vibrate([0, 100, 50], -1)"}, false},
-        {"unbound plays the pattern, repeating, unchecked", std::nullopt, {200, -300}, 5, false,
-         {"vibrate([200, -300], 5)"}, false},
+        {"unbound plays the pattern, repeating, unchecked",
+         std::nullopt,
+         {200, -300},
+         5,
+         false,
+         {"vibrate([200, -300], 5)"},
+         false},
         {"a cancel first, then the vibration", 300, {}, -1, true, {"cancel", "vibrate(300)"}, true},
         {"a cancel first, then an empty pattern", std::nullopt, {}, -1, true, {"cancel", "vibrate([], -1)"}, true},
     };

@@ -28,8 +28,8 @@ std::string counting_machine(const std::string& object) {
 class ApplicationEventsBridgeTest : public DeviceWorld {};
 
 TEST_F(ApplicationEventsBridgeTest, EachNotificationIsBroadcastToEveryMachineWithoutItsFlag) {
-    load(scene_of(R"({"name": "Bridge", "components": [{"class": "ApplicationEventsBridge"}]},)" +
-                  counting_machine("A") + "," + counting_machine("B")));
+    load(scene_of(R"({"name": "Bridge", "components": [{"class": "ApplicationEventsBridge"}]},)" + counting_machine("A") +
+                  "," + counting_machine("B")));
     world_->step();  // the bridge and the machines start
 
     world_->notify_pause(true);
@@ -63,9 +63,9 @@ TEST_F(ApplicationEventsBridgeTest, TheInputScriptsEntriesGoTheSameWay) {
 
 TEST_F(ApplicationEventsBridgeTest, ItsEventsCountAsSentForTheLoadersWarnings) {
     const std::string machine = counting_machine("A");
-    EXPECT_TRUE(load_warnings(scene_of(R"({"name": "Bridge", "components": [{"class": "ApplicationEventsBridge"}]},)" +
-                                       machine))
-                    .empty());
+    EXPECT_TRUE(
+        load_warnings(scene_of(R"({"name": "Bridge", "components": [{"class": "ApplicationEventsBridge"}]},)" + machine))
+            .empty());
     // Without the bridge nothing sends them, and each global transition is reported.
     const std::vector<std::string> warnings = load_warnings(scene_of(machine));
     ASSERT_EQ(warnings.size(), 6u);  // three states that cannot be entered, three transitions that cannot fire

@@ -40,7 +40,8 @@ inline const Registry& device_test_registry() { return suite_registry<register_d
 /// The scene file's header and closing around `objects`, a JSON array's members.
 inline std::string scene_of(const std::string& objects, const std::string& rest = {}) {
     return R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 0.02, "fixed_delta_time": 0.02},
-      "objects": [)" + objects + "]" + rest + "}";
+      "objects": [)" +
+           objects + "]" + rest + "}";
 }
 
 class DeviceWorld : public testing::Test {

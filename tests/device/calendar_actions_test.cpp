@@ -43,10 +43,8 @@ TEST_F(CalendarActionsTest, DayNamesAreEnglishAndTheDayOfYearGregorianWhateverTh
     };
     const Case cases[] = {
         {"2024-12-31T10:00:00", "fa-IR", "Tuesday", 366},  // 31 December of a leap year
-        {"2024-01-01T00:00:00", "ar-SA", "Monday", 1},
-        {"2023-12-31T23:59:59", "de_DE", "Sunday", 365},
-        {"2024-02-29T12:00:00", "ja_JP", "Thursday", 60},
-        {"2025-03-01T08:00:00", "ru_RU", "Saturday", 60},
+        {"2024-01-01T00:00:00", "ar-SA", "Monday", 1},    {"2023-12-31T23:59:59", "de_DE", "Sunday", 365},
+        {"2024-02-29T12:00:00", "ja_JP", "Thursday", 60}, {"2025-03-01T08:00:00", "ru_RU", "Saturday", 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now + std::string(" ") + c.locale);

@@ -13,8 +13,8 @@
 namespace korvex::test {
 namespace {
 
-const std::string kFieldScene =
-    scene_of(R"({"name": "Name", "components": [{"class": "TextInputField"}, {"class": "InputValidator", "fields": {"inputField": "Name"}}]})");
+const std::string kFieldScene = scene_of(
+    R"({"name": "Name", "components": [{"class": "TextInputField"}, {"class": "InputValidator", "fields": {"inputField": "Name"}}]})");
 
 class InputValidatorTest : public DeviceWorld {
 protected:
@@ -42,7 +42,10 @@ TEST_F(InputValidatorTest, KeepsLettersOfEveryScriptApostrophesAndSpaces) {
         {"Arabic and Hebrew letters, Arabic-Indic digits", u"علي ٣ דוד", u"علي  דוד"},
         {"punctuation, symbols, other spaces", u"a.b,c!d?e_f\u00A0g\u2019h\th\n", u"abcdefghh"},
         {"a letter outside the BMP (both halves)", u"x\U0001D400y\U00020000z", u"xyz"},
-        {"lone surrogates", u"a\xD800" u"b\xDC00", u"ab"},
+        {"lone surrogates",
+         u"a\xD800"
+         u"b\xDC00",
+         u"ab"},
         {"empty", u"", u""},
     };
     for (const Case& c : cases) EXPECT_EQ(filtered(c.in), c.out) << c.name;
@@ -61,14 +64,17 @@ TEST_F(InputValidatorTest, AnUnsetFieldFailsEachFrameAndAFieldlessObjectIsALoadE
     world_->run(3);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "exception: unhandled exception in per-frame hook of InputValidator on \"Name\": null reference: "
-                        "InputValidator.inputField is none");
+    EXPECT_EQ(lines[0],
+              "exception: unhandled exception in per-frame hook of InputValidator on \"Name\": null reference: "
+              "InputValidator.inputField is none");
     EXPECT_EQ(world_->frame(), 3u);
 
-    EXPECT_NE(load_error(scene_of(R"({"name": "Name", "components": [{"class": "InputValidator", "fields": {"inputField": "Other"}}]},
+    EXPECT_NE(
+        load_error(
+            scene_of(R"({"name": "Name", "components": [{"class": "InputValidator", "fields": {"inputField": "Other"}}]},
                                      {"name": "Other"})"))
-                  .find("/objects/0/components/0/fields/inputField: \"Other\" has no TextInputField"),
-              std::string::npos);
+            .find("/objects/0/components/0/fields/inputField: \"Other\" has no TextInputField"),
+        std::string::npos);
 }
 
 }  // namespace

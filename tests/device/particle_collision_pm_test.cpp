@@ -26,11 +26,14 @@ std::string hit_scene(const std::string& bursts, const std::string& box_componen
         {"name": "Got", "actions": [{"class": "RecordEventData"}],
          "transitions": [{"event": "Hit", "to": "Got"}, {"event": "FINISHED", "to": "Wait"}]}]}])";
     return scene_of(R"({"name": "Emitter", "components": [
-        {"class": "ParticleSystem", "fields": {"rate": 0, )" + bursts + R"(, "startSpeed": 5, "spreadAngle": 10,
+        {"class": "ParticleSystem", "fields": {"rate": 0, )" +
+                    bursts + R"(, "startSpeed": 5, "spreadAngle": 10,
           "seed": 5, "looping": false, "duration": 5, "collisions": true}},
-        {"class": "ParticleCollisionPM", "fields": {)" + pm_fields + "}}]" + (with_machine ? machine : "") + R"(},
+        {"class": "ParticleCollisionPM", "fields": {)" +
+                    pm_fields + "}}]" + (with_machine ? machine : "") + R"(},
       {"name": "Box", "transform": {"position": [0, 0, 2]}, "components": [
-        {"class": "BoxCollider", "fields": {"size": [4, 4, 0.5]}})" + box_components + "]}");
+        {"class": "BoxCollider", "fields": {"size": [4, 4, 0.5]}})" +
+                    box_components + "]}");
 }
 
 constexpr const char* kBody = R"(, {"class": "RigidBody", "fields": {"gravity": false, "mass": 2}})";
@@ -116,9 +119,10 @@ TEST_F(ParticleCollisionPMTest, TheStartHookTakesTheOwnSystemAndMachineAndAMissi
     EXPECT_EQ(world_->event_data(), pm().collisionEvents[0].intersection);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "exception: unhandled exception in particle collision hook of ParticleCollisionPM on "
-                        "\"Emitter\": null reference: ParticleCollisionPM on \"Emitter\" had no state machine on its "
-                        "object to send \"Hit\" to");
+    EXPECT_EQ(lines[0],
+              "exception: unhandled exception in particle collision hook of ParticleCollisionPM on "
+              "\"Emitter\": null reference: ParticleCollisionPM on \"Emitter\" had no state machine on its "
+              "object to send \"Hit\" to");
     world_->step();
     const Vector3 one_push = pm().collisionEvents[0].velocity * (10.0f * 0.02f / 2.0f);
     EXPECT_NEAR(find("Box").get_component<RigidBody>()->velocity().z, one_push.z, 1e-4f);

@@ -38,8 +38,8 @@ TEST_F(PlayerLogTest, TheTenthLineTakesTheFirstAwayLeavingNine) {
     add(l, 1, 9);
     EXPECT_EQ(l.event_log().size(), 9u);
     add(l, 10, 10);
-    EXPECT_EQ(lines_of(l), (std::vector<std::string>{"line 2", "line 3", "line 4", "line 5", "line 6", "line 7",
-                                                     "line 8", "line 9", "line 10"}));
+    EXPECT_EQ(lines_of(l), (std::vector<std::string>{"line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8",
+                                                     "line 9", "line 10"}));
     add(l, 11, 11);
     EXPECT_EQ(lines_of(l).front(), "line 3");
     EXPECT_EQ(l.gui_text().to_utf8(), "line 3\nline 4\nline 5\nline 6\nline 7\nline 8\nline 9\nline 10\nline 11\n");

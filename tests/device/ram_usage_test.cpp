@@ -30,16 +30,19 @@ protected:
     static std::string scene(const std::string& fields, const std::string& target = "\"Probe\"", bool loop = false) {
         const std::string after_pause = loop ? "Read" : "Again";
         return R"({"format": "korvex-scene", "version": 1, "objects": [
-          {"name": "Probe", "components": [{"class": "RAMUsage", "fields": )" + fields + R"(}]},
+          {"name": "Probe", "components": [{"class": "RAMUsage", "fields": )" +
+               fields + R"(}]},
           {"name": "Bare"},
           {"name": "Driver", "machines": [{"name": "Main",
             "variables": [{"name": "ram", "type": "float", "value": -1}, {"name": "later", "type": "float", "value": -1},
-                          {"name": "target", "type": "game_object", "value": )" + target + R"(}],
+                          {"name": "target", "type": "game_object", "value": )" +
+               target + R"(}],
             "states": [
               {"name": "Read", "actions": [{"class": "RamUse", "params": {"gameObject": {"var": "target"}, "ramUsage": {"var": "ram"}}}],
                "transitions": [{"event": "FINISHED", "to": "Pause"}]},
               {"name": "Pause", "actions": [{"class": "Wait", "params": {"time": 0.02}}],
-               "transitions": [{"event": "FINISHED", "to": ")" + after_pause + R"("}]},
+               "transitions": [{"event": "FINISHED", "to": ")" +
+               after_pause + R"("}]},
               {"name": "Again", "actions": [{"class": "RamUse", "params": {"gameObject": {"var": "target"}, "ramUsage": {"var": "later"}}}]}]}]}]})";
     }
     float ram() const { return var("ram").get<float>(); }
@@ -52,7 +55,10 @@ TEST_F(RamUsageTest, ReportsMebibytesOfTheAllocatedCount) {
         std::int64_t bytes;
         float mebibytes;
     };
-    const Case cases[] = {{104'857'600, 100.0f}, {0, 0.0f}, {1'048'576, 1.0f}, {524'288, 0.5f},
+    const Case cases[] = {{104'857'600, 100.0f},
+                          {0, 0.0f},
+                          {1'048'576, 1.0f},
+                          {524'288, 0.5f},
                           // Converted to a float first: 2^24 + 1 bytes round to 2^24.
                           {16'777'217, 16.0f}};
     for (const Case& c : cases) {

@@ -44,7 +44,7 @@ TEST(WeekOfYear, CountsWeeksByRuleAndFirstDay) {
         {2024, 1, 6, D::Sunday, R::FirstFullWeek, 53},
         {2024, 1, 7, D::Sunday, R::FirstFullWeek, 1},
         // A week of four days in the new year is week 1 under FirstFourDayWeek; of three it is not.
-        {2020, 1, 1, D::Monday, R::FirstFourDayWeek, 1},  // Wednesday: Wed..Sun in 2020
+        {2020, 1, 1, D::Monday, R::FirstFourDayWeek, 1},   // Wednesday: Wed..Sun in 2020
         {2016, 1, 1, D::Monday, R::FirstFourDayWeek, 53},  // Friday: Fri..Sun only
         // Under FirstDay 1 January is always week 1, and a leap year that begins on the last day of
         // a week reaches week 54.

@@ -44,7 +44,8 @@ protected:
             {"name": "Old", "children": [{"name": "Hips"}]},
             {"name": "Body", "components": [
               {"class": "SkinnedMeshRenderer", "fields": {"bones": ["Old/Hips"], "rootBone": "Old"}},
-              {"class": "BoneSetter", "fields": )" + setter_fields + "}]}]}";
+              {"class": "BoneSetter", "fields": )" +
+                                 setter_fields + "}]}]}";
         const LoadResult r = load_scene_text(text, "body.json", world());
         for (const auto& e : r.errors) ADD_FAILURE() << e.to_string();
     }
@@ -63,7 +64,7 @@ TEST_F(BoneSetterTest, FindInChildrenWalksDepthFirstFromTheStartIncludingInactiv
         const char* found;
     };
     const Case cases[] = {
-        {"Rig", "Rig"},                // the starting transform is a candidate
+        {"Rig", "Rig"},                   // the starting transform is a candidate
         {"Hand", "Rig/Hips/Spine/Hand"},  // two share the name: the first met depth first
         {"Leg", "Rig/Hips/Leg"},
         {"Finger", "Rig/Arm/Hand/Finger"},  // below an inactive child

@@ -176,13 +176,15 @@ TEST(DrawCurveScene, AScenePlaysTheCurveIntoTheDump) {
 
     const auto dump = world_json(world);
     const auto& objects = dump["objects"];
-    const auto line = std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o["name"] == "FSM draw line"; });
+    const auto line =
+        std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o["name"] == "FSM draw line"; });
     ASSERT_NE(line, objects.end());
     const auto& fields = (*line)["components"][0]["fields"];
     EXPECT_EQ((*line)["components"][0]["class"], "LineRenderer");
     EXPECT_EQ(fields["materials"], nlohmann::ordered_json::parse(R"(["Particles/Additive"])"));
-    EXPECT_EQ(fields["positions"], nlohmann::ordered_json::parse(
-                                       "[[0.0, 0.0, 0.0], [0.5, 0.75, 0.0], [1.0, 1.0, 0.0], [1.5, 0.75, 0.0], [2.0, 0.0, 0.0]]"));
+    EXPECT_EQ(fields["positions"],
+              nlohmann::ordered_json::parse(
+                  "[[0.0, 0.0, 0.0], [0.5, 0.75, 0.0], [1.0, 1.0, 0.0], [1.5, 0.75, 0.0], [2.0, 0.0, 0.0]]"));
     EXPECT_EQ(fields["startColor"], nlohmann::ordered_json::parse("[1.0, 0.0, 0.0, 1.0]"));
     EXPECT_EQ(fields["endWidth"], 0.5);
     EXPECT_EQ(dump["materials"][0]["shader"], "Particles/Additive");

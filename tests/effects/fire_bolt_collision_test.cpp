@@ -23,7 +23,8 @@ std::string bolt_scene(const std::string& collision_fields) {
       {"name": "Bolt", "components": [
         {"class": "ParticleSystem", "fields": {"rate": 0, "burstTimes": [0], "burstCounts": [1], "startLifetime": 5,
           "startSpeed": 2, "spreadAngle": 0, "looping": false, "duration": 5, "triggers": true, "triggerLayers": [3]}},
-        {"class": "FireBoltCollision", "fields": {)" + collision_fields + R"(}}]},
+        {"class": "FireBoltCollision", "fields": {)" +
+           collision_fields + R"(}}]},
       {"name": "Target", "layer": 3, "transform": {"position": [0, 0, 3]},
        "components": [{"class": "SphereCollider", "fields": {"radius": 2, "trigger": true}}]},
       {"name": "Plain"}]})";

@@ -37,7 +37,8 @@ std::string wand_scene(const std::string& input, const std::string& settings = "
             {"name": "Bolt", "components": [{"class": "AnimationPlayer", "fields": {"clips": ["firebolt"], "lengths": [12]}},
                                              {"class": "Light", "fields": {"intensity": 0}}]},
             {"name": "Flash", "components": [{"class": "Light", "fields": {"intensity": 0}}]}]}]}]}],
-      "input": )" + input + "}";
+      "input": )" +
+           input + "}";
 }
 
 class MagicWandTest : public testing::Test {

@@ -29,8 +29,8 @@ const char* kSentence = "A label whose box follows the text that it shows";
 /// Refresh() and the hook are reached as a subclass would reach them.
 class Scaler : public TMPScaler {
 public:
-    using TMPScaler::lastSize;
     using TMPScaler::label;
+    using TMPScaler::lastSize;
     using TMPScaler::lastText;
     using TMPScaler::on_update;
 };
@@ -74,21 +74,53 @@ TEST_F(TMPScalerTest, EachModeSizesTheAxesItControlsWithPaddingAndLimits) {
         Vector2 (*expected)(const TMPScalerTest&);
     };
     const Case cases[] = {
-        {"Both, defaults", TMPScaler::Mode::Both, {0, 0}, {0, 0}, {1000, kInfinity},
+        {"Both, defaults",
+         TMPScaler::Mode::Both,
+         {0, 0},
+         {0, 0},
+         {1000, kInfinity},
          [](const TMPScalerTest& t) { return t.preferred(1000, kInfinity); }},
-        {"Both, padding", TMPScaler::Mode::Both, {10, 6}, {0, 0}, {1000, kInfinity},
+        {"Both, padding",
+         TMPScaler::Mode::Both,
+         {10, 6},
+         {0, 0},
+         {1000, kInfinity},
          [](const TMPScalerTest& t) { return t.preferred(1000, kInfinity) + Vector2(10, 6); }},
-        {"Both, width limited", TMPScaler::Mode::Both, {0, 0}, {0, 0}, {150, kInfinity},
+        {"Both, width limited",
+         TMPScaler::Mode::Both,
+         {0, 0},
+         {0, 0},
+         {150, kInfinity},
          [](const TMPScalerTest& t) { return t.preferred(150, kInfinity); }},
-        {"Both, height clamped", TMPScaler::Mode::Both, {0, 0}, {0, 0}, {150, 40},
+        {"Both, height clamped",
+         TMPScaler::Mode::Both,
+         {0, 0},
+         {0, 0},
+         {150, 40},
          [](const TMPScalerTest& t) { return Vector2(t.preferred(150, 40).x, 40); }},
-        {"Both, minimum", TMPScaler::Mode::Both, {2, 2}, {900, 100}, {1000, kInfinity},
+        {"Both, minimum",
+         TMPScaler::Mode::Both,
+         {2, 2},
+         {900, 100},
+         {1000, kInfinity},
          [](const TMPScalerTest&) { return Vector2(902, 102); }},
-        {"Horizontal", TMPScaler::Mode::Horizontal, {10, 6}, {0, 0}, {1000, kInfinity},
+        {"Horizontal",
+         TMPScaler::Mode::Horizontal,
+         {10, 6},
+         {0, 0},
+         {1000, kInfinity},
          [](const TMPScalerTest& t) { return Vector2(t.preferred(1000, 44).x + 10, 50); }},
-        {"Vertical", TMPScaler::Mode::Vertical, {10, 6}, {0, 0}, {1000, kInfinity},
+        {"Vertical",
+         TMPScaler::Mode::Vertical,
+         {10, 6},
+         {0, 0},
+         {1000, kInfinity},
          [](const TMPScalerTest& t) { return Vector2(200, t.preferred(190, kInfinity).y + 6); }},
-        {"None", TMPScaler::Mode::None, {10, 6}, {0, 0}, {1000, kInfinity},
+        {"None",
+         TMPScaler::Mode::None,
+         {10, 6},
+         {0, 0},
+         {1000, kInfinity},
          [](const TMPScalerTest&) { return Vector2(200, 50); }},
     };
     for (const Case& c : cases) {
@@ -172,7 +204,8 @@ TEST_F(TMPScalerTest, EveryWayTheStringsCanComeApartIsNoticedAndOnlyThat) {
     };
     const Case cases[] = {
         {"the label set to another string", [&](TMPScalerTest& t) { t.label_->set_text(Text::from_utf8(kOther)); }, true},
-        {"the label's text written through its field list", [&](TMPScalerTest& t) { write_label_field(*t.label_, kOther); }, true},
+        {"the label's text written through its field list", [&](TMPScalerTest& t) { write_label_field(*t.label_, kOther); },
+         true},
         {"the same string set again", [](TMPScalerTest& t) { t.label_->set_text(Text::from_utf8(kSentence)); }, false},
         {"lastText assigned another string", [&](TMPScalerTest& t) { t.scaler_->lastText = Text::from_utf8(kOther); }, true},
         {"lastText set to none", [](TMPScalerTest& t) { t.scaler_->lastText.set_none(); }, true},

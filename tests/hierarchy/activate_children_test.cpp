@@ -119,8 +119,8 @@ TEST_F(ActivateChildrenTest, AbsentOrChildlessParentDoesNothingAndStillFinishes)
         const char* name;
         enum { None, Childless, Destroyed } parent;
     };
-    for (const Case& c : {Case{"none", Case::None}, Case{"childless", Case::Childless},
-                          Case{"destroyed before exit", Case::Destroyed}}) {
+    for (const Case& c :
+         {Case{"none", Case::None}, Case{"childless", Case::Childless}, Case{"destroyed before exit", Case::Destroyed}}) {
         SCOPED_TRACE(c.name);
         make_world();
         build_chain();

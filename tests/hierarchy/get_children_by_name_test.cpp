@@ -132,13 +132,10 @@ TEST_F(CreateObjectParentResetTest, PlacesTheCloneRelativeToItsParentOrTheWorld)
     };
     const Case cases[] = {
         // The reset values: at the parent's origin, no rotation relative to it, unit scale.
-        {"reset values under the shelf", true, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, "", {10, 0, 0}, {1, 0, 0},
-         "Crate (Clone)"},
+        {"reset values under the shelf", true, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, "", {10, 0, 0}, {1, 0, 0}, "Crate (Clone)"},
         // A quarter turn about the parent's y axis on top of the parent's own quarter turn.
-        {"quarter turn under the shelf", true, {0, 90, 0}, {0, 0, 1}, {1, 1, 1}, "Box", {12, 0, 0}, {0, 0, -1},
-         "Box"},
-        {"world values without a parent", false, {0, 90, 0}, {1, 2, 3}, {3, 3, 3}, "Loose", {1, 2, 3}, {1, 0, 0},
-         "Loose"},
+        {"quarter turn under the shelf", true, {0, 90, 0}, {0, 0, 1}, {1, 1, 1}, "Box", {12, 0, 0}, {0, 0, -1}, "Box"},
+        {"world values without a parent", false, {0, 90, 0}, {1, 2, 3}, {3, 3, 3}, "Loose", {1, 2, 3}, {1, 0, 0}, "Loose"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -204,9 +204,13 @@ TEST(SetMaterialHDRColorScene, GameObjectIsRequiredOnlyWithoutAMaterial) {
     const Case cases[] = {
         {"the material alone", R"("material": "Ember")", "", {2, 0, 0, 2}},
         {"the object alone", R"("gameObject": "Lamp")", "", {0, 0, 0, 1}},
-        {"the material and an unbound object variable", R"("material": "Ember", "gameObject": {"var": "none"})", "",
+        {"the material and an unbound object variable",
+         R"("material": "Ember", "gameObject": {"var": "none"})",
+         "",
          {2, 0, 0, 2}},
-        {"neither", R"("namedColor": "_Color")", "neither parameter \"gameObject\" of SetMaterialHDRColor nor \"material\" is set",
+        {"neither",
+         R"("namedColor": "_Color")",
+         "neither parameter \"gameObject\" of SetMaterialHDRColor nor \"material\" is set",
          {0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -217,7 +221,8 @@ TEST(SetMaterialHDRColorScene, GameObjectIsRequiredOnlyWithoutAMaterial) {
           "objects": [{"name": "Lamp", "components": [{"class": "Renderer", "fields": {"materials": ["Ember"]}}]},
             {"name": "Driver", "machines": [{"name": "M", "variables": [{"name": "none", "type": "game_object"}],
               "states": [{"name": "Run", "actions": [{"class": "SetMaterialHDRColor",
-                "params": {"color": [1, 0, 0, 1], "brightness": 2, )") + c.params + "}}]}]}]}]}";
+                "params": {"color": [1, 0, 0, 1], "brightness": 2, )") +
+                                 c.params + "}}]}]}]}]}";
         const LoadResult r = load_scene_text(text, "hdr.json", world);
         if (*c.error) {
             ASSERT_EQ(r.errors.size(), 1u);

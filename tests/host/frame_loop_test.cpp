@@ -55,9 +55,7 @@ public:
 
 class FrameLoopTest : public RuntimeTest {
 protected:
-    int count(const std::string& line) const {
-        return static_cast<int>(std::count(journal_.begin(), journal_.end(), line));
-    }
+    int count(const std::string& line) const { return static_cast<int>(std::count(journal_.begin(), journal_.end(), line)); }
 };
 
 TEST_F(FrameLoopTest, AnActionFinishedByItsRoutineLeavesTheStateInThatFrame) {

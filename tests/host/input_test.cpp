@@ -37,8 +37,8 @@ TEST(InputMapping, AButtonIsHeldWhileAnyOfItsSourcesIs) {
     frame([&] { in.release_mouse_button(0); });  // still held by the key
     frame([&] { in.press("Fire1"); });           // by name as well
     frame([&] { in.release_key("left ctrl"); });
-    frame([&] { in.release("Fire1"); });         // the last source ends
-    frame([&] { in.press_key("a"); });           // not mapped
+    frame([&] { in.release("Fire1"); });  // the last source ends
+    frame([&] { in.press_key("a"); });    // not mapped
     EXPECT_EQ(frames, (std::vector<std::string>{"HD.", "H..", "H..", "H..", "H..", "..U", "..."}));
     EXPECT_TRUE(in.key("a"));
     EXPECT_FALSE(in.key_down("a"));  // the edge was cleared with the frame
@@ -81,16 +81,16 @@ TEST_F(InputScriptTest, KeysAndMouseButtonsPressTheirMappedButtonsAndAreTraced) 
          R"([{"frame": 1, "mouse_down": 0}, {"frame": 2, "key_down": "space"}, {"frame": 3, "key_up": "space"}])",
          {"...", "...", "HD.", "..U", "..."}},
         // Pressing by name still works.
-        {R"(["Fire1"])", R"([{"frame": 1, "press": "Fire1"}, {"frame": 2, "release": "Fire1"}])",
+        {R"(["Fire1"])",
+         R"([{"frame": 1, "press": "Fire1"}, {"frame": 2, "release": "Fire1"}])",
          {"...", "HD.", "..U", "...", "..."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         World w(registry_);
-        const LoadResult loaded =
-            load_scene_text(R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": )" +
-                                std::string(c.buttons) + R"(}, "input": )" + c.input + "}",
-                            "keys.json", w);
+        const LoadResult loaded = load_scene_text(R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": )" +
+                                                      std::string(c.buttons) + R"(}, "input": )" + c.input + "}",
+                                                  "keys.json", w);
         ASSERT_TRUE(loaded.ok()) << loaded.errors.front().to_string();
         auto& watcher = w.scene().create("Watcher").add_component<Fire1Watcher>();
         w.run(5);
@@ -104,7 +104,9 @@ TEST_F(InputScriptTest, KeysAndMouseButtonsPressTheirMappedButtonsAndAreTraced) 
     World w(registry_);
     w.set_trace(&trace);
     ASSERT_TRUE(load_scene_text(R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": ["Fire1"]},
-        "input": [{"frame": 0, "key_down": "left ctrl", "mouse_up": 2}]})", "keys.json", w).ok());
+        "input": [{"frame": 0, "key_down": "left ctrl", "mouse_up": 2}]})",
+                                "keys.json", w)
+                    .ok());
     w.step();
     std::rewind(out);
     std::string text(4096, '\0');
@@ -129,15 +131,15 @@ TEST_F(InputScriptTest, UnknownKeysAndMouseButtonsAreErrorsWithTheirPaths) {
          "/settings/buttons/0/keys/0: unknown key \"spacebar\"; did you mean \"space\"?"},
         {R"([{"name": "Fire1", "mouse_buttons": [-1]}])", "[]",
          "/settings/buttons/0/mouse_buttons/0: expected a mouse button from 0 to 6"},
-        {R"([{"name": "Fire1", "key": ["space"]}])", "[]", "/settings/buttons/0/key: unknown key \"key\" in a button; did you mean \"keys\"?"},
+        {R"([{"name": "Fire1", "key": ["space"]}])", "[]",
+         "/settings/buttons/0/key: unknown key \"key\" in a button; did you mean \"keys\"?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         World w(registry_);
-        const LoadResult loaded =
-            load_scene_text(R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": )" +
-                                std::string(c.buttons) + R"(}, "input": )" + c.input + "}",
-                            "keys.json", w);
+        const LoadResult loaded = load_scene_text(R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": )" +
+                                                      std::string(c.buttons) + R"(}, "input": )" + c.input + "}",
+                                                  "keys.json", w);
         ASSERT_FALSE(loaded.ok());
         EXPECT_NE(loaded.errors.front().to_string().find(c.error), std::string::npos) << loaded.errors.front().to_string();
         // A failed load maps nothing.

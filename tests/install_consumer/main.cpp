@@ -28,7 +28,7 @@ int main() {
     korvex::GameObject& object = *world.scene().objects().front();
     const int score = world.machines().front()->find_variable("score")->get<int>();
     const korvex::Text greeting = korvex::Text::from_utf8("h\xC3\xA9llo from " + object.name());
-    std::printf("%s, frame %llu, score %d\n", greeting.to_utf8().c_str(),
-                static_cast<unsigned long long>(world.frame()), score);
+    std::printf("%s, frame %llu, score %d\n", greeting.to_utf8().c_str(), static_cast<unsigned long long>(world.frame()),
+                score);
     return 0;
 }

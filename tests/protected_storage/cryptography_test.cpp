@@ -232,9 +232,9 @@ TEST_F(CryptographyTest, EveryKindRoundTripsAndTheLengthFollowsThePadding) {
         set_block(u"NaCl", u"vector-of-19-char", c.hash, c.bits);
         if (c.kind == Kind::AES) Block::vectorKeyStat = u"sixteen-byte-vec";
         const std::size_t block = c.kind == Kind::AES || c.kind == Kind::Rijndael ? 16 : 8;
-        for (const std::u16string& text : {std::u16string(), std::u16string(u"a"), std::u16string(7, u'q'),
-                                           std::u16string(8, u'q'), std::u16string(15, u'q'), std::u16string(16, u'q'),
-                                           std::u16string(17, u'q'), long_text}) {
+        for (const std::u16string& text :
+             {std::u16string(), std::u16string(u"a"), std::u16string(7, u'q'), std::u16string(8, u'q'),
+              std::u16string(15, u'q'), std::u16string(16, u'q'), std::u16string(17, u'q'), long_text}) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " " << c.bits << " size " << text.size());
             const Text cipher = Cryptography::Encryptz(c.kind, text, u"pässwörd");
             const std::size_t padded = (text.size() / block + 1) * block;
@@ -281,12 +281,12 @@ TEST_F(CryptographyTest, VectorRulesRaiseOnEncryptAndGiveEmptyOnDecrypt) {
         bool accepted;
     };
     const std::u16string base = u"0123456789abcdefghijklmnopqrstuvwxyz";
-    for (const Case& c : {Case{Kind::AES, 15, false}, Case{Kind::AES, 16, true}, Case{Kind::AES, 17, false},
-                          Case{Kind::AES, 24, false}, Case{Kind::Rijndael, 0, false}, Case{Kind::Rijndael, 15, false},
-                          Case{Kind::Rijndael, 16, true}, Case{Kind::Rijndael, 19, true}, Case{Kind::Rijndael, 20, false},
-                          Case{Kind::RC2, 7, false}, Case{Kind::RC2, 8, true}, Case{Kind::RC2, 36, true},
-                          Case{Kind::TripleDES, 0, false}, Case{Kind::TripleDES, 7, false},
-                          Case{Kind::TripleDES, 8, true}, Case{Kind::TripleDES, 36, true}}) {
+    for (const Case& c :
+         {Case{Kind::AES, 15, false}, Case{Kind::AES, 16, true}, Case{Kind::AES, 17, false}, Case{Kind::AES, 24, false},
+          Case{Kind::Rijndael, 0, false}, Case{Kind::Rijndael, 15, false}, Case{Kind::Rijndael, 16, true},
+          Case{Kind::Rijndael, 19, true}, Case{Kind::Rijndael, 20, false}, Case{Kind::RC2, 7, false},
+          Case{Kind::RC2, 8, true}, Case{Kind::RC2, 36, true}, Case{Kind::TripleDES, 0, false},
+          Case{Kind::TripleDES, 7, false}, Case{Kind::TripleDES, 8, true}, Case{Kind::TripleDES, 36, true}}) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " vector of " << c.length);
         Block::vectorKeyStat = base.substr(0, c.length);
         const std::size_t used = c.kind == Kind::AES || c.kind == Kind::Rijndael ? 16 : 8;
@@ -311,10 +311,10 @@ TEST_F(CryptographyTest, KeyLengthRulesRaiseOnEncryptAndGiveEmptyOnDecrypt) {
         std::int32_t bits;
         bool accepted;
     };
-    for (const Case& c : {Case{Kind::AES, 160, false}, Case{Kind::AES, 512, false}, Case{Kind::Rijndael, 64, false},
-                          Case{Kind::RC2, 32, false}, Case{Kind::RC2, 39, false}, Case{Kind::RC2, 47, true},
-                          Case{Kind::RC2, 1031, true}, Case{Kind::RC2, 1032, false}, Case{Kind::TripleDES, 64, false},
-                          Case{Kind::TripleDES, 256, false}}) {
+    for (const Case& c :
+         {Case{Kind::AES, 160, false}, Case{Kind::AES, 512, false}, Case{Kind::Rijndael, 64, false},
+          Case{Kind::RC2, 32, false}, Case{Kind::RC2, 39, false}, Case{Kind::RC2, 47, true}, Case{Kind::RC2, 1031, true},
+          Case{Kind::RC2, 1032, false}, Case{Kind::TripleDES, 64, false}, Case{Kind::TripleDES, 256, false}}) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " key size " << c.bits);
         Block::keysizeBitsSelect = c.bits;
         Block::vectorKeyStat = c.kind == Kind::AES ? u"0123456789abcdef" : u"0123456789abcdefg";
@@ -370,8 +370,9 @@ TEST_F(CryptographyTest, CharactersAbove127BecomeQuestionMarksPerCodePoint) {
 TEST_F(CryptographyTest, DecryptedBytesThatAreNotUtf8BecomeReplacementCharacters) {
     // Encrypt writes ASCII only, so the invalid UTF-8 is made with plain EVP.
     const Bytes key = reference_key("SHA1", bytes_of("pw"), bytes_of("saltsaltsaltsalt"), 16);
-    const Text cipher = Text::from_utf8(
-        evp_base64(evp_encrypt("AES-128-CBC", key, bytes_of("1234567890123456"), bytes_of("a\xFF" "b"))));
+    const Text cipher = Text::from_utf8(evp_base64(evp_encrypt("AES-128-CBC", key, bytes_of("1234567890123456"),
+                                                               bytes_of("a\xFF"
+                                                                        "b"))));
     EXPECT_EQ(Cryptography::Decrypt(Kind::AES, cipher, u"pw"), Text(u"a\uFFFDb"));
 }
 
@@ -432,10 +433,8 @@ TEST_F(CryptographyTest, MissingOrInvalidSettingsRaiseOnBothSidesWithoutNamingSe
             c.spoil(value, password);
             if (!decrypting && !c.both_sides) continue;
             try {
-                if (decrypting)
-                    (void)Cryptography::Decrypt(Kind::AES, value, password);
-                else
-                    (void)Cryptography::Encryptz(Kind::AES, value, password);
+                if (decrypting) (void)Cryptography::Decrypt(Kind::AES, value, password);
+                else (void)Cryptography::Encryptz(Kind::AES, value, password);
                 ADD_FAILURE() << "no error " << (decrypting ? "decrypting" : "encrypting");
             } catch (const std::invalid_argument& e) {
                 const std::string what = e.what();
@@ -524,9 +523,10 @@ TEST(Base64, LongTextsAgreeWithOpensslAndNameTheirFirstFault) {
         std::size_t at;
         char16_t unit;
         const char* what;
-    } faults[] = {{0, u'!', "outside the alphabet at position 0"}, {37, u'-', "outside the alphabet at position 37"},
-                  {20, u'\u0141', "outside the alphabet at position 20"}, {17, u'\uFF2B', "outside the alphabet at position 17"},
-                  {16, u'=', "padding before the end, at position 16"}, {47, u'\0', "outside the alphabet at position 47"}};
+    } faults[] = {
+        {0, u'!', "outside the alphabet at position 0"},        {37, u'-', "outside the alphabet at position 37"},
+        {20, u'\u0141', "outside the alphabet at position 20"}, {17, u'\uFF2B', "outside the alphabet at position 17"},
+        {16, u'=', "padding before the end, at position 16"},   {47, u'\0', "outside the alphabet at position 47"}};
     for (const auto& f : faults) {
         std::u16string bad = text;
         bad[f.at] = f.unit;
@@ -545,8 +545,8 @@ TEST(Base64, FaultNamesTheFirstBadPlaceOfWhatTheDecoderRefuses) {
         std::string text;
         std::size_t offset;
     };
-    const Case cases[] = {{"not base64!", 3}, {"QUJD\xc3\xa9QUJD", 4}, {"QQ=Q", 2}, {"Q===", 1},
-                          {"====", 0},        {"QUJDR", 5},               {"QQ=", 3}};
+    const Case cases[] = {{"not base64!", 3}, {"QUJD\xc3\xa9QUJD", 4}, {"QQ=Q", 2}, {"Q===", 1}, {"====", 0}, {"QUJDR", 5},
+                          {"QQ=", 3}};
     for (const Case& c : cases) {
         const auto fault = base64_fault(c.text);
         ASSERT_TRUE(fault) << c.text;

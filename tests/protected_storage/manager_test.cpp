@@ -162,9 +162,9 @@ TEST_F(ManagerTest, PublishingFillsTheSettingsBlockByTheSelectionCode) {
         const char16_t* hash_name;
     };
     const Case cases[] = {
-        {2, "bits256", "bits128", "SH1", 256, u"SHA1"},   {2, "bits192", "bits192", "SHA384", 192, u"SHA384"},
+        {2, "bits256", "bits128", "SH1", 256, u"SHA1"},      {2, "bits192", "bits192", "SHA384", 192, u"SHA384"},
         {5, "bits256", "bits192", "SHA512", 192, u"SHA512"}, {5, "bits256", "bits128", "SHA256", 128, u"SHA256"},
-        {4, "bits256", "bits192", "MD5", 128, u"MD5"},    {7, "bits256", "bits192", "SH1", 128, u"SHA1"},
+        {4, "bits256", "bits192", "MD5", 128, u"MD5"},       {7, "bits256", "bits192", "SH1", 128, u"SHA1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -68,16 +68,16 @@ protected:
     /// An object "Game" with one machine "M" whose one state runs `actions` on the variables
     /// plain (text), cipher (text), back (text), profile (int) and shift (int).
     static json game_object(const json& actions, const std::string& plain = "a saved game") {
-        return json{{"name", "Game"},
-                    {"machines",
-                     json::array({json{{"name", "M"},
-                                       {"variables",
-                                        json::array({json{{"name", "plain"}, {"type", "text"}, {"value", plain}},
-                                                     json{{"name", "cipher"}, {"type", "text"}, {"value", nullptr}},
-                                                     json{{"name", "back"}, {"type", "text"}, {"value", nullptr}},
-                                                     json{{"name", "profile"}, {"type", "int"}, {"value", 0}},
-                                                     json{{"name", "shift"}, {"type", "int"}, {"value", 5}}})},
-                                       {"states", json::array({json{{"name", "Run"}, {"actions", actions}}})}}})}};
+        return json{
+            {"name", "Game"},
+            {"machines",
+             json::array({json{{"name", "M"},
+                               {"variables", json::array({json{{"name", "plain"}, {"type", "text"}, {"value", plain}},
+                                                          json{{"name", "cipher"}, {"type", "text"}, {"value", nullptr}},
+                                                          json{{"name", "back"}, {"type", "text"}, {"value", nullptr}},
+                                                          json{{"name", "profile"}, {"type", "int"}, {"value", 0}},
+                                                          json{{"name", "shift"}, {"type", "int"}, {"value", 5}}})},
+                               {"states", json::array({json{{"name", "Run"}, {"actions", actions}}})}}})}};
     }
 
     static json encrypt_action(json params = json::object()) {

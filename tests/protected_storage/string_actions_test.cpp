@@ -22,8 +22,9 @@ struct Cipher {
     int code;
     std::optional<Kind> kind;
 };
-const Cipher kCiphers[] = {{"AES", 2, Kind::AES},           {"Rijndael", 3, Kind::Rijndael}, {"RC2", 4, Kind::RC2},
-                           {"TripleDES", 5, Kind::TripleDES}, {"SimpleGibberish", 6, {}},     {"XOR", 7, {}}};
+const Cipher kCiphers[] = {{"AES", 2, Kind::AES},      {"Rijndael", 3, Kind::Rijndael},
+                           {"RC2", 4, Kind::RC2},      {"TripleDES", 5, Kind::TripleDES},
+                           {"SimpleGibberish", 6, {}}, {"XOR", 7, {}}};
 
 TEST_F(StringActionsTest, ManagerPathRoundTripsEveryCipherWithZeroTwoAndEightLoopKeys) {
     for (const Cipher& c : kCiphers) {
@@ -141,18 +142,27 @@ TEST_F(StringActionsTest, ManualPathKeySizesReachTheBlockAndStoreProfile) {
         const char* tdes;
         int bits;
     };
-    const Case cases[] = {{"TripleDES", "bits256", "bits192", 192}, {"TripleDES", "bits256", "bits128", 128},
-                          {"AES", "bits192", "bits192", 192},       {"Rijndael", "bits256", "bits192", 128},
-                          {"RC2", "bits256", "bits192", 128},       {"XOR", "bits256", "bits128", 256},
+    const Case cases[] = {{"TripleDES", "bits256", "bits192", 192},
+                          {"TripleDES", "bits256", "bits128", 128},
+                          {"AES", "bits192", "bits192", 192},
+                          {"Rijndael", "bits256", "bits192", 128},
+                          {"RC2", "bits256", "bits192", 128},
+                          {"XOR", "bits256", "bits128", 256},
                           {"SimpleGibberish", "bits128", "bits192", 128}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         SetUp();
         World world(registry_);
-        const json params{{"pmManager", false},   {"encryptionOption", c.option}, {"StrengthProfile", c.aes},
-                          {"StrengthProfileTDES", c.tdes}, {"password", "pw"},       {"salt", "saltsaltsaltsalt"},
-                          {"vector", "vectorvectorvect"},   {"StoreProfile", json{{"var", "profile"}}},
-                          {"simpleKey", 5},        {"everyFrame", true}};
+        const json params{{"pmManager", false},
+                          {"encryptionOption", c.option},
+                          {"StrengthProfile", c.aes},
+                          {"StrengthProfileTDES", c.tdes},
+                          {"password", "pw"},
+                          {"salt", "saltsaltsaltsalt"},
+                          {"vector", "vectorvectorvect"},
+                          {"StoreProfile", json{{"var", "profile"}}},
+                          {"simpleKey", 5},
+                          {"everyFrame", true}};
         const json scene{{"format", "korvex-scene"},
                          {"version", 1},
                          {"objects", json::array({game_object(json::array({encrypt_action(params)}))})}};
@@ -174,11 +184,19 @@ TEST_F(StringActionsTest, ManualPathRoundTripUsesItsOwnSettingsAndTheUploadedPro
     // The manager publishes other salt and vector and SHA256; the manual path uses its own salt,
     // vector and key size with the published hash name.
     json fields = cipher_manager_fields("AES", 2, 0);
-    const json enc{{"pmManager", false},        {"encryptionOption", "AES"},   {"StrengthProfile", "bits256"},
-                   {"password", "secret pw"},    {"salt", "another salt 16c"},  {"vector", "another vect 16c"},
+    const json enc{{"pmManager", false},
+                   {"encryptionOption", "AES"},
+                   {"StrengthProfile", "bits256"},
+                   {"password", "secret pw"},
+                   {"salt", "another salt 16c"},
+                   {"vector", "another vect 16c"},
                    {"StoreProfile", json{{"var", "profile"}}}};
-    const json dec{{"pmManager", false},      {"encryptionOption", "AES"},  {"StrengthProfile", "bits128"},
-                   {"password", "secret pw"},  {"salt", "another salt 16c"}, {"vector", "another vect 16c"},
+    const json dec{{"pmManager", false},
+                   {"encryptionOption", "AES"},
+                   {"StrengthProfile", "bits128"},
+                   {"password", "secret pw"},
+                   {"salt", "another salt 16c"},
+                   {"vector", "another vect 16c"},
                    {"uploadProfile", json{{"var", "profile"}}}};
     run(json::array({manager_object(fields), game_object(json::array({encrypt_action(enc), decrypt_action(dec)}))}));
     EXPECT_EQ(int_var("profile"), 256);
@@ -210,7 +228,8 @@ TEST_F(StringActionsTest, CaesarShiftIsSharedBetweenTheManualAndTheManagerPath) 
     manual_cipher["storeResult"] = json{{"var", "back"}};
     // The manual run shifts by 40 (with the error line) and leaves 40 in the block, which the
     // manager path then uses instead of the published 3.
-    run(json::array({manager_object(fields), game_object(json::array({encrypt_action(manual_cipher), encrypt_action()}), "abc")}));
+    run(json::array(
+        {manager_object(fields), game_object(json::array({encrypt_action(manual_cipher), encrypt_action()}), "abc")}));
     EXPECT_TRUE(logged(LogLevel::Error, "Password key is too short or too long! Please change it."));
     EXPECT_EQ(var("back"), Text(u"\u0089\u008a\u008b"));
     EXPECT_EQ(var("cipher"), Text(u"\u0089\u008a\u008b"));
@@ -226,9 +245,12 @@ TEST_F(StringActionsTest, ManagerPathWithoutTheComponentStoresNothing) {
 }
 
 TEST_F(StringActionsTest, CopiesOfTheManualParametersGoToTheOptionalOutputs) {
-    const json params{{"pmManager", false},         {"encryptionOption", "XOR"},
-                      {"password", "pw"},           {"salt", "s"},
-                      {"vector", "v"},              {"storePasswordResult", json{{"var", "back"}}},
+    const json params{{"pmManager", false},
+                      {"encryptionOption", "XOR"},
+                      {"password", "pw"},
+                      {"salt", "s"},
+                      {"vector", "v"},
+                      {"storePasswordResult", json{{"var", "back"}}},
                       {"storeVectorResult", json{{"var", "plain"}}}};
     run(json::array({game_object(json::array({encrypt_action(params)}))}));
     EXPECT_EQ(var("back"), Text(u"pw"));

@@ -30,7 +30,7 @@ TEST(Vector3Format, ParsesTheShapeTheFormatDescribesFromTheStartOfTheText) {
     } cases[] = {
         {kDefault, u"Vector3(1.5,-2,3e2)", {1.5f, -2, 300}},
         {kDefault, u"  Vector3(1,2,3) and more words", {1, 2, 3}},
-        {kDefault, u"Vector3(1, 2, 3)", {0, 0, 0}},  // no room for the blanks
+        {kDefault, u"Vector3(1, 2, 3)", {0, 0, 0}},    // no room for the blanks
         {kDefault, u"v = Vector3(1,2,3)", {0, 0, 0}},  // anchored at the start
         {kDefault, u"", {0, 0, 0}},
         {u"[x] [y] [z]", u"4 5 6", {4, 5, 6}},
@@ -45,9 +45,12 @@ TEST(Vector3Format, ParsesTheShapeTheFormatDescribesFromTheStartOfTheText) {
         {u"[x]", u"1e-50", {0, 0, 0}},
         {u"[x],[x]", u"1,2", {2, 0, 0}},          // a repeated placeholder: the last one counts
         {u"(?:[x]|y=[y])!", u"y=4!", {0, 4, 0}},  // a group that took no part is 0
-        {u"\\u0056[x]", u"V9", {9, 0, 0}},       // \uhhhh escapes
+        {u"\\u0056[x]", u"V9", {9, 0, 0}},        // \uhhhh escapes
         {u"", u"anything", {0, 0, 0}},
-        {u"[x]", u"\xD800" u"1", {0, 0, 0}},  // an unpaired surrogate is a character like any other
+        {u"[x]",
+         u"\xD800"
+         u"1",
+         {0, 0, 0}},  // an unpaired surrogate is a character like any other
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(utf16_to_utf8(c.format) + " on " + utf16_to_utf8(c.source));
@@ -61,8 +64,7 @@ TEST(Vector3Format, ParsesTheShapeTheFormatDescribesFromTheStartOfTheText) {
 
 TEST(Vector3Format, TheExpressionReplacesThePlaceholdersBehindTheAnchor) {
     const std::u16string n(Vector3Format::kNumber);
-    EXPECT_EQ(Vector3Format::expression(u"[z]([y]) [x]"),
-              u"^\\s*(?<z>" + n + u")((?<y>" + n + u")) (?<x>" + n + u")");
+    EXPECT_EQ(Vector3Format::expression(u"[z]([y]) [x]"), u"^\\s*(?<z>" + n + u")((?<y>" + n + u")) (?<x>" + n + u")");
     EXPECT_EQ(Vector3Format::expression(u"[[x]]x] [X]"), u"^\\s*[(?<x>" + n + u")]x] [X]");
 }
 
@@ -102,7 +104,8 @@ protected:
                           {"name": "shape", "type": "text", "value": "[x];[y];[z]"},
                           {"name": "v", "type": "vector", "value": [9, 9, 9]}],
             "states": [{"name": "Parse", "actions": [{"class": "ConvertStringToVector3", "params": {
-                "source": {"var": "text"}, "storeResult": {"var": "v"})J" + params + R"J(}}]}]}]}]})J";
+                "source": {"var": "text"}, "storeResult": {"var": "v"})J" +
+                                  params + R"J(}}]}]}]}]})J";
         const LoadResult loaded = load_scene_text(scene, "parse.json", world_);
         EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors.front().to_string());
         world_.log().add_sink(log_);

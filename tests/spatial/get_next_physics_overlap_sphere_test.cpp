@@ -71,17 +71,16 @@ TEST_F(OverlapScene, DeliversEachObjectOfOneQueryPerEntryThenFinishesAndStartsAf
         Lines events;
     };
     const Step steps[] = {
-        {"A", {"LOOP taken"}}, {"B", {"LOOP taken"}}, {"C", {"LOOP taken"}},
-        {"C", {"DONE taken"}},  // nothing new
-        {"A", {"LOOP taken"}},  // a new query
+        {"A", {"LOOP taken"}}, {"B", {"LOOP taken"}}, {"C", {"LOOP taken"}}, {"C", {"DONE taken"}},  // nothing new
+        {"A", {"LOOP taken"}},                                                                       // a new query
     };
     for (const Step& s : steps) {
         EXPECT_EQ(entry(), s.delivered);
         EXPECT_EQ(events(), s.events);
         EXPECT_EQ(machine_->active_state()->name(), "Idle");
     }
-    EXPECT_EQ(info_lines(), (Lines{"DoOverlap", "getting index0", "getting index1", "getting index2", "DoOverlap",
-                                   "getting index0"}));
+    EXPECT_EQ(info_lines(),
+              (Lines{"DoOverlap", "getting index0", "getting index1", "getting index2", "DoOverlap", "getting index0"}));
 }
 
 TEST_F(OverlapScene, ANewQueryOnEveryEntryWhenNothingOverlaps) {

@@ -25,11 +25,17 @@ TEST(LeadTargetIntercept, ThreeRefinementStepsApproachTheInterceptPoint) {
     const Case cases[] = {
         // t0 = 1, t1 = 1.118, t2 = 1.146; the exact interception point (10, 5.77, 0) is only approached.
         {"moving", {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 10, 1, {10, 5.728f, 0}, 1e-3f},
-        {"moving, reset multiplier", {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 10, LeadTarget::kDefaultMagicNumber,
-         {10, 6.900f, 0}, 1e-3f},
+        {"moving, reset multiplier",
+         {0, 0, 0},
+         {10, 0, 0},
+         {0, 5, 0},
+         10,
+         LeadTarget::kDefaultMagicNumber,
+         {10, 6.900f, 0},
+         1e-3f},
         {"at rest, reset speed", {0, 0, 0}, {30, 0, 40}, {0, 0, 0}, 500, 1.15f, {30, 0, 40}, 0},
         {"at rest, slow and scaled", {1, 2, 3}, {-7, 0.5f, 12}, {0, 0, 0}, 0.25f, 40, {-7, 0.5f, 12}, 0},
-                // t0 = 1.414, t1 = 1.581, t2 = 1.620.
+        // t0 = 1.414, t1 = 1.581, t2 = 1.620.
         {"origin off the target's path", {0, 0, -10}, {10, 0, 0}, {0, 5, 0}, 10, 1, {10, 8.101f, 0}, 1e-3f},
     };
     for (const Case& c : cases) {

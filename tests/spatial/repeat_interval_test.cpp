@@ -68,10 +68,7 @@ TEST_F(RepeatInterval, ComputesOnEntryThenEveryNthFrame) {
         bool finished;
     };
     const Case cases[] = {
-        {0, {0}, true},
-        {1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
-        {2, {0, 2, 4, 6, 8}, false},
-        {3, {0, 3, 6, 9}, false},
+        {0, {0}, true},   {1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false}, {2, {0, 2, 4, 6, 8}, false}, {3, {0, 3, 6, 9}, false},
         {-1, {0}, false},  // never reaches 0 again, and does not finish by itself
     };
     for (const Kind kind : {Kind::Lead, Kind::Raycast}) {

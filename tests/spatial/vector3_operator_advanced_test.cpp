@@ -190,14 +190,20 @@ TEST_F(OperatorHooks, TheChosenHookComputesAndTheFirstHookCalledFinishes) {
         {"fixed every frame", {{fixed_every}}, {2}, {false}},  // fixed steps in frames 1 and 2
         // The late and fixed-step hooks one operator asked for reach every action of the state.
         {"a sibling's late hook finishes a per-frame operator entered in the per-frame pass",
-         {{late_every, per_frame}, 0.02f, true}, {3, 0}, {false, true}},
+         {{late_every, per_frame}, 0.02f, true},
+         {3, 0},
+         {false, true}},
         {"the same, the per-frame operator first", {{per_frame, late_every}, 0.02f, true}, {0, 3}, {true, false}},
         {"a start state's per-frame hook comes before the late one", {{late_every, per_frame}}, {3, 1}, {false, true}},
         {"a sibling's fixed step comes before the next per-frame hook",
-         {{fixed_every, per_frame}, 0.02f, true}, {2, 0}, {false, true}},
+         {{fixed_every, per_frame}, 0.02f, true},
+         {2, 0},
+         {false, true}},
         {"no fixed step in frame 0: the per-frame hook computes", {{fixed_every, per_frame}}, {2, 1}, {false, true}},
         {"a fixed step in frame 0 finishes a late operator",
-         {{{Hook::LatePerFrame, false}, {Hook::FixedStep, false}}, 0.01f}, {0, 1}, {true, true}},
+         {{{Hook::LatePerFrame, false}, {Hook::FixedStep, false}}, 0.01f},
+         {0, 1},
+         {true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,8 +68,7 @@ bool holds(const VariableCondition& c, const Variable& v) {
     if (const double* d = std::get_if<double>(&*value)) {
         const double want = std::get<double>(c.value);
         // A float variable holds a single-precision value: 0.1 is compared as 0.1f.
-        if (std::holds_alternative<float>(v.value()))
-            return compare(static_cast<float>(*d), c.op, static_cast<float>(want));
+        if (std::holds_alternative<float>(v.value())) return compare(static_cast<float>(*d), c.op, static_cast<float>(want));
         return compare(*d, c.op, want);
     }
     if (const bool* b = std::get_if<bool>(&*value)) return compare(*b, c.op, std::get<bool>(c.value));
@@ -178,7 +177,8 @@ Json Breakpoints::list() const {
     return out;
 }
 
-bool Breakpoints::on_machine(const Point& p, std::string_view object, std::string_view path, std::string_view machine) const {
+bool Breakpoints::on_machine(const Point& p, std::string_view object, std::string_view path,
+                             std::string_view machine) const {
     if (!p.machine.empty() && p.machine != machine) return false;
     return p.object.empty() || p.object == object || p.object == path;
 }
@@ -187,25 +187,26 @@ void Breakpoints::record(const TraceRecord& r) {
     if (next_) next_->record(r);
     for (const Point& p : points_) {
         switch (p.kind) {
-        case Kind::State:
-            if (r.type == TraceRecord::Type::Enter && r.state == p.name && on_machine(p, r.object, r.path, r.machine))
-                hits_.push_back({p.id, r.frame, machine_label(r.path, r.machine) + " entered \"" + std::string(r.state) + "\""});
-            break;
-        case Kind::Event:
-            if (r.type == TraceRecord::Type::Event && r.event == p.name && on_machine(p, r.object, r.path, r.machine))
-                hits_.push_back({p.id, r.frame, "\"" + std::string(r.event) + "\" sent to " + machine_label(r.path, r.machine)});
-            break;
-        case Kind::Log:
-            if (r.type == TraceRecord::Type::Log) {
-                const auto level = level_from(r.level);
-                if (!level || static_cast<int>(*level) < static_cast<int>(p.level)) break;
-                if (p.regex && !std::regex_search(r.text.begin(), r.text.end(), *p.regex)) break;
-                std::string line(r.text.substr(0, 200));
-                hits_.push_back({p.id, r.frame, std::string(r.level) + " line: " + line});
-            }
-            break;
-        case Kind::Variable:
-            break;
+            case Kind::State:
+                if (r.type == TraceRecord::Type::Enter && r.state == p.name && on_machine(p, r.object, r.path, r.machine))
+                    hits_.push_back(
+                        {p.id, r.frame, machine_label(r.path, r.machine) + " entered \"" + std::string(r.state) + "\""});
+                break;
+            case Kind::Event:
+                if (r.type == TraceRecord::Type::Event && r.event == p.name && on_machine(p, r.object, r.path, r.machine))
+                    hits_.push_back(
+                        {p.id, r.frame, "\"" + std::string(r.event) + "\" sent to " + machine_label(r.path, r.machine)});
+                break;
+            case Kind::Log:
+                if (r.type == TraceRecord::Type::Log) {
+                    const auto level = level_from(r.level);
+                    if (!level || static_cast<int>(*level) < static_cast<int>(p.level)) break;
+                    if (p.regex && !std::regex_search(r.text.begin(), r.text.end(), *p.regex)) break;
+                    std::string line(r.text.substr(0, 200));
+                    hits_.push_back({p.id, r.frame, std::string(r.level) + " line: " + line});
+                }
+                break;
+            case Kind::Variable: break;
         }
     }
 }
@@ -226,8 +227,9 @@ void Breakpoints::read_conditions(World& world, bool hit) {
             bool& before = p.was_true[m];
             // The frame that made it true is the one just played: frame() counts it already.
             if (hit && now && !before)
-                hits_.push_back({p.id, world.frame() - 1,
-                                 machine_label(object_path(g), m->name()) + ": " + p.spec.value("condition", std::string())});
+                hits_.push_back(
+                    {p.id, world.frame() - 1,
+                     machine_label(object_path(g), m->name()) + ": " + p.spec.value("condition", std::string())});
             before = now;
         }
     }

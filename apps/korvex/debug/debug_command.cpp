@@ -64,9 +64,13 @@ public:
                 default: href += c;
             }
         }
-        const std::string page = "<!DOCTYPE html><meta charset=\"utf-8\"><title>korvex debug</title>"
-                                 "<meta http-equiv=\"refresh\" content=\"0;url=" + href + "\">"
-                                 "<a href=\"" + href + "\">korvex debug</a>\n";
+        const std::string page =
+            "<!DOCTYPE html><meta charset=\"utf-8\"><title>korvex debug</title>"
+            "<meta http-equiv=\"refresh\" content=\"0;url=" +
+            href +
+            "\">"
+            "<a href=\"" +
+            href + "\">korvex debug</a>\n";
         const bool whole = ::write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size());
         if (::close(fd) == 0 && whole) path_ = path;
     }
@@ -147,8 +151,7 @@ int debug(const DebugOptions& o, const Registry& registry) {
         redirect = std::make_unique<RedirectPage>(server.url());
         if (redirect->path().empty())
             std::fprintf(stderr, "korvex debug: could not write the page that opens the browser; open the address above\n");
-        else
-            open_browser(redirect->path());
+        else open_browser(redirect->path());
     }
 
     std::thread stopper([&] {
@@ -173,7 +176,8 @@ int debug(const DebugOptions& o, const Registry& registry) {
 
 void add_debug_command(CLI::App& app, const Registry& registry, int& status) {
     auto o = std::make_shared<DebugOptions>();
-    auto* cmd = app.add_subcommand("debug", "Watch and steer a scene as it runs, from a page in the browser (docs/debugging.md).");
+    auto* cmd =
+        app.add_subcommand("debug", "Watch and steer a scene as it runs, from a page in the browser (docs/debugging.md).");
     cmd->add_option("FILE", o->file, "Scene file (JSON), or - for standard input")->required();
     cmd->add_option("--port", o->port, "The port to listen on, 0 to 65535 (default 0: any free port)")
         ->check(CLI::Range(0, 65535));

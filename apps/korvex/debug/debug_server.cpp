@@ -30,7 +30,9 @@ void send(httplib::Response& res, const DebugReply& reply) {
     res.set_content(reply.body, "application/json; charset=utf-8");
 }
 
-void refuse(httplib::Response& res, int status, const std::string& message) { send(res, DebugReply::error(status, message)); }
+void refuse(httplib::Response& res, int status, const std::string& message) {
+    send(res, DebugReply::error(status, message));
+}
 
 /// The nesting depth of JSON text, counting brackets outside strings.
 int json_depth(const std::string& text) {
@@ -77,7 +79,8 @@ std::optional<std::string> DebugServer::bind(const std::string& address, int por
     int bound = port;
     if (port == 0) bound = server_->bind_to_any_port(address);
     else if (!server_->bind_to_port(address.c_str(), port)) bound = -1;
-    if (bound <= 0) return "cannot listen on " + address + " port " + std::to_string(port) + " (in use, or not an address here)";
+    if (bound <= 0)
+        return "cannot listen on " + address + " port " + std::to_string(port) + " (in use, or not an address here)";
     const std::string name = is_v6 ? "[" + address + "]" : address;
     host_ = name + ":" + std::to_string(bound);
     const bool loopback = (is_v4 && (ntohl(v4.s_addr) >> 24) == 127) || (is_v6 && IN6_IS_ADDR_LOOPBACK(&v6));
@@ -124,14 +127,14 @@ void DebugServer::routes() {
             if (failure) std::rethrow_exception(failure);
         } catch (const std::exception& e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         refuse(res, 500, "the debugger failed to answer: " + what);
     });
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         if (res.status == 404) refuse(res, 404, "no such address here");
-        else if (res.status == 413) refuse(res, 413, "the request body is larger than " + std::to_string(kMaxDebugRequestBody) + " bytes");
+        else if (res.status == 413)
+            refuse(res, 413, "the request body is larger than " + std::to_string(kMaxDebugRequestBody) + " bytes");
         else refuse(res, res.status, "the request was refused (" + std::to_string(res.status) + ")");
     });
 

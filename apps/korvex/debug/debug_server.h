@@ -44,7 +44,7 @@ private:
     DebugSession& session_;
     const std::string token_;
     std::unique_ptr<httplib::Server> server_;
-    std::string host_;  // as a Host header names it: "127.0.0.1:PORT", "[::1]:PORT"
+    std::string host_;           // as a Host header names it: "127.0.0.1:PORT", "[::1]:PORT"
     std::string loopback_name_;  // "localhost:PORT" when bound to a loopback address
     std::string page_;
     std::atomic<int> streams_{0};

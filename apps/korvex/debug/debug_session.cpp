@@ -220,9 +220,10 @@ void DebugSession::thread_main() {
         if (speed_ > 0) {
             // Frame f is due at the anchor plus its frame time at this speed; a run that fell
             // behind (a slow frame, a long pause) starts counting anew instead of rushing.
-            const double seconds = static_cast<double>(world_->frame() - anchor_frame_) *
-                                   static_cast<double>(world_->delta_time()) / speed_;
-            const auto due = anchor_time_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+            const double seconds =
+                static_cast<double>(world_->frame() - anchor_frame_) * static_cast<double>(world_->delta_time()) / speed_;
+            const auto due =
+                anchor_time_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
             const auto now = Clock::now();
             if (now < due) {
                 // The wait for the next frame plays the checkpoint too, so that it keeps up with a
@@ -340,8 +341,7 @@ DebugReply DebugSession::add_input(RecordedInput input) {
         const ClassState running = capture_class_state();
         checkpoint_.reset();
         restore_class_state(running);
-    }
-    else if (checkpoint_) checkpoint_->world->add_cue({input.frame, [input](World& w) { input.apply(w); }});
+    } else if (checkpoint_) checkpoint_->world->add_cue({input.frame, [input](World& w) { input.apply(w); }});
     return DebugReply::ok(state_json());
 }
 
@@ -401,7 +401,8 @@ Json DebugSession::state_json() const {
         std::string label = object_path(m->game_object()) + "/" + m->name();
         if (std::find(watched_.begin(), watched_.end(), label) != watched_.end()) {
             Json values = Json::object();
-            for (const Variable& v : m->variables()) values[v.name()] = Json::parse(variable_json(v).dump(-1, ' ', false, Json::error_handler_t::replace));
+            for (const Variable& v : m->variables())
+                values[v.name()] = Json::parse(variable_json(v).dump(-1, ' ', false, Json::error_handler_t::replace));
             variables[label] = std::move(values);
         }
         active[std::move(label)] = s ? Json(s->name()) : Json(nullptr);
@@ -477,8 +478,7 @@ DebugReply DebugSession::handle(const Json& message) {
         if (it != message.end() && it->is_string() && *it == "max") speed_ = 0;
         else if (it != message.end() && it->is_number() && it->get<double>() >= kMinSpeed && it->get<double>() <= kMaxSpeed)
             speed_ = it->get<double>();
-        else
-            return DebugReply::error(400, "\"speed\" is \"max\" or a factor of real time from 0.01 to 1000");
+        else return DebugReply::error(400, "\"speed\" is \"max\" or a factor of real time from 0.01 to 1000");
         anchor_time_ = Clock::now();
         anchor_frame_ = world_->frame();
         return DebugReply::ok(state_json());
@@ -488,8 +488,9 @@ DebugReply DebugSession::handle(const Json& message) {
         if (auto* e = std::get_if<std::string>(&f)) return DebugReply::error(400, *e);
         // Forward is "run_to", which a pause stops; a replay runs to its end.
         if (std::get<std::uint64_t>(f) > world_->frame())
-            return DebugReply::error(400, "frame " + std::to_string(std::get<std::uint64_t>(f)) + " is after the current frame " +
-                                              std::to_string(world_->frame()) + "; \"run_to\" goes forward");
+            return DebugReply::error(400, "frame " + std::to_string(std::get<std::uint64_t>(f)) +
+                                              " is after the current frame " + std::to_string(world_->frame()) +
+                                              "; \"run_to\" goes forward");
         return back_to(std::get<std::uint64_t>(f));
     }
     if (command == "break") {
@@ -500,7 +501,8 @@ DebugReply DebugSession::handle(const Json& message) {
     }
     if (command == "unbreak") {
         const auto it = message.find("id");
-        if (it == message.end() || !it->is_number_integer()) return DebugReply::error(400, "\"unbreak\" needs the breakpoint's \"id\"");
+        if (it == message.end() || !it->is_number_integer())
+            return DebugReply::error(400, "\"unbreak\" needs the breakpoint's \"id\"");
         if (!breakpoints_.remove(it->get<int>())) return DebugReply::error(404, "no breakpoint " + it->dump());
         return DebugReply::ok(state_json());
     }
@@ -523,8 +525,8 @@ DebugReply DebugSession::handle(const Json& message) {
     if (command == "watch") {
         const auto it = message.find("machines");
         if (it == message.end() || !it->is_array() || it->size() > kMaxWatched)
-            return DebugReply::error(400, "\"watch\" needs \"machines\", an array of at most " + std::to_string(kMaxWatched) +
-                                              " machine labels (\"path/name\")");
+            return DebugReply::error(400, "\"watch\" needs \"machines\", an array of at most " +
+                                              std::to_string(kMaxWatched) + " machine labels (\"path/name\")");
         std::vector<std::string> labels;
         for (const auto& label : *it) {
             if (!label.is_string()) return DebugReply::error(400, "a machine label is a text, \"path/name\"");
@@ -542,7 +544,8 @@ DebugReply DebugSession::handle(const Json& message) {
             int width = 0, height = 0;
             if (!it->is_string()) return DebugReply::error(400, "\"size\" is WIDTHxHEIGHT, or null to stop the camera view");
             if (auto e = parse_snapshot_size(it->get<std::string>(), width, height)) return DebugReply::error(400, *e);
-            if (width > 640 || height > 480) return DebugReply::error(400, "the camera view is at most 640x480; \"snapshot\" takes larger pictures");
+            if (width > 640 || height > 480)
+                return DebugReply::error(400, "the camera view is at most 640x480; \"snapshot\" takes larger pictures");
             camera_width_ = width;
             camera_height_ = height;
             camera_frame_ = ~std::uint64_t{0};

@@ -43,7 +43,9 @@ namespace korvex::cli {
 struct DebugReply {
     int status = 200;
     std::string body;
-    static DebugReply ok(const nlohmann::json& body) { return {200, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}; }
+    static DebugReply ok(const nlohmann::json& body) {
+        return {200, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    }
     static DebugReply error(int status, const std::string& message);
 };
 

@@ -19,29 +19,28 @@ using Json = nlohmann::json;
 std::optional<Scalar> scalar_for(const Variable& v, const Json& json) {
     if (v.is_array()) return std::nullopt;
     switch (v.kind()) {
-    case Kind::Text:
-        if (json.is_null()) return Scalar(Text());
-        if (json.is_string()) return Scalar(Text::from_utf8(json.get<std::string>()));
-        return std::nullopt;
-    case Kind::Int:
-        if (json.is_number_integer()) {
-            const auto i = json.get<std::int64_t>();
-            if (i >= INT32_MIN && i <= INT32_MAX) return Scalar(static_cast<int>(i));
-        }
-        return std::nullopt;
-    case Kind::Float:
-        if (json.is_number() && std::isfinite(json.get<double>())) return Scalar(static_cast<float>(json.get<double>()));
-        return std::nullopt;
-    case Kind::Bool:
-        if (json.is_boolean()) return Scalar(json.get<bool>());
-        return std::nullopt;
-    case Kind::Enum:
-        if (json.is_string() && v.enum_type())
-            if (const auto member = v.enum_type()->value_of(json.get<std::string>()))
-                return Scalar(EnumValue{v.enum_type(), *member});
-        return std::nullopt;
-    default:
-        return std::nullopt;
+        case Kind::Text:
+            if (json.is_null()) return Scalar(Text());
+            if (json.is_string()) return Scalar(Text::from_utf8(json.get<std::string>()));
+            return std::nullopt;
+        case Kind::Int:
+            if (json.is_number_integer()) {
+                const auto i = json.get<std::int64_t>();
+                if (i >= INT32_MIN && i <= INT32_MAX) return Scalar(static_cast<int>(i));
+            }
+            return std::nullopt;
+        case Kind::Float:
+            if (json.is_number() && std::isfinite(json.get<double>())) return Scalar(static_cast<float>(json.get<double>()));
+            return std::nullopt;
+        case Kind::Bool:
+            if (json.is_boolean()) return Scalar(json.get<bool>());
+            return std::nullopt;
+        case Kind::Enum:
+            if (json.is_string() && v.enum_type())
+                if (const auto member = v.enum_type()->value_of(json.get<std::string>()))
+                    return Scalar(EnumValue{v.enum_type(), *member});
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -164,7 +163,9 @@ std::variant<RecordedInput, std::string> read_input(const Json& message, World& 
         in.variable = text_of(message, "variable");
         if (in.object.empty() || in.variable.empty()) return std::string("\"set\" needs an \"object\" and a \"variable\"");
         StateMachine* m = find_machine(world, in.object, in.machine);
-        if (!m) return "no single machine on \"" + in.object + "\"" + (in.machine.empty() ? "" : " named \"" + in.machine + "\"");
+        if (!m)
+            return "no single machine on \"" + in.object + "\"" +
+                   (in.machine.empty() ? "" : " named \"" + in.machine + "\"");
         in.machine = m->name();
         const Variable* v = m->find_variable(in.variable);
         if (!v) return "\"" + in.object + "\"." + in.machine + " has no variable \"" + in.variable + "\"";

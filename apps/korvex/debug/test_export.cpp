@@ -33,16 +33,14 @@ bool plain_file_name(const std::string& name) {
 bool plain_variable(const Variable& v) {
     if (v.is_array()) return false;
     switch (v.kind()) {
-    case Kind::Text:
-    case Kind::Int:
-    case Kind::Float:
-    case Kind::Bool:
-    case Kind::Vector:
-    case Kind::Color:
-    case Kind::Enum:
-        return true;
-    default:
-        return false;
+        case Kind::Text:
+        case Kind::Int:
+        case Kind::Float:
+        case Kind::Bool:
+        case Kind::Vector:
+        case Kind::Color:
+        case Kind::Enum: return true;
+        default: return false;
     }
 }
 
@@ -73,7 +71,9 @@ std::variant<Json, ExportError> expectations(const nlohmann::json& chosen, World
             return it != c.end() && it->is_string() ? it->get<std::string>() : std::string();
         };
         if (!c.is_object() || text("object").empty())
-            return ExportError{400, "each chosen value is {\"object\", \"machine\", \"variable\"} or {\"object\", \"machine\", \"state\": true}"};
+            return ExportError{400,
+                               "each chosen value is {\"object\", \"machine\", \"variable\"} or {\"object\", \"machine\", "
+                               "\"state\": true}"};
         StateMachine* m = find_machine(world, text("object"), text("machine"));
         if (!m) return ExportError{400, "no single machine on \"" + text("object") + "\""};
         const std::string path = object_path(m->game_object());
@@ -84,7 +84,9 @@ std::variant<Json, ExportError> expectations(const nlohmann::json& chosen, World
         }
         const Variable* v = m->find_variable(text("variable"));
         if (!v) return ExportError{400, "\"" + path + "\"." + m->name() + " has no variable \"" + text("variable") + "\""};
-        if (!plain_variable(*v)) return ExportError{409, "\"" + v->name() + "\" holds a reference or an array, which an expectation here cannot name"};
+        if (!plain_variable(*v))
+            return ExportError{409,
+                               "\"" + v->name() + "\" holds a reference or an array, which an expectation here cannot name"};
         out.push_back(variable_expectation(path, *m, *v));
     }
     return out;
@@ -93,10 +95,11 @@ std::variant<Json, ExportError> expectations(const nlohmann::json& chosen, World
 }  // namespace
 
 std::variant<nlohmann::json, ExportError> write_test_export(const TestExport& request, World& world,
-                                                             const std::vector<RecordedInput>& inputs) {
+                                                            const std::vector<RecordedInput>& inputs) {
     if (!plain_file_name(request.file))
-        return ExportError{400, "the test's file is a plain name ending in .json (letters, digits, '.', '_', '-'), "
-                                "written beside the scene"};
+        return ExportError{400,
+                           "the test's file is a plain name ending in .json (letters, digits, '.', '_', '-'), "
+                           "written beside the scene"};
     const std::uint64_t frames = world.frame();
     Json scene;
     try {
@@ -125,8 +128,7 @@ std::variant<nlohmann::json, ExportError> write_test_export(const TestExport& re
     const std::string text = scene.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     // O_EXCL: a test is never written over a file that is there, nor through a link planted there.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return ExportError{409, "cannot write the test to " + target.string() + ": " + std::strerror(errno)};
+    if (fd < 0) return ExportError{409, "cannot write the test to " + target.string() + ": " + std::strerror(errno)};
     std::size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {

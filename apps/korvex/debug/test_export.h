@@ -37,6 +37,6 @@ struct ExportError {
 /// Writes the test beside the scene, never over an existing file; {"file", "frames",
 /// "expectations"} or the error (400 for a bad request, 409 for what cannot be written).
 std::variant<nlohmann::json, ExportError> write_test_export(const TestExport& request, World& world,
-                                                             const std::vector<RecordedInput>& inputs);
+                                                            const std::vector<RecordedInput>& inputs);
 
 }  // namespace korvex::cli

@@ -27,7 +27,8 @@ public:
 private:
     // Wraps around on overflow like the engine's integers, instead of being undefined.
     void add() {
-        intVariable.set(static_cast<int>(static_cast<unsigned>(intVariable.value()) + static_cast<unsigned>(amount.value())));
+        intVariable.set(
+            static_cast<int>(static_cast<unsigned>(intVariable.value()) + static_cast<unsigned>(amount.value())));
     }
 };
 

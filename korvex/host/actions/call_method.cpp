@@ -21,8 +21,7 @@ void CallMethod::on_enter() {
         return;
     }
     // A method that throws leaves the action unfinished, as any failure inside a hook does.
-    const MethodCall call =
-        argument.is_none() ? call_method(*target, name) : call_method(*target, name, &argument.value());
+    const MethodCall call = argument.is_none() ? call_method(*target, name) : call_method(*target, name, &argument.value());
     if (!call.ok()) log_error(call.problem);
     finish();
 }

@@ -42,12 +42,14 @@ void AnimationPlayer::describe(Fields& fields) {
     fields.add("clips", clips_, {.help = "the clips' names, distinct and not empty"});
     fields.add("lengths", lengths_, {.help = "each clip's length in seconds, above 0", .min = 0.0});
     fields.add("speeds", speeds_, {.help = "each clip's playback speed, 0 or more; empty: 1 for each", .min = 0.0});
-    fields.add("wrapModes", wrap_modes_, {.help = "each clip's wrap mode: once, loop, pingPong or clampForever; "
-                                                  "empty: once for each"});
+    fields.add("wrapModes", wrap_modes_,
+               {.help = "each clip's wrap mode: once, loop, pingPong or clampForever; "
+                        "empty: once for each"});
     fields.add("defaultClip", default_clip_, {.help = "the clip that play() plays; none or empty: the first"});
     fields.add("playOnStart", play_on_start_, {.help = "plays the default clip before the first frame"});
     fields.add("eventClips", event_clips_, {.help = "each event's clip"});
-    fields.add("eventTimes", event_times_, {.help = "each event's time in seconds of its clip, 0 to its length", .min = 0.0});
+    fields.add("eventTimes", event_times_,
+               {.help = "each event's time in seconds of its clip, 0 to its length", .min = 0.0});
     fields.add("eventMethods", event_methods_,
                {.help = "each event's method, called on the components of the player's object"});
     fields.add("eventArguments", event_arguments_,
@@ -95,7 +97,8 @@ void AnimationPlayer::check_fields(std::vector<FieldProblem>& problems) const {
         for (const Text& w : wrap_modes_) {
             const std::string name = w.to_utf8();
             if (!wrap_mode_named(name))
-                problems.push_back({"wrapModes", "unknown wrap mode " + quote_outside(name) + did_you_mean_or_list(name, names)});
+                problems.push_back(
+                    {"wrapModes", "unknown wrap mode " + quote_outside(name) + did_you_mean_or_list(name, names)});
         }
     }
     std::vector<std::string> names;
@@ -174,9 +177,7 @@ void AnimationPlayer::on_start() {
     if (play_on_start_) play();
 }
 
-void AnimationPlayer::on_animate() {
-    advance(host().delta_time());
-}
+void AnimationPlayer::on_animate() { advance(host().delta_time()); }
 
 void AnimationPlayer::add_clip(std::string_view name, float length, WrapMode wrap, float speed) {
     if (name.empty()) throw std::invalid_argument("an animation clip needs a name");
@@ -293,7 +294,8 @@ void AnimationPlayer::sort_events() {
     if (!current_) return;
     for (std::size_t e = 0; e < event_clips_.size() && e < event_times_.size(); ++e)
         if (event_clips_[e] == clips_[*current_])
-            events_.push_back(Event{e, event_times_[e], e < event_methods_.size() ? event_methods_[e].to_utf8() : std::string()});
+            events_.push_back(
+                Event{e, event_times_[e], e < event_methods_.size() ? event_methods_[e].to_utf8() : std::string()});
     std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
 }
 
@@ -308,8 +310,8 @@ void AnimationPlayer::fire(const Event& event) {
     const MethodCall call = call_method(game_object(), method, argument ? &*argument : nullptr);
     if (call.ok()) return;
     runtime_host(*this).log().error("AnimationPlayer on " + quote_outside(object_path(game_object())) + ": clip " +
-                                    quote_outside(current_name_.to_utf8()) + ", event " + std::to_string(index) +
-                                    " at " + number(time) + " s: " + call.problem);
+                                    quote_outside(current_name_.to_utf8()) + ", event " + std::to_string(index) + " at " +
+                                    number(time) + " s: " + call.problem);
 }
 
 bool AnimationPlayer::fire_span(double from, double to, bool include_from) {

@@ -7,8 +7,9 @@ namespace korvex {
 
 void register_animation(Registry& registry) {
     registry.add_component<AnimationPlayer>(
-        "Animation", "Plays named clips (once, loop, ping-pong or clamp-forever) at their speeds; clip events call "
-                     "methods on the components of its object.");
+        "Animation",
+        "Plays named clips (once, loop, ping-pong or clamp-forever) at their speeds; clip events call "
+        "methods on the components of its object.");
 }
 
 }  // namespace korvex

@@ -36,8 +36,7 @@ CalendarSystem::Made made_from_pins(const ServiceTable& services) {
 void set_default_services(ServiceTable& services, FrameHooks& hooks, Log& log) {
     services.set_default<WebService>([&hooks] { return make_default_web_service(hooks); });
     services.set_default<PreferenceStore>([] { return open_preference_store(":memory:"); });
-    services.set_default<ChecksummedPreferenceStore>(
-        [&log] { return open_checksummed_preference_store(":memory:", log); });
+    services.set_default<ChecksummedPreferenceStore>([&log] { return open_checksummed_preference_store(":memory:", log); });
     services.set_default<CalendarSystem>([&log] { return make_icu_calendar_system(&log); });
     // The clock and the locale come from the environment, or from what a run pinned.
     services.set_default<Clock>([&services] { return made_from_pins(services).clock; });

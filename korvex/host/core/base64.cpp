@@ -51,8 +51,8 @@ __attribute__((target("ssse3"))) std::size_t encode_blocks(const unsigned char* 
         // The letter of each sextet: an offset chosen by its range (A-Z, a-z, 0-9, +, /).
         __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));
         range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
-        const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                              '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+        const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                              '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
         const __m128i letters = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), sextets);
         if constexpr (sizeof(Char) == 1) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), letters);

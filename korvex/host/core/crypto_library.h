@@ -23,47 +23,47 @@
 
 #include <cstddef>
 
-#define KORVEX_CRYPTO_FUNCTIONS(X) \
-    X(ERR_clear_error) \
-    X(ERR_error_string_n) \
-    X(ERR_get_error) \
-    X(EVP_CIPHER_CTX_free) \
-    X(EVP_CIPHER_CTX_new) \
-    X(EVP_CIPHER_CTX_set_params) \
-    X(EVP_CIPHER_fetch) \
-    X(EVP_CIPHER_free) \
-    X(EVP_CipherFinal_ex) \
-    X(EVP_CipherInit_ex2) \
-    X(EVP_CipherUpdate) \
-    X(EVP_Digest) \
-    X(EVP_DigestFinal_ex) \
-    X(EVP_DigestInit_ex2) \
-    X(EVP_DigestUpdate) \
-    X(EVP_EncodeBlock) \
-    X(EVP_MAC_CTX_free) \
-    X(EVP_MAC_CTX_new) \
-    X(EVP_MAC_CTX_set_params) \
-    X(EVP_MAC_fetch) \
-    X(EVP_MAC_final) \
-    X(EVP_MAC_init) \
-    X(EVP_MAC_update) \
-    X(EVP_MD_CTX_free) \
-    X(EVP_MD_CTX_new) \
-    X(EVP_MD_fetch) \
-    X(EVP_MD_free) \
-    X(EVP_MD_get_size) \
-    X(EVP_md5) \
-    X(EVP_sha1) \
-    X(HMAC) \
-    X(OSSL_LIB_CTX_free) \
-    X(OSSL_LIB_CTX_new) \
-    X(OSSL_PARAM_construct_end) \
-    X(OSSL_PARAM_construct_size_t) \
-    X(OSSL_PARAM_construct_utf8_string) \
-    X(OSSL_PROVIDER_load) \
+#define KORVEX_CRYPTO_FUNCTIONS(X)           \
+    X(ERR_clear_error)                       \
+    X(ERR_error_string_n)                    \
+    X(ERR_get_error)                         \
+    X(EVP_CIPHER_CTX_free)                   \
+    X(EVP_CIPHER_CTX_new)                    \
+    X(EVP_CIPHER_CTX_set_params)             \
+    X(EVP_CIPHER_fetch)                      \
+    X(EVP_CIPHER_free)                       \
+    X(EVP_CipherFinal_ex)                    \
+    X(EVP_CipherInit_ex2)                    \
+    X(EVP_CipherUpdate)                      \
+    X(EVP_Digest)                            \
+    X(EVP_DigestFinal_ex)                    \
+    X(EVP_DigestInit_ex2)                    \
+    X(EVP_DigestUpdate)                      \
+    X(EVP_EncodeBlock)                       \
+    X(EVP_MAC_CTX_free)                      \
+    X(EVP_MAC_CTX_new)                       \
+    X(EVP_MAC_CTX_set_params)                \
+    X(EVP_MAC_fetch)                         \
+    X(EVP_MAC_final)                         \
+    X(EVP_MAC_init)                          \
+    X(EVP_MAC_update)                        \
+    X(EVP_MD_CTX_free)                       \
+    X(EVP_MD_CTX_new)                        \
+    X(EVP_MD_fetch)                          \
+    X(EVP_MD_free)                           \
+    X(EVP_MD_get_size)                       \
+    X(EVP_md5)                               \
+    X(EVP_sha1)                              \
+    X(HMAC)                                  \
+    X(OSSL_LIB_CTX_free)                     \
+    X(OSSL_LIB_CTX_new)                      \
+    X(OSSL_PARAM_construct_end)              \
+    X(OSSL_PARAM_construct_size_t)           \
+    X(OSSL_PARAM_construct_utf8_string)      \
+    X(OSSL_PROVIDER_load)                    \
     X(OSSL_PROVIDER_set_default_search_path) \
-    X(OSSL_PROVIDER_unload) \
-    X(RAND_bytes) \
+    X(OSSL_PROVIDER_unload)                  \
+    X(RAND_bytes)                            \
     X(OpenSSL_version_num)
 
 namespace korvex {
@@ -124,7 +124,8 @@ void secure_wipe(void* p, std::size_t size) noexcept;
 #define OSSL_PARAM_construct_size_t(...) ::korvex::CryptoLibrary::get().OSSL_PARAM_construct_size_t(__VA_ARGS__)
 #define OSSL_PARAM_construct_utf8_string(...) ::korvex::CryptoLibrary::get().OSSL_PARAM_construct_utf8_string(__VA_ARGS__)
 #define OSSL_PROVIDER_load(...) ::korvex::CryptoLibrary::get().OSSL_PROVIDER_load(__VA_ARGS__)
-#define OSSL_PROVIDER_set_default_search_path(...) ::korvex::CryptoLibrary::get().OSSL_PROVIDER_set_default_search_path(__VA_ARGS__)
+#define OSSL_PROVIDER_set_default_search_path(...) \
+    ::korvex::CryptoLibrary::get().OSSL_PROVIDER_set_default_search_path(__VA_ARGS__)
 #define OSSL_PROVIDER_unload(...) ::korvex::CryptoLibrary::get().OSSL_PROVIDER_unload(__VA_ARGS__)
 #define RAND_bytes(...) ::korvex::CryptoLibrary::get().RAND_bytes(__VA_ARGS__)
 #define OpenSSL_version_num(...) ::korvex::CryptoLibrary::get().OpenSSL_version_num(__VA_ARGS__)

@@ -61,8 +61,7 @@ std::optional<Tag> match_tag(std::string_view s) {
     while (i < s.size() && hex_digit(s[i]) >= 0) ++i, ++digits;
     if (i >= s.size() || s[i] != '>' || (digits != 6 && digits != 8)) return std::nullopt;
     Tag t{TagKind::ColorOpen, i + 1, {}};
-    for (int c = 0; c < 3; ++c)
-        t.rgb[c] = static_cast<unsigned>(hex_digit(s[8 + 2 * c]) * 16 + hex_digit(s[9 + 2 * c]));
+    for (int c = 0; c < 3; ++c) t.rgb[c] = static_cast<unsigned>(hex_digit(s[8 + 2 * c]) * 16 + hex_digit(s[9 + 2 * c]));
     return t;
 }
 

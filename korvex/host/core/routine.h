@@ -32,7 +32,7 @@ class Routine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double wake_time = 0.0;   ///< seconds wait: the frame time it is over; frame wait: the time it began
+        double wake_time = 0.0;  ///< seconds wait: the frame time it is over; frame wait: the time it began
         float wait_seconds = 0.0f;
         const Request* request = nullptr;
         std::exception_ptr failure;

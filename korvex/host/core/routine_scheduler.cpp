@@ -8,7 +8,7 @@ namespace korvex {
 namespace {
 // Frame times are sums of float steps; a wait that is over up to this much rounding counts as over.
 constexpr double kTimeTolerance = 1e-6;
-}
+}  // namespace
 
 void RoutineScheduler::arm(Entry& e, double now) {
     auto& p = e.routine.promise();
@@ -86,7 +86,8 @@ void RoutineScheduler::run(double now) {
 }
 
 std::size_t RoutineScheduler::size() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
 }
 
 }  // namespace korvex

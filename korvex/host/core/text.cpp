@@ -24,8 +24,8 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
     std::u16string out(utf8.size(), u'\0');  // UTF-16 never needs more units than UTF-8 has bytes
     int32_t out_len = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &out_len, utf8.data(), in_len,
-                         kReplacement, nullptr, &status);
+    u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &out_len, utf8.data(), in_len, kReplacement, nullptr,
+                         &status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("UTF-8 decoding failed: ") + u_errorName(status));
     out.resize(static_cast<std::size_t>(out_len));
     return out;
@@ -37,8 +37,8 @@ std::string utf16_to_utf8(std::u16string_view utf16) {
     std::string out(utf16.size() * 3, '\0');  // each unit gives at most three bytes
     int32_t out_len = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &out_len, utf16.data(), in_len,
-                       kReplacement, nullptr, &status);
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &out_len, utf16.data(), in_len, kReplacement, nullptr,
+                       &status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("UTF-16 encoding failed: ") + u_errorName(status));
     out.resize(static_cast<std::size_t>(out_len));
     return out;

@@ -49,8 +49,8 @@ Rendered render_scalar(const Scalar& s, const EnumType* fallback_enum) {
             return {scalar_json(v), "(" + float_text(v.x) + ", " + float_text(v.y) + ", " + float_text(v.z) + ")"};
         }
         Rendered operator()(const Color& c) const {
-            return {scalar_json(c), "(" + float_text(c.r) + ", " + float_text(c.g) + ", " + float_text(c.b) + ", " +
-                                        float_text(c.a) + ")"};
+            return {scalar_json(c),
+                    "(" + float_text(c.r) + ", " + float_text(c.g) + ", " + float_text(c.b) + ", " + float_text(c.a) + ")"};
         }
         Rendered operator()(const ObjectRef& r) const {
             const GameObject* g = r.get();
@@ -381,8 +381,7 @@ std::string catalog_markdown(const CatalogEntry& e) {
     }
     if (!e.requires_classes.empty()) {
         out += "\nRequires on the same object (added with it when missing):";
-        for (std::size_t i = 0; i < e.requires_classes.size(); ++i)
-            out += (i ? ", `" : " `") + e.requires_classes[i] + "`";
+        for (std::size_t i = 0; i < e.requires_classes.size(); ++i) out += (i ? ", `" : " `") + e.requires_classes[i] + "`";
         out += ".\n";
     }
     if (!e.sends.empty()) {

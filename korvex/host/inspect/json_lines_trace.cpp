@@ -29,13 +29,14 @@ void JsonLinesTrace::record(const TraceRecord& r) {
                 j["mouse"] = {float_json(r.position[0]), float_json(r.position[1]), float_json(r.position[2])};
             else if (r.input == "press" || r.input == "release" || r.input == "key_down" || r.input == "key_up")
                 j[std::string(r.input)] = r.text;
-            else if (r.input == "mouse_down" || r.input == "mouse_up")
-                j[std::string(r.input)] = r.button;
+            else if (r.input == "mouse_down" || r.input == "mouse_up") j[std::string(r.input)] = r.button;
             else if (r.input == "set")
-                j["set"] = {{"object", r.object}, {"path", r.path}, {"machine", r.machine}, {"variable", r.text},
+                j["set"] = {{"object", r.object},
+                            {"path", r.path},
+                            {"machine", r.machine},
+                            {"variable", r.text},
                             {"value", nlohmann::ordered_json::parse(r.value, nullptr, false)}};
-            else
-                j[std::string(r.input)] = r.flag;
+            else j[std::string(r.input)] = r.flag;
             break;
         case Type::Log:
             j["level"] = r.level;

@@ -72,9 +72,10 @@ std::string label_with(const std::string& event, const MachineVisits* v, int n) 
 }  // namespace
 
 std::string machines_dot(const std::vector<DiagramMachine>& machines) {
-    std::string out = "digraph korvex {\n  rankdir=LR;\n  compound=true;\n"
-                      "  node [shape=box, style=rounded, fontname=\"DejaVu Sans\", fontsize=11];\n"
-                      "  edge [fontname=\"DejaVu Sans\", fontsize=10];\n";
+    std::string out =
+        "digraph korvex {\n  rankdir=LR;\n  compound=true;\n"
+        "  node [shape=box, style=rounded, fontname=\"DejaVu Sans\", fontsize=11];\n"
+        "  edge [fontname=\"DejaVu Sans\", fontsize=10];\n";
     for (std::size_t mi = 0; mi < machines.size(); ++mi) {
         const DiagramMachine& d = machines[mi];
         const StateMachine& m = *d.machine;
@@ -92,7 +93,8 @@ std::string machines_dot(const std::vector<DiagramMachine>& machines) {
                 for (const auto& a : s->actions()) label += dot_text(a->class_name()) + "\\l";
             }
             std::string attrs = "label=\"" + label + "\"";
-            if (d.visits) attrs += visits ? ", style=\"rounded,filled\", fillcolor=\"#d8ecff\"" : ", color=gray60, fontcolor=gray45";
+            if (d.visits)
+                attrs += visits ? ", style=\"rounded,filled\", fillcolor=\"#d8ecff\"" : ", color=gray60, fontcolor=gray45";
             out += "    " + ids[s.get()] + " [" + attrs + "];\n";
         }
         if (const State* start = m.start_state()) {

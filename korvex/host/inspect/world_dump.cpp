@@ -311,8 +311,8 @@ nlohmann::ordered_json world_json(World& world) {
         const auto* mesh = dynamic_cast<const Mesh*>(a.get());
         if (!mesh) continue;
         auto& same_hash = written[mesh_data_hash(*mesh)];
-        const auto first = std::find_if(same_hash.begin(), same_hash.end(),
-                                        [&](const auto& w) { return same_mesh_data(*w.first, *mesh); });
+        const auto first =
+            std::find_if(same_hash.begin(), same_hash.end(), [&](const auto& w) { return same_mesh_data(*w.first, *mesh); });
         if (first != same_hash.end()) {
             meshes.push_back(mesh_json(*mesh, first->second));
         } else {

@@ -33,7 +33,7 @@ private:
     ShapeKind kind_;
     Vector3 centre_;
     Vector3 row_[3];  // local axes in world space: local = (dot(row_i, p - centre))
-    Vector3 half_;     // box
+    Vector3 half_;    // box
     float radius_ = 0.0f;
     float half_straight_ = 0.0f;  // capsule: half the length of its straight part
     int axis_ = 1;

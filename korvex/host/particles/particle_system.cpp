@@ -85,16 +85,17 @@ void ParticleSystem::describe(Fields& fields) {
     fields.add("rate", rate_, {.help = "particles emitted per second while playing, 0 or more", .min = 0.0});
     fields.add("burstTimes", burst_times_,
                {.help = "seconds into the cycle at which the bursts of `burstCounts` are emitted", .min = 0.0});
-    fields.add("burstCounts", burst_counts_,
-               {.help = "particles of each burst, one per entry of `burstTimes`", .min = 0.0});
+    fields.add("burstCounts", burst_counts_, {.help = "particles of each burst, one per entry of `burstTimes`", .min = 0.0});
     fields.add("startLifetime", start_lifetime_, {.help = "seconds each particle lives, above 0"});
     fields.add("startSpeed", start_speed_, {.help = "speed at birth along the emission direction, world units per second"});
-    fields.add("direction", direction_, {.help = "emission direction (not zero); local to the object unless `worldDirection`"});
+    fields.add("direction", direction_,
+               {.help = "emission direction (not zero); local to the object unless `worldDirection`"});
     fields.add("worldDirection", world_direction_, {.help = "`direction` is in world space, not turned with the object"});
     fields.add("spreadAngle", spread_angle_,
                {.help = "half-angle in degrees of the cone of directions about `direction`", .min = 0.0, .max = 180.0});
     fields.add("maxParticles", max_particles_,
-               {.help = "most particles alive at once; emission beyond it is dropped", .min = 1.0,
+               {.help = "most particles alive at once; emission beyond it is dropped",
+                .min = 1.0,
                 .max = static_cast<double>(kMaxParticlesLimit)});
     fields.add("gravityModifier", gravity_modifier_, {.help = "multiplies a gravity of 9.81 downwards (0: none)"});
     fields.add("seed", seed_, {.help = "seed of the system's random generator; the same seed gives the same particles"});
@@ -102,13 +103,13 @@ void ParticleSystem::describe(Fields& fields) {
                {.help = "records particles entering, leaving and staying in trigger colliders of `triggerLayers`"});
     fields.add("triggerLayers", trigger_layers_,
                {.help = "layers (0-31) whose trigger colliders count; empty: every layer", .min = 0.0, .max = 31.0});
-    fields.add("collisions", collision_module_,
-               {.help = "records particles hitting solid colliders of `collisionLayers`"});
+    fields.add("collisions", collision_module_, {.help = "records particles hitting solid colliders of `collisionLayers`"});
     fields.add("collisionLayers", collision_layers_,
                {.help = "layers (0-31) whose solid colliders count; empty: every layer", .min = 0.0, .max = 31.0});
     fields.add("collisionResponse", collision_response_, collision_response_type(),
                {.help = "what a particle does when it hits: Kill (dies) or Bounce"});
-    fields.add("dampen", dampen_, {.help = "fraction of its speed a bouncing particle loses, 0 to 1", .min = 0.0, .max = 1.0});
+    fields.add("dampen", dampen_,
+               {.help = "fraction of its speed a bouncing particle loses, 0 to 1", .min = 0.0, .max = 1.0});
 }
 
 void ParticleSystem::describe_state(Fields& fields) {
@@ -184,9 +185,8 @@ void ParticleSystem::set_spread_angle(float degrees) {
     spread_angle_ = degrees;
 }
 void ParticleSystem::set_max_particles(int count) {
-    require(count >= 1 && count <= kMaxParticlesLimit, "maxParticles must be from 1 to " +
-                                                           std::to_string(kMaxParticlesLimit) + ", got " +
-                                                           std::to_string(count));
+    require(count >= 1 && count <= kMaxParticlesLimit,
+            "maxParticles must be from 1 to " + std::to_string(kMaxParticlesLimit) + ", got " + std::to_string(count));
     max_particles_ = count;
     if (particles_.size() > static_cast<std::size_t>(count)) {
         particles_.resize(static_cast<std::size_t>(count));
@@ -327,7 +327,8 @@ Vector3 ParticleSystem::emit_direction() {
 }
 
 void ParticleSystem::spawn(int count) {
-    const auto room = static_cast<std::size_t>(max_particles_) - std::min(particles_.size(), static_cast<std::size_t>(max_particles_));
+    const auto room =
+        static_cast<std::size_t>(max_particles_) - std::min(particles_.size(), static_cast<std::size_t>(max_particles_));
     const std::size_t n = std::min(room, static_cast<std::size_t>(count));
     const Vector3 origin = transform().position();
     for (std::size_t k = 0; k < n; ++k) {
@@ -467,9 +468,9 @@ void ParticleSystem::clear_records() {
 }
 
 void ParticleSystem::gather(PhysicsQueries& physics, Vector3 lo, Vector3 hi) {
-    const std::int32_t mask = static_cast<std::int32_t>(
-        (trigger_module_ ? static_cast<std::uint32_t>(mask_of(trigger_layers_)) : 0u) |
-        (collision_module_ ? static_cast<std::uint32_t>(mask_of(collision_layers_)) : 0u));
+    const std::int32_t mask =
+        static_cast<std::int32_t>((trigger_module_ ? static_cast<std::uint32_t>(mask_of(trigger_layers_)) : 0u) |
+                                  (collision_module_ ? static_cast<std::uint32_t>(mask_of(collision_layers_)) : 0u));
     physics.colliders_in_bounds(lo, hi, mask, shapes_);
     const auto trigger_mask = static_cast<std::uint32_t>(mask_of(trigger_layers_));
     const auto solid_mask = static_cast<std::uint32_t>(mask_of(collision_layers_));
@@ -528,8 +529,8 @@ void ParticleSystem::collide(std::size_t i, Vector3 start) {
     const Vector3 mirrored = (v - normal * (2.0f * Vector3::dot(v, normal))) * (1.0f - dampen_);
     const float rest = 1.0f - best;
     p.velocity = mirrored;
-    p.position = e.intersection + normal * kSurfaceOffset + mirrored * (rest * (end - start).magnitude() /
-                                                                         std::max(v.magnitude(), 1e-20f));
+    p.position = e.intersection + normal * kSurfaceOffset +
+                 mirrored * (rest * (end - start).magnitude() / std::max(v.magnitude(), 1e-20f));
 }
 
 void ParticleSystem::group_collisions() {
@@ -583,8 +584,7 @@ int ParticleSystem::get_collision_events(GameObject& other, std::vector<Particle
 }
 
 void ParticleSystem::notify() {
-    const bool triggered =
-        !trigger_records_[0].empty() || !trigger_records_[1].empty() || !trigger_records_[2].empty();
+    const bool triggered = !trigger_records_[0].empty() || !trigger_records_[1].empty() || !trigger_records_[2].empty();
     if (!triggered && others_.empty()) return;
     GameObject& object = game_object();
     SceneHost& engine = host();

@@ -164,8 +164,7 @@ public:
     void set_trigger_module(bool enabled, std::int32_t layer_mask = -1);
     /// The collision module: on, on the layers of `layer_mask`, with the response to a hit.
     void set_collision_module(bool enabled, std::int32_t layer_mask = -1,
-                              ParticleCollisionResponse response = ParticleCollisionResponse::Kill,
-                              float dampen = 0.0f);
+                              ParticleCollisionResponse response = ParticleCollisionResponse::Kill, float dampen = 0.0f);
 
     /// One fixed step of `dt` seconds: emission, ageing, motion, collisions and triggers, with
     /// the colliders gathered from `physics` once. Called by the particle scene; the

@@ -40,15 +40,14 @@ void Collider::check_fields(std::vector<FieldProblem>& problems) const {
     const Vector3 scale = t.lossy_scale();
     const bool rotation_finite = std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w);
     if (!finite(position) || !rotation_finite || !finite(scale)) {
-        problems.push_back({{}, "the collider's world placement is not finite: position " + text(position) +
-                                    ", scale " + text(scale)});
+        problems.push_back(
+            {{}, "the collider's world placement is not finite: position " + text(position) + ", scale " + text(scale)});
         return;
     }
     const ShapeDesc s = shape(scale);
     if (!finite(s.centre) || !finite(s.half_extents) || !std::isfinite(s.radius) || !std::isfinite(s.height) ||
         !finite(position + r * s.centre))
-        problems.push_back({{}, "the collider's size or offset at the object's scale " + text(scale) +
-                                    " is not finite"});
+        problems.push_back({{}, "the collider's size or offset at the object's scale " + text(scale) + " is not finite"});
 }
 
 void Collider::set_centre(Vector3 centre) {

@@ -18,8 +18,8 @@ namespace {
 
 bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const Pose& p) {
-    return finite(p.position) && std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) &&
-           std::isfinite(p.rotation.z) && std::isfinite(p.rotation.w);
+    return finite(p.position) && std::isfinite(p.rotation.x) && std::isfinite(p.rotation.y) && std::isfinite(p.rotation.z) &&
+           std::isfinite(p.rotation.w);
 }
 bool same(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 
@@ -77,8 +77,7 @@ void PhysicsScene::remove_entries(GameObject& object) {
     by_object_.erase(it);
 }
 
-void PhysicsScene::add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders,
-                             bool trigger) {
+void PhysicsScene::add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger) {
     const Transform& t = object.transform();
     Entry e;
     e.object = &object;
@@ -215,8 +214,8 @@ void PhysicsScene::step(float dt) {
             scene_.world().log().error("memory budget: the physics world holds " +
                                        std::to_string(pair_budget_limit_ / 4 / kPairBytes) +
                                        " touching pairs of colliders, its share of the budget, and simulates no "
-                                       "more: new pairs were refused " + std::to_string(refused) +
-                                       " times (the limit is set with --max-memory)");
+                                       "more: new pairs were refused " +
+                                       std::to_string(refused) + " times (the limit is set with --max-memory)");
         refusing_pairs_ = true;
     } else {
         refusing_pairs_ = false;
@@ -239,8 +238,7 @@ RaycastHit PhysicsScene::raycast(const Ray& ray, float max_distance, std::int32_
     return hit;
 }
 
-void PhysicsScene::overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask,
-                                  std::vector<ColliderRef>& out) {
+void PhysicsScene::overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask, std::vector<ColliderRef>& out) {
     out.clear();
     if (!finite(centre) || !(radius >= 0.0f)) return;
     sync();
@@ -263,8 +261,7 @@ void PhysicsScene::overlap_sphere(Vector3 centre, float radius, std::int32_t lay
     for (Collider* c : found_) out.emplace_back(&c->game_object(), c);
 }
 
-void PhysicsScene::colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask,
-                                       std::vector<ColliderShape>& out) {
+void PhysicsScene::colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask, std::vector<ColliderShape>& out) {
     out.clear();
     if (!finite(lo) || !finite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return;
     sync();

@@ -33,10 +33,8 @@ public:
     ~PhysicsScene() override;
 
     RaycastHit raycast(const Ray& ray, float max_distance, std::int32_t layer_mask) override;
-    void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask,
-                        std::vector<ColliderRef>& out) override;
-    void colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask,
-                             std::vector<ColliderShape>& out) override;
+    void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask, std::vector<ColliderRef>& out) override;
+    void colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask, std::vector<ColliderShape>& out) override;
 
     /// Whether queries report triggers; on by default.
     bool queries_hit_triggers() const { return hit_triggers_; }
@@ -86,7 +84,7 @@ private:
     std::uint64_t synced_version_ = ~std::uint64_t{0};
     std::uint64_t next_serial_ = 1;
     bool hit_triggers_ = true;
-    std::vector<Collider*> found_;  // scratch for overlap queries
+    std::vector<Collider*> found_;      // scratch for overlap queries
     std::vector<Collider*> colliders_;  // scratch for rebuilds
     std::vector<ShapeDesc> shapes_;
 };

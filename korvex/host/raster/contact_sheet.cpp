@@ -30,8 +30,8 @@ void ContactSheet::place(std::size_t index, const Image& cell, const std::string
     raster_.blit(cell, x, y);
     // The label's size follows the cell's height, within what stays readable.
     const float size = std::clamp(static_cast<float>(cell_height_) / 12.0f, 9.0f, 64.0f);
-    const TextBitmap bitmap = text.render(Text::from_utf8(label), {.font = "", .size = size, .wrap = false},
-                                          TextMeasurement::kUnlimited);
+    const TextBitmap bitmap =
+        text.render(Text::from_utf8(label), {.font = "", .size = size, .wrap = false}, TextMeasurement::kUnlimited);
     const int pad = static_cast<int>(std::lround(size * 0.3f));
     const float band_w = static_cast<float>(std::min(cell_width_, bitmap.left + bitmap.width + 2 * pad));
     const float band_h = static_cast<float>(std::min(cell_height_, static_cast<int>(std::lround(size * 1.2f)) + 2 * pad));

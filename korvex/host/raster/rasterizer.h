@@ -109,7 +109,9 @@ private:
         float z;        // camera-space depth
         Color color;
     };
-    std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x); }
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
     void fill(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, Mode mode);
     void blend(std::size_t i, Color c);
     void store(std::size_t i, Color c);

@@ -33,8 +33,8 @@ void Camera::describe(Fields& fields) {
 void Camera::check_fields(std::vector<FieldProblem>& problems) const {
     auto number = [](float v) { return std::to_string(v); };
     if (!(field_of_view > 0.0f && field_of_view < 180.0f))
-        problems.push_back({"fieldOfView", "expected a field of view above 0 and below 180 degrees, got " +
-                                               number(field_of_view)});
+        problems.push_back(
+            {"fieldOfView", "expected a field of view above 0 and below 180 degrees, got " + number(field_of_view)});
     if (!(orthographic_size > 0.0f))
         problems.push_back({"orthographicSize", "expected a size above 0, got " + number(orthographic_size)});
     if (!(near_plane > 0.0f)) problems.push_back({"nearPlane", "expected a distance above 0, got " + number(near_plane)});

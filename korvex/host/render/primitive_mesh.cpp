@@ -31,9 +31,8 @@ void build_cube(Mesh& m) {
         Vector3 n, u, v;
     };
     const Face faces[] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     for (const Face& f : faces) {
         const Vector3 c = f.n * 0.5f, u = f.u * 0.5f, v = f.v * 0.5f;
@@ -89,8 +88,10 @@ void build_sphere(Mesh& m) {
             const auto a = static_cast<Mesh::Index>(r * (kSegments + 1) + s);
             const auto b = a + 1, c = a + kSegments + 1, d = c + 1;
             // The rings at the poles shrink to a point: one triangle per segment there.
-            if (r != 0) for (Mesh::Index i : {a, b, c}) tris.push_back(i);
-            if (r != kRings - 1) for (Mesh::Index i : {b, d, c}) tris.push_back(i);
+            if (r != 0)
+                for (Mesh::Index i : {a, b, c}) tris.push_back(i);
+            if (r != kRings - 1)
+                for (Mesh::Index i : {b, d, c}) tris.push_back(i);
         }
     }
 }

@@ -38,15 +38,9 @@ namespace {
 void add_line(const Action& a, LogLevel level, std::string_view text) {
     RuntimeHost& w = a.machine().runtime();
     const StateMachine& m = a.machine();
-    ActionLogEntry e{w.frame(),
-                     w.time(),
-                     level,
-                     m.game_object().name(),
-                     m.name(),
-                     a.state().name(),
-                     std::string(a.class_name()),
-                     a.index(),
-                     std::string(text)};
+    ActionLogEntry e{
+        w.frame(), w.time(),         level, m.game_object().name(), m.name(), a.state().name(), std::string(a.class_name()),
+        a.index(), std::string(text)};
     w.log().write(level, "[" + m.label() + "] " + e.state + " / " + e.action + ": " + e.text);
     w.action_log().add(std::move(e));
 }

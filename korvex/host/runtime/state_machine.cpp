@@ -172,8 +172,7 @@ bool StateMachine::spend_transition(std::string_view event) {
     if (frame_transitions_ == kMaxTransitionsPerFrame + 1)
         runtime().log().error("[" + label() + "] more than " + std::to_string(kMaxTransitionsPerFrame) +
                               " transitions without a frame in between, the last on event \"" + std::string(event) +
-                              "\"; stopped at state \"" + (active_ ? active_->name() : std::string()) +
-                              "\" for this frame");
+                              "\"; stopped at state \"" + (active_ ? active_->name() : std::string()) + "\" for this frame");
     frame_transitions_ = kMaxTransitionsPerFrame + 1;
     return false;
 }
@@ -353,7 +352,8 @@ Component& StateMachine::clone_onto(GameObject& target) const {
     std::uint64_t elements = 0;
     for (const Variable& v : variables_)
         if (v.is_array()) elements += v.array().size();
-    if (elements) runtime().services().get<MemoryBudget>().require(elements, sizeof(Scalar), "a clone of [" + label() + "]'s arrays");
+    if (elements)
+        runtime().services().get<MemoryBudget>().require(elements, sizeof(Scalar), "a clone of [" + label() + "]'s arrays");
     m.variables_ = variables_;
     if (!m.variables_.empty()) m.index_variable(m.variables_.back());
     m.events_ = events_;

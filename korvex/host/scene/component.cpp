@@ -46,7 +46,8 @@ void Component::stop_all_routines() { host_of(*owner_).routines().stop_owned_by(
 Component& Component::clone_onto(GameObject& target) const {
     auto copy = host_of(*owner_).create_component(class_name_);
     if (!copy)
-        throw std::logic_error("component class \"" + std::string(class_name_) + "\" is not registered and cannot be cloned");
+        throw std::logic_error("component class \"" + std::string(class_name_) +
+                               "\" is not registered and cannot be cloned");
     copy->class_name_ = class_name_;
     copy->enabled_ = enabled_;
     Fields from, to;

@@ -151,7 +151,6 @@ private:
 /// Copies declared values from one field list to another of the same class. `map_variable`
 /// rebinds bound parameters (nullptr keeps the source's variable).
 using VariableMap = Variable* (*)(const void* context, const Variable* source);
-void copy_fields(const Fields& from, const Fields& to, VariableMap map_variable = nullptr,
-                 const void* context = nullptr);
+void copy_fields(const Fields& from, const Fields& to, VariableMap map_variable = nullptr, const void* context = nullptr);
 
 }  // namespace korvex

@@ -93,8 +93,8 @@ MethodCall call_method(GameObject& object, std::string_view name, const Text* ar
             for (const auto& m : all[i].list())
                 if (seen.insert(m.name).second) names.push_back(m.name);
         }
-        call.problem = "no component of " + quoted(object_path(object)) + " has a method " + quoted(name) +
-                       did_you_mean(name, names);
+        call.problem =
+            "no component of " + quoted(object_path(object)) + " has a method " + quoted(name) + did_you_mean(name, names);
     }
     return call;
 }

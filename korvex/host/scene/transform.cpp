@@ -13,7 +13,9 @@ Matrix4x4 Transform::local_to_world() const {
     return m;
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->local_to_world().multiply_point3x4(local_position_) : local_position_; }
+Vector3 Transform::position() const {
+    return parent_ ? parent_->local_to_world().multiply_point3x4(local_position_) : local_position_;
+}
 
 Quaternion Transform::rotation() const {
     Quaternion q = local_rotation_;

@@ -104,7 +104,8 @@ json field_notation(const FieldInfo& f) {
 bool matches(const json& got, const json& expected, const std::optional<double>& tolerance) {
     if (got.is_number() && expected.is_number()) {
         if (tolerance) return std::fabs(got.get<double>() - expected.get<double>()) <= *tolerance;
-        if (got.is_number_integer() && expected.is_number_integer()) return got.get<std::int64_t>() == expected.get<std::int64_t>();
+        if (got.is_number_integer() && expected.is_number_integer())
+            return got.get<std::int64_t>() == expected.get<std::int64_t>();
         return static_cast<float>(got.get<double>()) == static_cast<float>(expected.get<double>());
     }
     if (got.is_array() && expected.is_array()) {
@@ -161,11 +162,16 @@ std::string Expectation::describe() const {
         case Type::Active: return quote_outside(object) + " active flag";
         case Type::Position: return quote_outside(object) + " world position";
         case Type::Log:
-            return std::string(never ? "no " : level && (*level == LogLevel::Info || *level == LogLevel::Error ||
-                                                        *level == LogLevel::Exception) ? "an " : "a ") +
-                   (level ? std::string(to_string(*level)) + " " : std::string()) + "log line matching " + quote_outside(pattern);
+            return std::string(
+                       never ? "no "
+                       : level && (*level == LogLevel::Info || *level == LogLevel::Error || *level == LogLevel::Exception)
+                           ? "an "
+                           : "a ") +
+                   (level ? std::string(to_string(*level)) + " " : std::string()) + "log line matching " +
+                   quote_outside(pattern);
         case Type::Event:
-            return "event " + quote_outside(name) + (object.empty() ? std::string(" sent to any machine") : " sent to " + machine_part);
+            return "event " + quote_outside(name) +
+                   (object.empty() ? std::string(" sent to any machine") : " sent to " + machine_part);
     }
     return "expectation";
 }
@@ -199,7 +205,8 @@ struct ExpectationCheck::LogWatch final : LogSink {
         for (Pattern& p : patterns) {
             if (!p.code || (p.level && *p.level != line.level)) continue;
             if (p.first_frame && (p.never || expected)) continue;
-            const int rc = pcre2_match(p.code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, p.match, limits);
+            const int rc =
+                pcre2_match(p.code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, p.match, limits);
             if (rc < 0) continue;
             if (!p.first_frame) {
                 p.first_frame = world->frame() - start_frame;
@@ -212,9 +219,14 @@ struct ExpectationCheck::LogWatch final : LogSink {
 };
 
 ExpectationCheck::ExpectationCheck(World& world, const SceneTest& test, std::string scene)
-    : world_(world), test_(test), scene_(std::move(scene)), start_frame_(world.frame()),
-      event_counts_(test.expectations.size(), 0), log_(std::make_shared<LogWatch>()),
-      results_(test.expectations.size()), checked_(test.expectations.size(), false) {
+    : world_(world),
+      test_(test),
+      scene_(std::move(scene)),
+      start_frame_(world.frame()),
+      event_counts_(test.expectations.size(), 0),
+      log_(std::make_shared<LogWatch>()),
+      results_(test.expectations.size()),
+      checked_(test.expectations.size(), false) {
     log_->world = &world;
     log_->start_frame = start_frame_;
     log_->patterns.resize(test.expectations.size());
@@ -229,7 +241,8 @@ ExpectationCheck::ExpectationCheck(World& world, const SceneTest& test, std::str
         int code = 0;
         PCRE2_SIZE offset = 0;
         auto& p = log_->patterns[i];
-        p.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(e.pattern.data()), e.pattern.size(), PCRE2_UTF, &code, &offset, nullptr);
+        p.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(e.pattern.data()), e.pattern.size(), PCRE2_UTF, &code, &offset,
+                               nullptr);
         if (p.code) p.match = pcre2_match_data_create_from_pattern(p.code, nullptr);
         p.level = e.level;
         p.never = e.never;
@@ -287,9 +300,7 @@ void ExpectationCheck::run_done() {
     }
 }
 
-std::size_t ExpectationCheck::expected_lines(LogLevel level) const {
-    return log_->claimed[static_cast<std::size_t>(level)];
-}
+std::size_t ExpectationCheck::expected_lines(LogLevel level) const { return log_->claimed[static_cast<std::size_t>(level)]; }
 
 bool ExpectationCheck::passed() const {
     for (const ExpectationResult& r : results_)

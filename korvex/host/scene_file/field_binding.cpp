@@ -46,8 +46,8 @@ Variable* LoadContext::bound_variable(const json& v, const JsonPath& path, const
 void LoadContext::wrong_variable(const JsonPath& path, const Variable& var, const FieldInfo& f, const Owner& owner,
                                  Kind kind, bool array, const EnumType* enum_type) {
     error(key_path(path, "var"), "variable " + quote_outside(var.name()) + " is " + describe_variable(var) + ", but " +
-                                     owner.field(f.name) + " needs " +
-                                     with_article(type_name(kind, array, enum_type)) + " variable");
+                                     owner.field(f.name) + " needs " + with_article(type_name(kind, array, enum_type)) +
+                                     " variable");
 }
 
 bool LoadContext::check_range(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner) {
@@ -59,8 +59,7 @@ bool LoadContext::check_range(const json& v, const JsonPath& path, const FieldIn
 }
 
 template <class T>
-bool LoadContext::load_param(const json& v, const JsonPath& path, Param<T>& p, const FieldInfo& f,
-                             const Owner& owner) {
+bool LoadContext::load_param(const json& v, const JsonPath& path, Param<T>& p, const FieldInfo& f, const Owner& owner) {
     constexpr Kind kind = kind_for<T>;
     const EnumType* enum_type = kind == Kind::Enum ? f.enum_type : nullptr;
     if (v.is_null()) {
@@ -84,11 +83,12 @@ bool LoadContext::load_param(const json& v, const JsonPath& path, Param<T>& p, c
     // A variable's bare name where a number or bool is wanted: the binding was meant.
     if (v.is_string() && kind != Kind::Text && kind != Kind::Enum && owner.machine &&
         owner.machine->find_variable(v.string())) {
-        error(path, "expected " + expected_value(kind, enum_type) + ", got a string; did you mean {\"var\": " +
-                        quote_outside(v.string()) + "}?");
+        error(path, "expected " + expected_value(kind, enum_type) +
+                        ", got a string; did you mean {\"var\": " + quote_outside(v.string()) + "}?");
         return false;
     }
-    if (!read_scalar(v, path, kind, enum_type, [&p](Scalar s) { p.set_constant(std::get<T>(std::move(s))); }, false))
+    if (!read_scalar(
+            v, path, kind, enum_type, [&p](Scalar s) { p.set_constant(std::get<T>(std::move(s))); }, false))
         return false;
     if constexpr (kind == Kind::Int || kind == Kind::Float) return check_range(v, path, f, owner);
     return true;
@@ -125,8 +125,7 @@ bool LoadContext::load_array_param(const json& v, const JsonPath& path, ArrayPar
     a.resize(v.size());
     bool ok = true;
     for (std::size_t i = 0; i < v.size(); ++i)
-        ok &= read_scalar(v[i], index_path(path, i), kind, enum_type,
-                          [&a, i](Scalar s) { a.set(i, std::move(s)); });
+        ok &= read_scalar(v[i], index_path(path, i), kind, enum_type, [&a, i](Scalar s) { a.set(i, std::move(s)); });
     return ok;
 }
 
@@ -181,8 +180,9 @@ bool LoadContext::load_owner_param(const json& v, const JsonPath& path, OwnerPar
         check_keys(v, path, {"object"}, "an object choice");
         const json* object = member(v, "object");
         if (!object) {
-            error(path, "expected \"owner\", an object name, {\"object\": ...}, {\"var\": \"name\"} or null, got an "
-                        "object without \"object\"");
+            error(path,
+                  "expected \"owner\", an object name, {\"object\": ...}, {\"var\": \"name\"} or null, got an "
+                  "object without \"object\"");
             return false;
         }
         return load_owner_object(*object, key_path(path, "object"), p, f, owner);
@@ -195,9 +195,8 @@ bool LoadContext::load_owner_object(const json& v, const JsonPath& path, OwnerPa
     if (v.is_string() || v.is_null() || v.is_object()) {
         if (v.is_string()) {
             p.object.set_constant(ObjectRef());
-            pending_.push_back(PendingObject{v.get<std::string>(), path.str(), true, [&p](Scalar s) {
-                                                 p.object.set_constant(std::get<ObjectRef>(std::move(s)));
-                                             }});
+            pending_.push_back(PendingObject{v.get<std::string>(), path.str(), true,
+                                             [&p](Scalar s) { p.object.set_constant(std::get<ObjectRef>(std::move(s))); }});
             return true;
         }
         return load_param(v, path, p.object, f, owner);
@@ -207,8 +206,7 @@ bool LoadContext::load_owner_object(const json& v, const JsonPath& path, OwnerPa
 }
 
 template <class T>
-bool LoadContext::load_plain(const json& v, const JsonPath& path, T& target, const FieldInfo& f,
-                             const Owner& owner) {
+bool LoadContext::load_plain(const json& v, const JsonPath& path, T& target, const FieldInfo& f, const Owner& owner) {
     if (is_binding(v)) {
         error(path, owner.field(f.name) + " takes a constant, not a variable");
         return false;
@@ -220,8 +218,7 @@ bool LoadContext::load_plain(const json& v, const JsonPath& path, T& target, con
 }
 
 template <class E, class Load>
-bool LoadContext::load_list(const json& v, const JsonPath& path, std::vector<E>& list, const FieldInfo& f,
-                            Load load_one) {
+bool LoadContext::load_list(const json& v, const JsonPath& path, std::vector<E>& list, const FieldInfo& f, Load load_one) {
     if (!v.is_array()) {
         error(path, "expected a list (an array) for " + describe_shape(f) + ", got " + got(v));
         return false;
@@ -285,8 +282,8 @@ void LoadContext::load_fields(const json* given, const JsonPath& path, Fields& f
     failed.clear();
     set.clear();
     if (given && !given->is_object()) {
-        error(path, "expected the " + owner.word() + "s of " + owner.class_name + " by name (an object), got " +
-                        got(*given));
+        error(path,
+              "expected the " + owner.word() + "s of " + owner.class_name + " by name (an object), got " + got(*given));
         given = nullptr;
     }
     if (given) {
@@ -329,17 +326,16 @@ void LoadContext::load_fields(const json* given, const JsonPath& path, Fields& f
                 continue;
             error(key_path(path, f.name), "neither " + owner.field(f.name) + " nor " + quote_outside(other) +
                                               " is set; one of them is required" +
-                                              (owner.machine ? " (bind it with {\"var\": \"name\"} or give a value)"
-                                                             : ""));
+                                              (owner.machine ? " (bind it with {\"var\": \"name\"} or give a value)" : ""));
             continue;
         }
         if (!f.required) {
             warning(key_path(path, f.name), owner.field(f.name) + " is not set: " + std::string(f.unset_warning));
             continue;
         }
-        error(key_path(path, f.name), "required " + owner.field(f.name) + " is not set" +
-                                          (owner.machine ? "; bind it with {\"var\": \"name\"} or give a value"
-                                                         : "; give it a value"));
+        error(key_path(path, f.name),
+              "required " + owner.field(f.name) + " is not set" +
+                  (owner.machine ? "; bind it with {\"var\": \"name\"} or give a value" : "; give it a value"));
     }
 }
 

@@ -132,14 +132,14 @@ std::function<void(World&)> LoadContext::load_variable_set(const json& v, const 
         return {};
     }
     std::optional<Scalar> scalar;
-    if (!read_scalar(*value, key_path(path, "value"), kind, var->enum_type(), [&scalar](Scalar s) { scalar = std::move(s); }) ||
+    if (!read_scalar(*value, key_path(path, "value"), kind, var->enum_type(),
+                     [&scalar](Scalar s) { scalar = std::move(s); }) ||
         !scalar)
         return {};
     // Looked up again when it applies: the machine is named, not held, so that a machine gone by
     // then is passed over instead of reached through a stale pointer.
     const ObjectRef target(g);
-    return [target, machine = machine->name(), variable = *variable, scalar = *scalar,
-            text = value->dump()](World& w) {
+    return [target, machine = machine->name(), variable = *variable, scalar = *scalar, text = value->dump()](World& w) {
         GameObject* owner = target.get();
         if (!owner) return;
         for (const auto& c : owner->components()) {
@@ -171,8 +171,9 @@ void LoadContext::load_input(const json& v, const JsonPath& path) {
         const json& e = v[i];
         const JsonPath p = index_path(path, i);
         if (!expect_object(e, p, "an input entry")) continue;
-        check_keys(e, p, {"frame", "mouse", "press", "release", "key_down", "key_up", "mouse_down", "mouse_up", "pause",
-                          "focus", "quit", "set"},
+        check_keys(e, p,
+                   {"frame", "mouse", "press", "release", "key_down", "key_up", "mouse_down", "mouse_up", "pause", "focus",
+                    "quit", "set"},
                    "an input entry");
         std::optional<std::uint64_t> frame;
         if (const json* f = member(e, "frame")) {
@@ -296,12 +297,13 @@ void LoadContext::load_input(const json& v, const JsonPath& path) {
             else bad = true;
         }
         if (steps.empty() && !bad)
-            error(p, "an input entry needs one of \"mouse\", \"press\", \"release\", \"key_down\", \"key_up\", "
-                     "\"mouse_down\", \"mouse_up\", \"pause\", \"focus\", \"quit\" or \"set\"");
+            error(p,
+                  "an input entry needs one of \"mouse\", \"press\", \"release\", \"key_down\", \"key_up\", "
+                  "\"mouse_down\", \"mouse_up\", \"pause\", \"focus\", \"quit\" or \"set\"");
         if (!frame || bad || steps.empty()) continue;
         cues_.push_back(FrameCue{base + *frame, [steps = std::move(steps)](World& w) {
-                                    for (const auto& s : steps) s(w);
-                                }});
+                                     for (const auto& s : steps) s(w);
+                                 }});
     }
 }
 

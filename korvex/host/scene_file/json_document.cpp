@@ -59,7 +59,9 @@ public:
     bool boolean(bool v) { return dom_.boolean(v); }
     bool number_integer(nlohmann::json::number_integer_t v) { return dom_.number_integer(v); }
     bool number_unsigned(nlohmann::json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(nlohmann::json::number_float_t v, const nlohmann::json::string_t& s) { return dom_.number_float(v, s); }
+    bool number_float(nlohmann::json::number_float_t v, const nlohmann::json::string_t& s) {
+        return dom_.number_float(v, s);
+    }
     bool string(nlohmann::json::string_t& v) { return dom_.string(v); }
     bool binary(nlohmann::json::binary_t& v) { return dom_.binary(v); }
     bool start_object(std::size_t n) { return dom_.start_object(n); }
@@ -127,8 +129,8 @@ bool located_parse(std::string_view text, const std::string& label, nlohmann::js
     }
     if (ok) return true;
     const auto [line, column] = line_column(text, handler.position());
-    errors.push_back(Diagnostic{label, "", line, column,
-                                handler.failed() ? handler.message() : std::string("syntax error")});
+    errors.push_back(
+        Diagnostic{label, "", line, column, handler.failed() ? handler.message() : std::string("syntax error")});
     return false;
 }
 
@@ -350,7 +352,9 @@ public:
                     out->type_ = JsonValue::Type::floating;
                     out->floating_ = j->get<double>();
                     break;
-                case nlohmann::json::value_t::string: set_string(storage_.copy(j->get_ref<const std::string&>()), *out); break;
+                case nlohmann::json::value_t::string:
+                    set_string(storage_.copy(j->get_ref<const std::string&>()), *out);
+                    break;
                 case nlohmann::json::value_t::array: {
                     JsonValue* elements = storage_.make<JsonValue>(j->size());
                     for (std::size_t i = 0; i < j->size(); ++i) todo.emplace_back(&(*j)[i], &elements[i]);

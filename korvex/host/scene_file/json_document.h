@@ -95,7 +95,9 @@ private:
 };
 
 template <>
-inline bool JsonValue::get<bool>() const { return boolean_; }
+inline bool JsonValue::get<bool>() const {
+    return boolean_;
+}
 template <>
 inline std::int64_t JsonValue::get<std::int64_t>() const {
     return type_ == Type::floating ? static_cast<std::int64_t>(floating_) : integer_;
@@ -106,12 +108,14 @@ inline std::uint64_t JsonValue::get<std::uint64_t>() const {
 }
 template <>
 inline double JsonValue::get<double>() const {
-    return type_ == Type::floating ? floating_
+    return type_ == Type::floating  ? floating_
            : type_ == Type::integer ? static_cast<double>(integer_)
                                     : static_cast<double>(unsigned_);
 }
 template <>
-inline std::string JsonValue::get<std::string>() const { return std::string(string()); }
+inline std::string JsonValue::get<std::string>() const {
+    return std::string(string());
+}
 
 /// A parsed document: its values and the storage of their strings.
 class JsonDocument {
@@ -136,8 +140,7 @@ public:
     struct Storage;
 
 private:
-    bool parse_text(std::string_view text, const std::string& label, Diagnostics& errors, bool padded,
-                    std::string& release);
+    bool parse_text(std::string_view text, const std::string& label, Diagnostics& errors, bool padded, std::string& release);
     std::unique_ptr<Storage> storage_;
     JsonValue root_;
 };

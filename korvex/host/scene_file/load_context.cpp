@@ -100,8 +100,7 @@ void LoadContext::error(const JsonPath& path, std::string message) {
     if (truncated_) return;
     if (errors_.size() + 1 >= kMaxErrors) {
         errors_.push_back(Diagnostic{file_, path.str(), 0, 0,
-                                     std::string(kTooManyErrors) + "; stopped after " +
-                                         std::to_string(kMaxErrors - 1)});
+                                     std::string(kTooManyErrors) + "; stopped after " + std::to_string(kMaxErrors - 1)});
         truncated_ = true;
         return;
     }
@@ -109,7 +108,8 @@ void LoadContext::error(const JsonPath& path, std::string message) {
 }
 
 void LoadContext::warning(const JsonPath& path, std::string message) {
-    if (warnings_ && warnings_->size() < kMaxErrors) warnings_->push_back(Diagnostic{file_, path.str(), 0, 0, std::move(message)});
+    if (warnings_ && warnings_->size() < kMaxErrors)
+        warnings_->push_back(Diagnostic{file_, path.str(), 0, 0, std::move(message)});
 }
 
 void LoadContext::check_keys(const json& obj, const JsonPath& path, std::initializer_list<std::string_view> known,
@@ -123,8 +123,7 @@ void LoadContext::check_keys(const json& obj, const JsonPath& path, std::initial
 }
 
 /// The member as an array; an error when it is there but not an array.
-const json* LoadContext::array_member(const json& obj, const JsonPath& path, std::string_view key,
-                                      std::string_view what) {
+const json* LoadContext::array_member(const json& obj, const JsonPath& path, std::string_view key, std::string_view what) {
     const json* v = member(obj, key);
     if (!v) return nullptr;
     if (!v->is_array()) {
@@ -349,8 +348,9 @@ bool LoadContext::read_scalar(const json& v, const JsonPath& path, Kind kind, co
             break;
         case Kind::Enum:
             if (!enum_type) {
-                error(path, "this value has no declared enumeration, so a member name cannot be read; "
-                            "bind it to an enum variable instead");
+                error(path,
+                      "this value has no declared enumeration, so a member name cannot be read; "
+                      "bind it to an enum variable instead");
                 return false;
             }
             if (v.is_string()) {

@@ -135,24 +135,21 @@ private:
 
     // Component fields and action parameters (field_binding.cpp).
     Variable* bound_variable(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner);
-    void wrong_variable(const JsonPath& path, const Variable& var, const FieldInfo& f, const Owner& owner,
-                        Kind kind, bool array, const EnumType* enum_type);
+    void wrong_variable(const JsonPath& path, const Variable& var, const FieldInfo& f, const Owner& owner, Kind kind,
+                        bool array, const EnumType* enum_type);
     /// False, with an error, when `v` is a number outside the field's declared range.
     bool check_range(const json& v, const JsonPath& path, const FieldInfo& f, const Owner& owner);
     template <class T>
     bool load_param(const json& v, const JsonPath& path, Param<T>& p, const FieldInfo& f, const Owner& owner);
-    bool load_array_param(const json& v, const JsonPath& path, ArrayParam& p, const FieldInfo& f,
-                          const Owner& owner);
+    bool load_array_param(const json& v, const JsonPath& path, ArrayParam& p, const FieldInfo& f, const Owner& owner);
     bool check_event(const std::string& name, const JsonPath& path, const StateMachine& m);
     /// A button name must be declared in the settings' "buttons"; false (with an error) when not.
     bool check_button(const std::string& name, const JsonPath& path);
     /// Declared by the world or by this load's settings.
     bool button_declared(std::string_view name) const;
     bool load_event(const json& v, const JsonPath& path, EventParam& e, const Owner& owner);
-    bool load_owner_param(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f,
-                          const Owner& owner);
-    bool load_owner_object(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f,
-                           const Owner& owner);
+    bool load_owner_param(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f, const Owner& owner);
+    bool load_owner_object(const json& v, const JsonPath& path, OwnerParam& p, const FieldInfo& f, const Owner& owner);
     template <class T>
     bool load_plain(const json& v, const JsonPath& path, T& target, const FieldInfo& f, const Owner& owner);
     template <class E, class Load>
@@ -232,19 +229,19 @@ private:
     /// set of lists for every machine spares a file of many machines an allocation per part.
     struct MachineRecord {
         const StateMachine* machine = nullptr;
-        std::size_t path_begin, path_end;  ///< in machine_paths_
+        std::size_t path_begin, path_end;               ///< in machine_paths_
         std::size_t states, events, transitions, sent;  ///< first entries in the lists below
     };
     struct MachineEdge {
         const State* from;  ///< null for a global transition
         std::string event;
         std::size_t state_index;  ///< of `from` in "states"
-        std::size_t index;  ///< in the state's "transitions", or in "global_transitions"
+        std::size_t index;        ///< in the state's "transitions", or in "global_transitions"
     };
     std::vector<MachineRecord> machine_records_;
     std::string machine_paths_;
     std::vector<std::pair<const State*, std::size_t>> machine_states_;  ///< state, index in "states"
-    std::vector<std::pair<std::string, std::size_t>> machine_events_;  ///< declared: name, index in "events"
+    std::vector<std::pair<std::string, std::size_t>> machine_events_;   ///< declared: name, index in "events"
     std::vector<MachineEdge> machine_edges_;
     std::vector<std::string> machine_sent_;  ///< events that the machine's actions send, with repeats
     /// The record of `m`, which is the machine being loaded; null when warnings are not kept.

@@ -38,8 +38,9 @@ void LoadContext::load_variable(const json& v, const JsonPath& path, StateMachin
     const auto kind = kind_from_name(base);
     if (!kind) {
         const auto& all = variable_type_names();
-        error(key_path(path, "type"), "unknown variable type " + quote_outside(*type) +
-                                          did_you_mean_or_list(*type, std::vector<std::string_view>(all.begin(), all.end())));
+        error(key_path(path, "type"),
+              "unknown variable type " + quote_outside(*type) +
+                  did_you_mean_or_list(*type, std::vector<std::string_view>(all.begin(), all.end())));
         failed_variables_.emplace(&m, *name);
         return;
     }
@@ -58,8 +59,8 @@ void LoadContext::load_variable(const json& v, const JsonPath& path, StateMachin
         }
         enum_type = registry_.find_enum(*e);
         if (!enum_type) {
-            error(key_path(path, "enum"), "unknown enumeration " + quote_outside(*e) +
-                                              did_you_mean_or_list(*e, registry_.enum_names()));
+            error(key_path(path, "enum"),
+                  "unknown enumeration " + quote_outside(*e) + did_you_mean_or_list(*e, registry_.enum_names()));
             failed_variables_.emplace(&m, *name);
             return;
         }
@@ -70,7 +71,8 @@ void LoadContext::load_variable(const json& v, const JsonPath& path, StateMachin
         error(key_path(path, "name"), "variable " + quote_outside(*name) + " is declared twice");
         return;
     }
-    Variable& var = m.add_variable(array ? Variable::make_array(*name, *kind, enum_type) : Variable(*name, *kind, enum_type));
+    Variable& var =
+        m.add_variable(array ? Variable::make_array(*name, *kind, enum_type) : Variable(*name, *kind, enum_type));
     const json* value = member(v, "value");
     if (!value) return;
     const JsonPath value_path = key_path(path, "value");
@@ -79,19 +81,17 @@ void LoadContext::load_variable(const json& v, const JsonPath& path, StateMachin
         return;
     }
     if (!value->is_array()) {
-        error(value_path, "expected " + with_article(type_name(*kind, true, enum_type)) + " (an array), got " +
-                              got(*value));
+        error(value_path, "expected " + with_article(type_name(*kind, true, enum_type)) + " (an array), got " + got(*value));
         return;
     }
     Array& a = var.array();
     a.resize(value->size());
     for (std::size_t i = 0; i < value->size(); ++i)
-        read_scalar((*value)[i], index_path(value_path, i), *kind, enum_type,
-                    [&a, i](Scalar s) { a.set(i, std::move(s)); });
+        read_scalar((*value)[i], index_path(value_path, i), *kind, enum_type, [&a, i](Scalar s) { a.set(i, std::move(s)); });
 }
 
-void LoadContext::load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from,
-                                  std::size_t state_index, std::size_t index) {
+void LoadContext::load_transition(const json& v, const JsonPath& path, StateMachine& m, State* from, std::size_t state_index,
+                                  std::size_t index) {
     if (!expect_object(v, path, "a transition")) return;
     check_keys(v, path, {"event", "to"}, "a transition");
     auto event = required_name(v, path, "event", "an event name");
@@ -107,10 +107,9 @@ void LoadContext::load_transition(const json& v, const JsonPath& path, StateMach
         }
     }
     if (!event_ok || !target) return;
-    const bool duplicate =
-        from ? from->transition_for(*event) != nullptr
-             : std::any_of(m.global_transitions().begin(), m.global_transitions().end(),
-                           [&](const Transition& t) { return t.event == *event; });
+    const bool duplicate = from ? from->transition_for(*event) != nullptr
+                                : std::any_of(m.global_transitions().begin(), m.global_transitions().end(),
+                                              [&](const Transition& t) { return t.event == *event; });
     if (duplicate) {
         error(key_path(path, "event"), (from ? "state " + quote_outside(from->name()) : std::string("the machine")) +
                                            " already has a " + (from ? "" : "global ") + "transition on event " +
@@ -125,17 +124,18 @@ void LoadContext::load_transition(const json& v, const JsonPath& path, StateMach
 void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine& m, State& state) {
     if (!expect_object(v, path, "an action")) return;
     check_keys(v, path, {"class", "params", "fields"}, "an action");
-    if (v.contains("fields")) error(key_path(path, "fields"), "unknown key \"fields\" in an action: actions take \"params\"");
+    if (v.contains("fields"))
+        error(key_path(path, "fields"), "unknown key \"fields\" in an action: actions take \"params\"");
     auto name = required_name(v, path, "class", "an action class name");
     if (!name) return;
     const JsonPath class_path = key_path(path, "class");
     const ActionClass* cls = registry_.find_action(*name);
     if (!cls) {
         if (registry_.find_component(*name))
-            error(class_path, quote_outside(*name) + " is a component, not an action; components go in an object's "
-                                             "\"components\"");
-        else
-            error(class_path, "unknown action " + quote_outside(*name) + did_you_mean(*name, registry_.action_names()));
+            error(class_path, quote_outside(*name) +
+                                  " is a component, not an action; components go in an object's "
+                                  "\"components\"");
+        else error(class_path, "unknown action " + quote_outside(*name) + did_you_mean(*name, registry_.action_names()));
         return;
     }
     std::unique_ptr<Action> a;
@@ -152,8 +152,7 @@ void LoadContext::load_action(const json& v, const JsonPath& path, StateMachine&
     load_fields(member(v, "params"), key_path(path, "params"), fields, Owner{&m, *name, true});
     std::vector<Action::ParamProblem> problems;
     a->check_params(registry_, problems);
-    for (const auto& p : problems)
-        error(p.param.empty() ? path : key_path(key_path(path, "params"), p.param), p.message);
+    for (const auto& p : problems) error(p.param.empty() ? path : key_path(key_path(path, "params"), p.param), p.message);
     m.add_action(state, std::move(a));
 }
 
@@ -164,8 +163,8 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
     auto name = required_name(v, path, "name", "a state machine name");
     if (name) {
         if (std::find(names.begin(), names.end(), *name) != names.end()) {
-            error(key_path(path, "name"), "object " + quote_outside(g.name()) + " already has a state machine named " +
-                                              quote_outside(*name));
+            error(key_path(path, "name"),
+                  "object " + quote_outside(g.name()) + " already has a state machine named " + quote_outside(*name));
             return;
         }
         names.push_back(*name);
@@ -240,8 +239,8 @@ void LoadContext::load_machine(const json& v, const JsonPath& path, GameObject& 
                 load_action((*actions)[i], index_path(key_path(state_path, "actions"), i), m, *entry.state);
         if (const json* transitions = array_member(s, state_path, "transitions", "transitions"))
             for (std::size_t i = 0; i < transitions->size(); ++i)
-                load_transition((*transitions)[i], index_path(key_path(state_path, "transitions"), i), m,
-                                entry.state, entry.index, i);
+                load_transition((*transitions)[i], index_path(key_path(state_path, "transitions"), i), m, entry.state,
+                                entry.index, i);
     }
     if (const json* x = member(v, "enabled"))
         if (auto b = read_bool(*x, key_path(path, "enabled"))) m.set_enabled(*b);

@@ -100,9 +100,9 @@ void LoadContext::warn_machines() {
         }
         for (const auto& [state, index] : record_states)
             if (!is_reachable(state))
-                warning(index_path(states_path, index), "state " + quote_outside(state->name()) + " of machine " +
-                                                            quote_outside(m.name()) +
-                                                            " can never be entered: no transition that can fire leads to it");
+                warning(index_path(states_path, index),
+                        "state " + quote_outside(state->name()) + " of machine " + quote_outside(m.name()) +
+                            " can never be entered: no transition that can fire leads to it");
 
         for (const auto& declared : record_events) {
             // Named references rather than a structured binding, which lambdas may not capture
@@ -124,7 +124,7 @@ void LoadContext::warn_machines() {
             const JsonPath edge = e.from ? index_path(transitions_path, e.index) : index_path(globals_path, e.index);
             if (!can_arrive(e.event)) {
                 warning(key_path(edge, "event"), "transition on " + quote_outside(e.event) +
-                                                       " can never fire: no action or component in the file sends it");
+                                                     " can never fire: no action or component in the file sends it");
                 continue;
             }
             // A state's own transition wins over a global one on the same event.

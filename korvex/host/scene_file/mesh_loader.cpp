@@ -83,8 +83,8 @@ void LoadContext::read_indices(const json& v, const JsonPath& path, std::size_t 
             out.push_back(0);
             continue;
         }
-        const std::uint64_t index = x.is_number_unsigned() ? x.get<std::uint64_t>()
-                                                           : static_cast<std::uint64_t>(x.get<std::int64_t>());
+        const std::uint64_t index =
+            x.is_number_unsigned() ? x.get<std::uint64_t>() : static_cast<std::uint64_t>(x.get<std::int64_t>());
         if (index >= vertex_count) {
             error(ip, "vertex index " + std::to_string(index) + " is out of range: the mesh has " +
                           count_of(vertex_count, "vertex", "vertices") +
@@ -124,7 +124,8 @@ void LoadContext::load_mesh(const json& v, const JsonPath& path) {
         const JsonPath np = key_path(path, "normals");
         m->normals = read_vectors(*x, np, "normals");
         if (x->is_array() && m->normals.size() != n)
-            error(np, "expected one normal per vertex (" + std::to_string(n) + "), got " + std::to_string(m->normals.size()));
+            error(np,
+                  "expected one normal per vertex (" + std::to_string(n) + "), got " + std::to_string(m->normals.size()));
     }
     if (const json* x = member(v, "uv")) {
         const JsonPath up = key_path(path, "uv");

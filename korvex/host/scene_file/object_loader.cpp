@@ -34,8 +34,8 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     if (const json* b = member(v, "buttons")) {
         const JsonPath bp = key_path(path, "buttons");
         if (!b->is_array()) {
-            error(bp, "expected the buttons as an array of names (or {\"name\", \"keys\", \"mouse_buttons\"}), got " +
-                          got(*b));
+            error(bp,
+                  "expected the buttons as an array of names (or {\"name\", \"keys\", \"mouse_buttons\"}), got " + got(*b));
         } else {
             // Buttons add to those of scenes loaded before into the same world.
             std::vector<std::string> listed;
@@ -62,17 +62,18 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
         if (!f) return;
         // Checked as the float the world uses: 1e-300 is 0 there.
         if (*f >= WorldSettings::kMinTimeStep && *f <= WorldSettings::kMaxTimeStep) out = *f;
-        else error(key_path(path, key), "expected seconds from " + time_step(WorldSettings::kMinTimeStep) + " to " +
-                                            time_step(WorldSettings::kMaxTimeStep) + ", got " + x->dump());
+        else
+            error(key_path(path, key), "expected seconds from " + time_step(WorldSettings::kMinTimeStep) + " to " +
+                                           time_step(WorldSettings::kMaxTimeStep) + ", got " + x->dump());
     };
     seconds("delta_time", s.delta_time);
     seconds("fixed_delta_time", s.fixed_delta_time);
     if (const json* x = member(v, "max_fixed_steps_per_frame")) {
         if (auto n = read_int(*x, key_path(path, "max_fixed_steps_per_frame"))) {
             if (*n < 1 || *n > WorldSettings::kMaxFixedStepsPerFrame)
-                error(key_path(path, "max_fixed_steps_per_frame"),
-                      "expected 1.." + std::to_string(WorldSettings::kMaxFixedStepsPerFrame) + ", got " +
-                          std::to_string(*n));
+                error(
+                    key_path(path, "max_fixed_steps_per_frame"),
+                    "expected 1.." + std::to_string(WorldSettings::kMaxFixedStepsPerFrame) + ", got " + std::to_string(*n));
             else s.max_fixed_steps_per_frame = *n;
         }
     }
@@ -107,9 +108,9 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
     if (const json* x = member(v, "sleep_timeout")) {
         if (auto n = read_int(*x, key_path(path, "sleep_timeout"))) {
             if (*n < kSleepSystemSetting)
-                error(key_path(path, "sleep_timeout"),
-                      "expected seconds (0 or more), -1 (never sleeps) or -2 (the system setting), got " +
-                          std::to_string(*n));
+                error(
+                    key_path(path, "sleep_timeout"),
+                    "expected seconds (0 or more), -1 (never sleeps) or -2 (the system setting), got " + std::to_string(*n));
             else s.sleep_timeout = *n;
         }
     }
@@ -123,8 +124,8 @@ void LoadContext::load_settings(const json& v, const JsonPath& path) {
         if (auto name = read_name(*x, key_path(path, "android_player_class"), "a Java class")) {
             // JNI form: identifiers separated by single slashes, as FindClass takes them.
             const bool chars = std::all_of(name->begin(), name->end(), [](char c) {
-                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                       c == '$' || c == '/';
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+                       c == '/';
             });
             if (!chars || name->front() == '/' || name->back() == '/' || name->find("//") != std::string::npos)
                 error(key_path(path, "android_player_class"),
@@ -166,8 +167,8 @@ void LoadContext::load_time_settings(const json& v, const JsonPath& path) {
             out = *value;
             return;
         }
-        error(key_path(path, key), "unknown " + std::string(what) + " " + quote_outside(*name) +
-                                       did_you_mean(*name, names) + "; expected one of " + std::string(names_list));
+        error(key_path(path, key), "unknown " + std::string(what) + " " + quote_outside(*name) + did_you_mean(*name, names) +
+                                       "; expected one of " + std::string(names_list));
         good = false;
     };
     const std::string days = day_names_list(), rules = week_rule_names_list();
@@ -288,7 +289,8 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
         else if (registry_.find_action(*name))
             error(class_path, quote_outside(*name) + " is an action, not a component; actions go in a state's \"actions\"");
         else
-            error(class_path, "unknown component " + quote_outside(*name) + did_you_mean(*name, registry_.component_names()));
+            error(class_path,
+                  "unknown component " + quote_outside(*name) + did_you_mean(*name, registry_.component_names()));
         return;
     }
     std::unique_ptr<Component> c;
@@ -313,8 +315,7 @@ void LoadContext::load_component(const json& v, const JsonPath& path, GameObject
     const Component& added = g.attach(std::move(c));
     std::vector<Component::FieldProblem> problems;
     added.check_fields(problems);
-    for (const auto& p : problems)
-        error(p.field.empty() ? path : key_path(key_path(path, "fields"), p.field), p.message);
+    for (const auto& p : problems) error(p.field.empty() ? path : key_path(key_path(path, "fields"), p.field), p.message);
     // Few classes name other objects, so only their paths are kept for the reference checks.
     const bool names_objects = std::any_of(fields.list().begin(), fields.list().end(), [](const FieldInfo& f) {
         return std::holds_alternative<ObjectRef*>(f.target) || std::holds_alternative<std::vector<ObjectRef>*>(f.target) ||

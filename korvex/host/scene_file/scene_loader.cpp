@@ -37,8 +37,8 @@ void LoadContext::load(const json& doc) {
         return;
     }
     if (!format->is_string() || format->string() != kFormatName) {
-        error("/format", "expected \"korvex-scene\", got " +
-                             (format->is_string() ? quote_outside(format->string()) : got(*format)));
+        error("/format",
+              "expected \"korvex-scene\", got " + (format->is_string() ? quote_outside(format->string()) : got(*format)));
         return;
     }
     const json* version = member(doc, "version");
@@ -50,14 +50,14 @@ void LoadContext::load(const json& doc) {
         error("/version", "expected the format version 1 (an int), got " + got(*version));
         return;
     }
-    const bool one = version->is_number_unsigned() ? version->get<std::uint64_t>() == 1
-                                                   : version->get<std::int64_t>() == 1;
+    const bool one = version->is_number_unsigned() ? version->get<std::uint64_t>() == 1 : version->get<std::int64_t>() == 1;
     if (!one) {
         error("/version", "unsupported scene format version " + version->dump() + "; this loader reads version 1");
         return;
     }
-    check_keys(doc, "", {"$schema", "format", "version", "description", "settings", "materials", "meshes", "objects", "input",
-                         "expect", "test"},
+    check_keys(doc, "",
+               {"$schema", "format", "version", "description", "settings", "materials", "meshes", "objects", "input",
+                "expect", "test"},
                "the scene");
     if (const json* d = member(doc, "description"); d && !d->is_string())
         error("/description", "expected a string, got " + got(*d));
@@ -172,7 +172,7 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
         ~Closer() { ::close(fd); }
     } closer{fd};
     // What was opened is looked at, not the path again.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return fail("cannot read file: " + system_message(errno));
     if (S_ISDIR(st.st_mode)) return fail("is a directory, not a scene file");
     // A device (/dev/zero, /dev/urandom) holds no scene and may never end; a terminal is read as a
@@ -184,8 +184,7 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
     };
     const auto read_some = [fd](char* into, std::size_t size) {
         ssize_t n;
-        while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {
-        }
+        while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {}
         return n;
     };
     std::string text;
@@ -232,8 +231,8 @@ void add_lines(SourceText& text, Diagnostics& diagnostics) {
 
 /// Builds a parsed document into `world`: all of it, or nothing with every error in `result`.
 /// `text` is the document's source, for the lines of messages and expectations.
-void load_document(const JsonDocument& doc, SourceText& text, const std::string& label, World& world,
-                   LoadOptions options, LoadResult& result) {
+void load_document(const JsonDocument& doc, SourceText& text, const std::string& label, World& world, LoadOptions options,
+                   LoadResult& result) {
     Scene& scene = world.scene();
     const bool was_loading = scene.loading();
     // One pass into the world itself, expectations checked against the objects it creates; on any

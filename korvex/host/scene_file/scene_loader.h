@@ -41,8 +41,7 @@ struct LoadResult {
 /// objects of the same file; input-script frames count from the world's frame at the call.
 LoadResult load_scene_file(const std::filesystem::path& file, World& world, LoadOptions options = {});
 /// Same, from text; `file_label` names the source in messages.
-LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world,
-                           LoadOptions options = {});
+LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world, LoadOptions options = {});
 /// The whole text of a scene file, or nothing with one error in `errors` when it is missing, a
 /// folder, unreadable, or larger than the 1 GiB a scene file may hold (a regular file is refused by
 /// its size; a device or pipe is read that far and one byte more). For tools that load a file and

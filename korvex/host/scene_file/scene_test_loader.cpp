@@ -81,14 +81,15 @@ std::optional<std::string> shape_problem(const json& v, Kind kind, const EnumTyp
             if (!near && (v.is_string() || v.is_null())) return std::nullopt;
             return kind == Kind::Text ? "a text (a string, or null for none)" : "a name (or null)";
         case Kind::Enum:
-            if (!near && v.is_string() && (!enum_type || enum_type->value_of(v.string())))
-                return std::nullopt;
+            if (!near && v.is_string() && (!enum_type || enum_type->value_of(v.string()))) return std::nullopt;
             return enum_type ? "a member name of enum " + enum_type->name : std::string("an enum member");
     }
     return "a value";
 }
 
-bool near_allowed(Kind kind) { return kind == Kind::Int || kind == Kind::Float || kind == Kind::Vector || kind == Kind::Color; }
+bool near_allowed(Kind kind) {
+    return kind == Kind::Int || kind == Kind::Float || kind == Kind::Vector || kind == Kind::Color;
+}
 
 /// The kind of a declared field, as its value is written; nothing for events and owner parameters.
 struct FieldShape {
@@ -102,12 +103,12 @@ std::optional<FieldShape> field_shape(const FieldInfo& f) {
             using T = std::remove_pointer_t<decltype(target)>;
             if constexpr (std::is_same_v<decltype(target), EnumField>) return FieldShape{Kind::Enum, false, target.type};
             else if constexpr (std::is_same_v<T, ArrayParam>) return FieldShape{f.array_element, true, f.enum_type};
-            else if constexpr (std::is_same_v<T, EventParam> || std::is_same_v<T, OwnerParam> ||
-                               std::is_same_v<T, Vector2>)
+            else if constexpr (std::is_same_v<T, EventParam> || std::is_same_v<T, OwnerParam> || std::is_same_v<T, Vector2>)
                 return std::nullopt;
             else if constexpr (requires { typename T::value_type; }) {
                 using E = typename T::value_type;
-                if constexpr (requires(const E& e) { e.value(); } || std::is_same_v<E, EventParam>) return std::nullopt;  // lists of parameters
+                if constexpr (requires(const E& e) { e.value(); } || std::is_same_v<E, EventParam>)
+                    return std::nullopt;  // lists of parameters
                 else return FieldShape{kind_for<E>, true, nullptr};
             } else if constexpr (requires(const T& p) { p.value(); }) {
                 using V = std::decay_t<decltype(std::declval<const T&>().value())>;
@@ -127,8 +128,7 @@ namespace scene_file {
 /// checks and paths, against the objects of the load.
 class ExpectationReader {
 public:
-    ExpectationReader(LoadContext& context, std::span<GameObject* const> objects)
-        : context_(context), objects_(objects) {}
+    ExpectationReader(LoadContext& context, std::span<GameObject* const> objects) : context_(context), objects_(objects) {}
 
     void read(const json& doc, SceneTest& out) {
         if (const json* it = doc.find("test")) read_test(*it, out);
@@ -187,7 +187,9 @@ private:
         if (const json* it = v.find("seconds")) {
             if (v.contains("frames")) error("/test/seconds", "give \"frames\" or \"seconds\", not both");
             else if (it->is_number() && it->get<double>() >= 0 && it->get<double>() <= 1e7) out.seconds = it->get<double>();
-            else error("/test/seconds", "expected seconds of frame time from 0 to 1e7, got " + (it->is_number() ? it->dump() : got(*it)));
+            else
+                error("/test/seconds",
+                      "expected seconds of frame time from 0 to 1e7, got " + (it->is_number() ? it->dump() : got(*it)));
         }
         if (const json* it = v.find("requires")) {
             if (!it->is_array()) {
@@ -238,13 +240,23 @@ private:
         const std::size_t before = errors_;
         using T = Expectation::Type;
         switch (e.type) {
-            case T::Variable: check_keys(v, e.path, {"frame", "object", "machine", "variable", "equals", "near", "tolerance"}, "a variable expectation"); break;
+            case T::Variable:
+                check_keys(v, e.path, {"frame", "object", "machine", "variable", "equals", "near", "tolerance"},
+                           "a variable expectation");
+                break;
             case T::State: check_keys(v, e.path, {"frame", "object", "machine", "state"}, "a state expectation"); break;
-            case T::Field: check_keys(v, e.path, {"frame", "object", "component", "field", "equals", "near", "tolerance"}, "a field expectation"); break;
+            case T::Field:
+                check_keys(v, e.path, {"frame", "object", "component", "field", "equals", "near", "tolerance"},
+                           "a field expectation");
+                break;
             case T::Active: check_keys(v, e.path, {"frame", "object", "active"}, "an active-flag expectation"); break;
-            case T::Position: check_keys(v, e.path, {"frame", "object", "position", "tolerance"}, "a position expectation"); break;
+            case T::Position:
+                check_keys(v, e.path, {"frame", "object", "position", "tolerance"}, "a position expectation");
+                break;
             case T::Log: check_keys(v, e.path, {"frame", "log", "level", "never"}, "a log expectation"); break;
-            case T::Event: check_keys(v, e.path, {"frame", "object", "machine", "event", "count"}, "an event expectation"); break;
+            case T::Event:
+                check_keys(v, e.path, {"frame", "object", "machine", "event", "count"}, "an event expectation");
+                break;
         }
         if (const json* it = v.find("frame")) e.frame = read_count(*it, key(e.path, "frame"), kMaxFrame, "a frame number");
 
@@ -257,7 +269,8 @@ private:
                 if (!object) {
                     std::vector<std::string_view> names;
                     for (GameObject* g : objects_) names.push_back(g->name());
-                    error(key(e.path, "object"), "no object " + quote_outside(e.object) + " in the scene" + did_you_mean(e.object, names));
+                    error(key(e.path, "object"),
+                          "no object " + quote_outside(e.object) + " in the scene" + did_you_mean(e.object, names));
                 }
             }
         } else if (needs_object || v.contains("machine")) {
@@ -265,7 +278,8 @@ private:
         }
 
         StateMachine* machine = nullptr;
-        if (object && (e.type == T::Variable || e.type == T::State || e.type == T::Event)) machine = find_machine(v, e, *object);
+        if (object && (e.type == T::Variable || e.type == T::State || e.type == T::Event))
+            machine = find_machine(v, e, *object);
 
         switch (e.type) {
             case T::Variable: read_variable(v, e, machine); break;
@@ -284,7 +298,8 @@ private:
             case T::Field: read_field(v, e, object); break;
             case T::Active:
                 // Values are copied only once their shape is known, so that a deeply nested one is never copied.
-                if (!v["active"].is_boolean()) error(key(e.path, "active"), "expected the object's own active flag (a bool), got " + got(v["active"]));
+                if (!v["active"].is_boolean())
+                    error(key(e.path, "active"), "expected the object's own active flag (a bool), got " + got(v["active"]));
                 else e.value = to_nlohmann(v["active"]);
                 break;
             case T::Position:
@@ -303,8 +318,11 @@ private:
                                                         quote_outside(e.name) + did_you_mean(e.name, names));
                     }
                 }
-                if (const json* it = v.find("count"); !it) error(key(e.path, "count"), "missing \"count\": how many times the event was sent");
-                else if (auto n = read_count(*it, key(e.path, "count"), std::numeric_limits<std::uint32_t>::max(), "a count")) e.count = *n;
+                if (const json* it = v.find("count"); !it)
+                    error(key(e.path, "count"), "missing \"count\": how many times the event was sent");
+                else if (auto n =
+                             read_count(*it, key(e.path, "count"), std::numeric_limits<std::uint32_t>::max(), "a count"))
+                    e.count = *n;
                 break;
             }
         }
@@ -342,7 +360,8 @@ private:
         const json* it = v.find("tolerance");
         if (!it) return kDefaultTolerance;
         if (it->is_number() && it->get<double>() >= 0 && std::isfinite(it->get<double>())) return it->get<double>();
-        error(key(e.path, "tolerance"), "expected a tolerance (a number from 0), got " + (it->is_number() ? it->dump() : got(*it)));
+        error(key(e.path, "tolerance"),
+              "expected a tolerance (a number from 0), got " + (it->is_number() ? it->dump() : got(*it)));
         return std::nullopt;
     }
 
@@ -350,12 +369,14 @@ private:
     void read_expected(const json& v, Expectation& e, const std::optional<FieldShape>& shape) {
         const bool has_equals = v.contains("equals"), has_near = v.contains("near");
         if (has_equals == has_near) {
-            error(e.path, has_equals ? "give \"equals\" or \"near\", not both" : "missing \"equals\" or \"near\": the value expected");
+            error(e.path, has_equals ? "give \"equals\" or \"near\", not both"
+                                     : "missing \"equals\" or \"near\": the value expected");
             return;
         }
         const std::string at = key(e.path, has_near ? "near" : "equals");
         const json& given = v[has_near ? "near" : "equals"];
-        if (v.contains("tolerance") && !has_near) error(key(e.path, "tolerance"), "\"tolerance\" goes with \"near\", not \"equals\"");
+        if (v.contains("tolerance") && !has_near)
+            error(key(e.path, "tolerance"), "\"tolerance\" goes with \"near\", not \"equals\"");
         if (has_near) e.tolerance = read_tolerance(v, e);
         if (!shape) return;
         if (has_near && !near_allowed(shape->kind)) {
@@ -396,8 +417,10 @@ private:
     }
 
     void read_field(const json& v, Expectation& e, GameObject* object) {
-        auto cls = v.contains("component") ? read_name(v["component"], key(e.path, "component"), "a component class")
-                                           : (error(key(e.path, "component"), "missing \"component\": the class of the component to check"), std::nullopt);
+        auto cls = v.contains("component")
+                       ? read_name(v["component"], key(e.path, "component"), "a component class")
+                       : (error(key(e.path, "component"), "missing \"component\": the class of the component to check"),
+                          std::nullopt);
         auto field = read_name(v["field"], key(e.path, "field"), "a field name");
         if (cls) e.name = *cls;
         if (field) e.field = *field;
@@ -427,12 +450,14 @@ private:
                     names.push_back(f.name);
                 }
                 if (!info) {
-                    error(key(e.path, "field"), "unknown field " + quote_outside(e.field) + " of " + e.name + did_you_mean(e.field, names));
+                    error(key(e.path, "field"),
+                          "unknown field " + quote_outside(e.field) + " of " + e.name + did_you_mean(e.field, names));
                 } else {
                     shape = field_shape(*info);
                     if (!shape) {
                         error(key(e.path, "field"), "field " + quote_outside(e.field) + " of " + e.name +
-                                                        " is an event, an object choice or a two-component vector, which expectations do not compare");
+                                                        " is an event, an object choice or a two-component vector, which "
+                                                        "expectations do not compare");
                         return;
                     }
                 }
@@ -446,12 +471,14 @@ private:
             e.pattern = *p;
             int code = 0;
             PCRE2_SIZE offset = 0;
-            pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p->data()), p->size(), PCRE2_UTF, &code, &offset, nullptr);
+            pcre2_code* compiled =
+                pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p->data()), p->size(), PCRE2_UTF, &code, &offset, nullptr);
             if (!compiled) {
                 PCRE2_UCHAR buffer[256];
                 pcre2_get_error_message(code, buffer, sizeof buffer);
                 error(key(e.path, "log"), "pattern " + quote_outside(*p) + " is not a valid expression (" +
-                                              reinterpret_cast<const char*>(buffer) + " at offset " + std::to_string(offset) + ")");
+                                              reinterpret_cast<const char*>(buffer) + " at offset " +
+                                              std::to_string(offset) + ")");
             }
             pcre2_code_free(compiled);
         }
@@ -461,8 +488,9 @@ private:
             for (std::size_t i = 0; i < levels.size(); ++i)
                 if (levels[i] == name) e.level = static_cast<LogLevel>(i);
             if (!e.level)
-                error(key(e.path, "level"), "expected a log level (info, warning, error or exception), got " +
-                                                (it->is_string() ? quote_outside(name) + did_you_mean(name, levels) : got(*it)));
+                error(key(e.path, "level"),
+                      "expected a log level (info, warning, error or exception), got " +
+                          (it->is_string() ? quote_outside(name) + did_you_mean(name, levels) : got(*it)));
         }
         if (const json* it = v.find("never")) {
             if (it->is_boolean()) e.never = it->get<bool>();

@@ -93,9 +93,7 @@ public:
     }
 
 private:
-    TextPosition here() const {
-        return {pos_, line_, static_cast<int>(pos_ - line_start_) + 1};
-    }
+    TextPosition here() const { return {pos_, line_, static_cast<int>(pos_ - line_start_) + 1}; }
     void new_line() {
         ++line_;
         line_start_ = ++pos_;

@@ -16,8 +16,8 @@ inline constexpr Ticks kUnixEpochTicks = 621'355'968'000'000'000;
 /// A calendar date and time of day, broken out of a tick count.
 struct CivilTime {
     int year = 1;
-    int month = 1;        ///< 1..12
-    int day = 1;          ///< 1..31
+    int month = 1;  ///< 1..12
+    int day = 1;    ///< 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;

@@ -50,10 +50,10 @@ WeekRule week_rule_for_minimal_days(int minimal_days);
 
 /// A local date in a calendar's year.
 struct CalendarDate {
-    int year = 1;                    ///< the calendar's own year number (1446 in the Islamic calendar)
-    int day_of_year = 1;             ///< 1 for the year's first day
+    int year = 1;         ///< the calendar's own year number (1446 in the Islamic calendar)
+    int day_of_year = 1;  ///< 1 for the year's first day
     DayOfWeek day_of_week = DayOfWeek::Monday;
-    int days_in_previous_year = 365; ///< the length of the year before, for the weeks of early days
+    int days_in_previous_year = 365;  ///< the length of the year before, for the weeks of early days
 };
 
 class DeviceLocale {

@@ -32,7 +32,8 @@ namespace korvex {
 class JavaError : public std::runtime_error {
 public:
     JavaError(const std::string& what, std::string java_class = {}, std::string java_message = {})
-        : std::runtime_error(visible_nuls(what)), java_class_(std::move(java_class)),
+        : std::runtime_error(visible_nuls(what)),
+          java_class_(std::move(java_class)),
           java_message_(std::move(java_message)) {}
     const std::string& java_class() const { return java_class_; }
     const std::string& java_message() const { return java_message_; }
@@ -84,8 +85,10 @@ public:
     JavaMethod() = default;
     JavaMethod(const void* id, const JavaHandle* owner, std::string name, std::string signature)
         : id_(id), owner_(owner), name_(std::move(name)), signature_(std::move(signature)) {
-        shape_ = signature_ == "()V" ? Shape::None : signature_ == "(J)V" ? Shape::Long
-                 : signature_ == "([JI)V" ? Shape::LongArrayInt : Shape::Other;
+        shape_ = signature_ == "()V"      ? Shape::None
+                 : signature_ == "(J)V"   ? Shape::Long
+                 : signature_ == "([JI)V" ? Shape::LongArrayInt
+                                          : Shape::Other;
     }
     explicit operator bool() const { return id_ != nullptr; }
     /// For the backend that made it: its method ID and the object it belongs to.
@@ -134,8 +137,7 @@ public:
     void call_void(const JavaRef& object, std::string_view name, std::int64_t value) {
         call_void(object, method(object, name, "(J)V"), value);
     }
-    void call_void(const JavaRef& object, std::string_view name, std::span<const std::int64_t> values,
-                   std::int32_t index) {
+    void call_void(const JavaRef& object, std::string_view name, std::span<const std::int64_t> values, std::int32_t index) {
         call_void(object, method(object, name, "([JI)V"), values, index);
     }
 };

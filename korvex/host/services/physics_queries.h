@@ -37,16 +37,14 @@ public:
     /// the order they joined the physics scene (for a loaded scene: file order). A NaN or negative
     /// radius, or a NaN or infinite centre, finds nothing; an infinite radius finds every collider
     /// on the layers.
-    virtual void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask,
-                                std::vector<ColliderRef>& out) = 0;
+    virtual void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask, std::vector<ColliderRef>& out) = 0;
     /// Replaces `out` with the colliders on the layers whose bounds overlap the axis-aligned box
     /// from `lo` to `hi` (triggers too, whatever queries_hit_triggers says), each once, with their
     /// world shapes, in the order they joined the physics scene. Bounds are loose (they may
     /// include colliders a little apart), so callers test the shapes themselves. A box that is not
     /// finite, or with lo above hi on an axis, finds nothing. Allocates nothing once `out` has
     /// room.
-    virtual void colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask,
-                                     std::vector<ColliderShape>& out) = 0;
+    virtual void colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask, std::vector<ColliderShape>& out) = 0;
 
 protected:
     ~PhysicsQueries() = default;

@@ -148,8 +148,7 @@ public:
                                 std::vector<Collider*>& out) const = 0;
     /// Appends the colliders of every shape whose broadphase bounds overlap the axis-aligned box
     /// from `lo` to `hi`, each once, in no particular order. Allocates nothing once `out` has room.
-    virtual void overlap_bounds(Vector3 lo, Vector3 hi, const QueryFilter& filter,
-                                std::vector<Collider*>& out) const = 0;
+    virtual void overlap_bounds(Vector3 lo, Vector3 hi, const QueryFilter& filter, std::vector<Collider*>& out) const = 0;
 };
 
 }  // namespace korvex

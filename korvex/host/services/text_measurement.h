@@ -73,8 +73,7 @@ public:
     /// none text is 0 by 0 with no lines. A NaN or negative width limit counts as 0.
     /// Throws FontError when the font file cannot be loaded, std::invalid_argument for a size that
     /// is not above 0.
-    virtual TextLayoutSize measure(const Text& text, const TextStyle& style, float width_limit,
-                                   float height_limit) = 0;
+    virtual TextLayoutSize measure(const Text& text, const TextStyle& style, float width_limit, float height_limit) = 0;
 
     /// Loads the font file now (it is loaded once per service and kept), so that a missing or
     /// broken file shows before the first measurement. Throws FontError.

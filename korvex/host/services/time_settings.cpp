@@ -42,8 +42,8 @@ std::variant<WallTime, std::string> parse_wall_time(std::string_view text) {
     std::size_t at = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     long fraction_ticks = 0;
-    if (!digits(text, at, 4, year) || !literal(text, at, '-') || !digits(text, at, 2, month) ||
-        !literal(text, at, '-') || !digits(text, at, 2, day))
+    if (!digits(text, at, 4, year) || !literal(text, at, '-') || !digits(text, at, 2, month) || !literal(text, at, '-') ||
+        !digits(text, at, 2, day))
         return expected;
     if (at < text.size() && text[at] == 'T') {
         ++at;
@@ -69,12 +69,14 @@ std::variant<WallTime, std::string> parse_wall_time(std::string_view text) {
         const int sign = text[at++] == '-' ? -1 : 1;
         int oh = 0, om = 0;
         if (!digits(text, at, 2, oh) || !literal(text, at, ':') || !digits(text, at, 2, om)) return expected;
-        if (oh > 18 || om > 59 || (oh == 18 && om > 0)) return "the offset of \"" + std::string(text) + "\" is beyond 18 hours";
+        if (oh > 18 || om > 59 || (oh == 18 && om > 0))
+            return "the offset of \"" + std::string(text) + "\" is beyond 18 hours";
         wall.utc_offset_seconds = sign * (oh * 3600 + om * 60);
     }
     if (at != text.size()) return expected;
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(std::max(year, 1), std::clamp(month, 1, 12)))
-        return "\"" + std::string(text) + "\" is no date: expected a year from 0001 to 9999, a month 01..12 and a day of that month";
+        return "\"" + std::string(text) +
+               "\" is no date: expected a year from 0001 to 9999, a month 01..12 and a day of that month";
     if (hour > 23 || minute > 59 || second > 59)
         return "\"" + std::string(text) + "\" is no time of day: expected hours 00..23, minutes and seconds 00..59";
     wall.ticks = from_civil(year, month, day, hour, minute, second) + fraction_ticks;

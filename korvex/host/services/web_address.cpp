@@ -4,11 +4,10 @@ namespace korvex {
 
 std::optional<UserInfoSpan> find_user_info(std::string_view address) {
     std::size_t start = 0;
-    if (const std::size_t scheme = address.find("://"); scheme != std::string_view::npos &&
-                                                        address.substr(0, scheme).find_first_of("/?#@") == std::string_view::npos)
+    if (const std::size_t scheme = address.find("://");
+        scheme != std::string_view::npos && address.substr(0, scheme).find_first_of("/?#@") == std::string_view::npos)
         start = scheme + 3;
-    else if (address.starts_with("//"))
-        start = 2;
+    else if (address.starts_with("//")) start = 2;
     std::size_t end = address.find_first_of("/?#", start);
     if (end == std::string_view::npos) end = address.size();
     const std::size_t at = address.substr(start, end - start).rfind('@');

@@ -14,7 +14,8 @@ void RectTransform::describe(Fields& fields) {
     fields.add("anchorMax", anchorMax, {.help = "the upper right corner's anchor, as fractions of the parent's rectangle"});
     fields.add("pivot", pivot, {.help = "the point the rectangle turns about, as fractions of its own size"});
     fields.add("anchoredPosition", anchoredPosition, {.help = "the pivot's offset from the anchors, in the parent's units"});
-    fields.add("sizeDelta", sizeDelta, {.help = "what the size adds to the anchors' span (the size, when the anchors meet)"});
+    fields.add("sizeDelta", sizeDelta,
+               {.help = "what the size adds to the anchors' span (the size, when the anchors meet)"});
 }
 
 void RectTransform::describe_state(Fields& fields) {
@@ -37,7 +38,8 @@ void RectTransform::check_fields(std::vector<FieldProblem>& problems) const {
     finite("sizeDelta", sizeDelta);
     if (!anchors) return;
     auto fraction = [](float v) { return v >= 0.0f && v <= 1.0f; };
-    for (auto [name, v] : {std::pair{std::string_view("anchorMin"), anchorMin}, std::pair{std::string_view("anchorMax"), anchorMax}})
+    for (auto [name, v] :
+         {std::pair{std::string_view("anchorMin"), anchorMin}, std::pair{std::string_view("anchorMax"), anchorMax}})
         if (!fraction(v.x) || !fraction(v.y)) problems.push_back({name, "expected fractions from 0 to 1"});
     if (anchorMin.x > anchorMax.x || anchorMin.y > anchorMax.y)
         problems.push_back({"anchorMax", "expected anchors at or above anchorMin on both axes"});

@@ -78,9 +78,7 @@ private:
     const RectTransform* look_up_parent_rect() const;
     /// The sum of the scene's structure and hierarchy versions: both only grow, so the sum stays
     /// the same exactly while neither changes.
-    static std::uint64_t layout_version(const Scene& scene) {
-        return scene.structure_version() + scene.hierarchy_version();
-    }
+    static std::uint64_t layout_version(const Scene& scene) { return scene.structure_version() + scene.hierarchy_version(); }
 
     mutable const Scene* cached_scene_ = nullptr;
     mutable const RectTransform* cached_parent_rect_ = nullptr;

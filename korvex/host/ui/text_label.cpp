@@ -8,8 +8,9 @@ namespace korvex {
 
 void TextLabel::describe(Fields& fields) {
     fields.add("text", text_.for_fields(), {.help = "the string shown"});
-    fields.add("font", font,
-               {.help = "path of the font file; none or empty: DejaVu Sans (/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)"});
+    fields.add(
+        "font", font,
+        {.help = "path of the font file; none or empty: DejaVu Sans (/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)"});
     fields.add("fontSize", fontSize, {.help = "size in pixels per em, above 0"});
     fields.add("wordWrapping", wordWrapping, {.help = "lines break at the width limit; off, only at line feeds"});
 }
@@ -28,7 +29,8 @@ void TextLabel::check_fields(std::vector<FieldProblem>& problems) const {
 TextStyle TextLabel::style() const { return TextStyle{font.to_utf8(), fontSize, wordWrapping}; }
 
 Vector2 TextLabel::preferred_values(float width_limit, float height_limit) const {
-    const TextLayoutSize s = host().services().get<TextMeasurement>().measure(text_.value(), style(), width_limit, height_limit);
+    const TextLayoutSize s =
+        host().services().get<TextMeasurement>().measure(text_.value(), style(), width_limit, height_limit);
     return {s.width, s.height};
 }
 

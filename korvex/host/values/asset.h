@@ -21,7 +21,8 @@ public:
 class Material : public Asset {
 public:
     using Asset::Asset;
-    Material(std::string asset_name, std::string shader_name) : Asset(std::move(asset_name)), shader(std::move(shader_name)) {}
+    Material(std::string asset_name, std::string shader_name)
+        : Asset(std::move(asset_name)), shader(std::move(shader_name)) {}
     bool has_color(const std::string& property) const { return colors.count(property) != 0; }
     std::string shader;
     std::map<std::string, Color> colors;

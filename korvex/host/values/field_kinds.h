@@ -16,15 +16,15 @@
 namespace korvex {
 
 enum class FieldCategory {
-    Param,         ///< Param<T>: bound to a variable, a constant, or none
-    ArrayParam,    ///< an array variable, a constant array, or none
-    Event,         ///< an event name, or none
-    Owner,         ///< the action's own object, or a specified one
-    ParamList,     ///< a list of Param<T>
-    EventList,     ///< a list of events
-    Constant,      ///< a plain value, never bound
-    ConstantList,  ///< a list of plain values
-    EnumConstant,  ///< a plain enumeration of any C++ enum type (EnumField)
+    Param,            ///< Param<T>: bound to a variable, a constant, or none
+    ArrayParam,       ///< an array variable, a constant array, or none
+    Event,            ///< an event name, or none
+    Owner,            ///< the action's own object, or a specified one
+    ParamList,        ///< a list of Param<T>
+    EventList,        ///< a list of events
+    Constant,         ///< a plain value, never bound
+    ConstantList,     ///< a list of plain values
+    EnumConstant,     ///< a plain enumeration of any C++ enum type (EnumField)
     Vector2Constant,  ///< a plain two-component vector, [x, y]; either may be "Infinity" or "-Infinity"
 };
 
@@ -82,9 +82,7 @@ template <>
 struct FieldKind<OwnerParam> {
     static constexpr FieldCategory category = FieldCategory::Owner;
     static std::string shape(const FieldInfo&) { return "owner_or_game_object"; }
-    static bool unset(const OwnerParam& p, bool) {
-        return p.mode == OwnerParam::Mode::Specified && p.object.is_none();
-    }
+    static bool unset(const OwnerParam& p, bool) { return p.mode == OwnerParam::Mode::Specified && p.object.is_none(); }
 };
 
 template <class T>

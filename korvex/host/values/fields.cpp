@@ -18,8 +18,8 @@ namespace {
 std::string bound_text(double v) {
     char buf[32];
     const bool whole = v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v));
-    const auto res = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
-                           : std::to_chars(buf, buf + sizeof buf, v);
+    const auto res =
+        whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed) : std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
 }
 

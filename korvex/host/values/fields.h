@@ -34,8 +34,9 @@ using FieldTarget = std::variant<
     std::vector<TextParam>*, std::vector<IntParam>*, std::vector<FloatParam>*, std::vector<GameObjectParam>*,
     std::vector<EventParam>*,
     // plain fields
-    Text*, int*, float*, bool*, Vector2*, Vector3*, Color*, ObjectRef*, AssetRef*, MaterialRef*, EnumField, std::vector<Text>*,
-    std::vector<int>*, std::vector<float>*, std::vector<ObjectRef>*, std::vector<Vector3>*, std::vector<MaterialRef>*>;
+    Text*, int*, float*, bool*, Vector2*, Vector3*, Color*, ObjectRef*, AssetRef*, MaterialRef*, EnumField,
+    std::vector<Text>*, std::vector<int>*, std::vector<float>*, std::vector<ObjectRef>*, std::vector<Vector3>*,
+    std::vector<MaterialRef>*>;
 
 struct FieldInfo {
     std::string_view name;
@@ -95,9 +96,20 @@ class Fields {
 public:
     template <class T>
     Fields& add(std::string_view name, T& target, FieldOptions options = {}) {
-        FieldInfo info{name, &target, options.required, options.enum_type, Kind::Int, options.help,
-                       options.any_element, options.unset_warning, options.secret, options.min, options.max,
-                       options.button, options.required_unless, options.group};
+        FieldInfo info{name,
+                       &target,
+                       options.required,
+                       options.enum_type,
+                       Kind::Int,
+                       options.help,
+                       options.any_element,
+                       options.unset_warning,
+                       options.secret,
+                       options.min,
+                       options.max,
+                       options.button,
+                       options.required_unless,
+                       options.group};
         if constexpr (std::is_same_v<T, ArrayParam>) info.array_element = target.element();
         fields_.push_back(info);
         return *this;
@@ -105,13 +117,24 @@ public:
 
     /// A plain enumeration field; `type` lists its members.
     template <class E>
-        requires std::is_enum_v<E>
-    Fields& add(std::string_view name, E& target, const EnumType& type, FieldOptions options = {}) {
+    requires std::is_enum_v<E> Fields& add(std::string_view name, E& target, const EnumType& type,
+                                           FieldOptions options = {}) {
         EnumField f{&type, &target, [](const void* p) { return static_cast<int>(*static_cast<const E*>(p)); },
                     [](void* p, int v) { *static_cast<E*>(p) = static_cast<E>(v); }};
-        fields_.push_back(
-            FieldInfo{name, f, options.required, &type, Kind::Int, options.help, false, options.unset_warning,
-                      options.secret, {}, {}, options.button, options.required_unless, options.group});
+        fields_.push_back(FieldInfo{name,
+                                    f,
+                                    options.required,
+                                    &type,
+                                    Kind::Int,
+                                    options.help,
+                                    false,
+                                    options.unset_warning,
+                                    options.secret,
+                                    {},
+                                    {},
+                                    options.button,
+                                    options.required_unless,
+                                    options.group});
         return *this;
     }
 

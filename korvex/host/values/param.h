@@ -34,9 +34,20 @@ public:
     }
 
     /// Binds to `var`, which must hold a single value of kind T (the loader checks this).
-    void bind(Variable* var) { var_ = var; none_ = false; }
-    void set_constant(T v) { var_ = nullptr; constant_ = std::move(v); none_ = false; }
-    void set_none() { var_ = nullptr; constant_ = T(); none_ = true; }
+    void bind(Variable* var) {
+        var_ = var;
+        none_ = false;
+    }
+    void set_constant(T v) {
+        var_ = nullptr;
+        constant_ = std::move(v);
+        none_ = false;
+    }
+    void set_none() {
+        var_ = nullptr;
+        constant_ = T();
+        none_ = true;
+    }
 
 private:
     Variable* var_ = nullptr;
@@ -64,9 +75,20 @@ public:
     Array& array() { return var_ ? var_->array() : constant_; }
     const Array& array() const { return var_ ? var_->array() : constant_; }
     Variable* variable() const { return var_; }
-    void bind(Variable* var) { var_ = var; none_ = false; }
-    void set_constant(Array a) { var_ = nullptr; constant_ = std::move(a); none_ = false; }
-    void set_none() { var_ = nullptr; constant_ = Array(constant_.element()); none_ = true; }
+    void bind(Variable* var) {
+        var_ = var;
+        none_ = false;
+    }
+    void set_constant(Array a) {
+        var_ = nullptr;
+        constant_ = std::move(a);
+        none_ = false;
+    }
+    void set_none() {
+        var_ = nullptr;
+        constant_ = Array(constant_.element());
+        none_ = true;
+    }
 
 private:
     Variable* var_ = nullptr;
@@ -96,7 +118,10 @@ public:
     /// Used when mode is Specified.
     GameObjectParam object;
 
-    void set_owner() { mode = Mode::Owner; object.set_none(); }
+    void set_owner() {
+        mode = Mode::Owner;
+        object.set_none();
+    }
     /// Specified, with no object yet: the default of a parameter that names its object.
     static OwnerParam specified() { return OwnerParam{Mode::Specified, {}}; }
 };

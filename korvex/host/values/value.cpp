@@ -6,8 +6,8 @@
 namespace korvex {
 
 namespace {
-constexpr std::array<std::string_view, kKindCount> kKindNames = {
-    "text", "int", "float", "bool", "vector", "color", "game_object", "object", "material", "enum"};
+constexpr std::array<std::string_view, kKindCount> kKindNames = {"text",  "int",         "float",  "bool",     "vector",
+                                                                 "color", "game_object", "object", "material", "enum"};
 }
 
 std::string_view kind_name(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
@@ -57,8 +57,9 @@ void Array::resize(std::size_t n) {
 }
 
 void Array::set(std::size_t i, Scalar value) {
-    if (i >= items_.size()) throw std::out_of_range("array index " + std::to_string(i) + " out of range (size " +
-                                                    std::to_string(items_.size()) + ")");
+    if (i >= items_.size())
+        throw std::out_of_range("array index " + std::to_string(i) + " out of range (size " + std::to_string(items_.size()) +
+                                ")");
     if (kind_of(value) != element_)
         throw std::invalid_argument("array of " + std::string(kind_name(element_)) + " cannot hold a " +
                                     std::string(kind_name(kind_of(value))));
@@ -73,8 +74,9 @@ void Array::push_back(Scalar value) {
 }
 
 void Array::insert(std::size_t i, Scalar value) {
-    if (i > items_.size()) throw std::out_of_range("array index " + std::to_string(i) + " out of range for an insert (size " +
-                                                   std::to_string(items_.size()) + ")");
+    if (i > items_.size())
+        throw std::out_of_range("array index " + std::to_string(i) + " out of range for an insert (size " +
+                                std::to_string(items_.size()) + ")");
     if (kind_of(value) != element_)
         throw std::invalid_argument("array of " + std::string(kind_name(element_)) + " cannot hold a " +
                                     std::string(kind_name(kind_of(value))));
@@ -82,8 +84,9 @@ void Array::insert(std::size_t i, Scalar value) {
 }
 
 void Array::erase(std::size_t i) {
-    if (i >= items_.size()) throw std::out_of_range("array index " + std::to_string(i) + " out of range (size " +
-                                                    std::to_string(items_.size()) + ")");
+    if (i >= items_.size())
+        throw std::out_of_range("array index " + std::to_string(i) + " out of range (size " + std::to_string(items_.size()) +
+                                ")");
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 

@@ -99,11 +99,11 @@ public:
     std::uint64_t revision() const { return revision_; }
 
     template <class T>
-    const T& get(std::size_t i) const { return std::get<T>(items_.at(i)); }
-
-    friend bool operator==(const Array& a, const Array& b) {
-        return a.element_ == b.element_ && a.items_ == b.items_;
+    const T& get(std::size_t i) const {
+        return std::get<T>(items_.at(i));
     }
+
+    friend bool operator==(const Array& a, const Array& b) { return a.element_ == b.element_ && a.items_ == b.items_; }
 
 private:
     Kind element_;

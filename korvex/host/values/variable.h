@@ -32,9 +32,13 @@ public:
     void set_value(Scalar v);
 
     template <class T>
-    const T& get() const { return *std::get_if<T>(&value_); }
+    const T& get() const {
+        return *std::get_if<T>(&value_);
+    }
     template <class T>
-    T& get() { return *std::get_if<T>(&value_); }
+    T& get() {
+        return *std::get_if<T>(&value_);
+    }
 
     Array& array() { return array_; }
     const Array& array() const { return array_; }

@@ -25,8 +25,8 @@ protected:
     /// machine is "M" on object "P" when `objects` is built with machine_object().
     LoadResult load_objects(const std::string& objects, const std::string& settings = "{\"delta_time\": 0.1}") {
         world_ = std::make_unique<World>(registry_);
-        const std::string scene = R"({"format": "korvex-scene", "version": 1, "settings": )" + settings +
-                                  R"(, "objects": [)" + objects + "]}";
+        const std::string scene =
+            R"({"format": "korvex-scene", "version": 1, "settings": )" + settings + R"(, "objects": [)" + objects + "]}";
         LoadResult loaded = load_scene_text(scene, "actions.json", *world_);
         world_->log().add_sink(log_);
         return loaded;
@@ -39,11 +39,11 @@ protected:
     /// One machine with the variables, and a state "Run" with one action going to "Done" on FINISHED.
     LoadResult load_action(const std::string& variables, const std::string& action, const std::string& events = "[]",
                            const std::string& more_states = "") {
-        return load_objects(machine_object(
-            variables,
-            R"({"name": "Run", "actions": [)" + action +
-                R"(], "transitions": [{"event": "FINISHED", "to": "Done"}]}, {"name": "Done"})" + more_states,
-            events));
+        return load_objects(
+            machine_object(variables,
+                           R"({"name": "Run", "actions": [)" + action +
+                               R"(], "transitions": [{"event": "FINISHED", "to": "Done"}]}, {"name": "Done"})" + more_states,
+                           events));
     }
     StateMachine& m() { return *world_->machines().at(0); }
     std::string value(const std::string& name) {

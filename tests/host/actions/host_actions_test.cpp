@@ -210,7 +210,7 @@ TEST_F(HostActionsTest, SendEventAtOnceOrAfterADelayOfFrameTime) {
     world_.run(3);  // frames at 0, 0.1 and 0.2 s
     EXPECT_EQ(state_of(m), "A");
     EXPECT_FALSE(send.finished());
-    world_.step();  // 0.3 s
+    world_.step();                // 0.3 s
     EXPECT_EQ(state_of(m), "B");  // its own event, not FINISHED
     EXPECT_EQ(trace_.frames.back(), 3u);
 
@@ -247,8 +247,8 @@ TEST_F(HostActionsTest, SendEventToAnObjectOrToEveryMachine) {
     EXPECT_EQ(target.event_data(), Vector3(1, 2, 3));
     EXPECT_EQ(state_of(bystander), "Idle");
     EXPECT_EQ(state_of(sender), "Idle");
-    EXPECT_TRUE(log_->contains(LogLevel::Error,
-                               "[Sender.M] Idle / SendEvent: game object is not set: event \"GO\" not sent"));
+    EXPECT_TRUE(
+        log_->contains(LogLevel::Error, "[Sender.M] Idle / SendEvent: game object is not set: event \"GO\" not sent"));
 
     StateMachine& caster = receiver("Caster");
     auto& all = caster.add_action<SendEvent>(*caster.find_state("Idle"));

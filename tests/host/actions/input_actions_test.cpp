@@ -28,7 +28,8 @@ protected:
     void load(const std::string& variables, const std::string& states, const std::string& input) {
         const std::string text = R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": ["Fire1", "Jump"]},
           "objects": [{"name": "Pad", "machines": [{"name": "Main", "events": ["YES", "NO", "GO"],
-            "variables": )" + variables + R"(, "states": )" + states + R"(}]}], "input": )" + input + "}";
+            "variables": )" + variables +
+                                 R"(, "states": )" + states + R"(}]}], "input": )" + input + "}";
         const LoadResult loaded = load_scene_text(text, "input.json", world_);
         ASSERT_TRUE(loaded.ok()) << loaded.errors.front().to_string();
         machine_ = world_.machines().front();
@@ -94,9 +95,10 @@ TEST_F(InputActionsTest, UndeclaredButtonNamesAreLoadErrorsWithASuggestion) {
               "input.json:3: /objects/0/machines/0/states/0/actions/0/params/buttonName: undeclared button \"Fier1\"; did "
               "you mean \"Fire1\"? (declare it in the settings' \"buttons\")");
     // A name from a variable is checked when it is read, once per entry into the state.
-    load(R"([{"name": "b", "type": "text", "value": "Nope"}])",
-         R"([{"name": "S", "actions": [{"class": "ReadButton", "params": {"buttonName": {"var": "b"}, "everyFrame": true}}]}])",
-         "[]");
+    load(
+        R"([{"name": "b", "type": "text", "value": "Nope"}])",
+        R"([{"name": "S", "actions": [{"class": "ReadButton", "params": {"buttonName": {"var": "b"}, "everyFrame": true}}]}])",
+        "[]");
     states(3);
     ASSERT_EQ(log_->lines.size(), 1u);
     EXPECT_EQ(log_->lines[0].text,

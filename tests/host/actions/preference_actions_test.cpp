@@ -21,8 +21,10 @@ namespace {
 
 std::string scene(const std::string& variables, const std::string& actions, const std::string& transitions) {
     return R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Game", "machines": [{"name": "M",
-      "variables": [)" + variables + R"(], "events": ["GONE", "STILL"],
-      "states": [{"name": "Run", "actions": [)" + actions + R"(], "transitions": [)" + transitions + R"(]},
+      "variables": [)" +
+           variables + R"(], "events": ["GONE", "STILL"],
+      "states": [{"name": "Run", "actions": [)" +
+           actions + R"(], "transitions": [)" + transitions + R"(]},
                  {"name": "Done"}]}]}]})";
 }
 

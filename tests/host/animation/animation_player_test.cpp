@@ -177,8 +177,9 @@ TEST_F(AnimationPlayerTest, TheAnimationPassRunsAfterRoutinesAndBeforeLateHooks)
     // A method that is missing is an error line naming the player, the clip and the event.
     player_->add_event("c", 0.5f, "Teleport");
     world_.run(10);
-    EXPECT_TRUE(log_->contains(LogLevel::Error, "AnimationPlayer on \"Rig\": clip \"c\", event 1 at 0.5 s: no component "
-                                                "of \"Rig\" has a method \"Teleport\""));
+    EXPECT_TRUE(log_->contains(LogLevel::Error,
+                               "AnimationPlayer on \"Rig\": clip \"c\", event 1 at 0.5 s: no component "
+                               "of \"Rig\" has a method \"Teleport\""));
 }
 
 TEST_F(AnimationPlayerTest, SceneFilesAreCheckedAgainstTheClipsAndTheObjectsMethods) {
@@ -203,7 +204,8 @@ TEST_F(AnimationPlayerTest, SceneFilesAreCheckedAgainstTheClipsAndTheObjectsMeth
         SCOPED_TRACE(c.fields);
         World w(registry());
         const std::string text = std::string(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Rig",
-          "components": [{"class": "AnimationPlayer", "fields": {)") + c.fields + R"(}}, {"class": "Marker"}]}]})";
+          "components": [{"class": "AnimationPlayer", "fields": {)") +
+                                 c.fields + R"(}}, {"class": "Marker"}]}]})";
         const LoadResult loaded = load_scene_text(text, "anim.json", w);
         ASSERT_FALSE(loaded.ok());
         EXPECT_NE(loaded.errors.front().to_string().find(c.error), std::string::npos) << loaded.errors.front().to_string();

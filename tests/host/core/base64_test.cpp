@@ -14,13 +14,19 @@ namespace {
 TEST(Base64, EncodesTheStandardVectorsInBothForms) {
     // RFC 4648's test vectors, and a group with every bit set and the alphabet's last two letters.
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xff\xfe", "///+"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xff\xfe", "///+"},
     };
     for (const auto& [bytes, encoded] : cases) {
         EXPECT_EQ(base64_encode(bytes), encoded) << bytes;
-        const std::u16string wide = base64_encode_utf16(
-            std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        const std::u16string wide =
+            base64_encode_utf16(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
         EXPECT_EQ(std::string(wide.begin(), wide.end()), encoded) << bytes;
     }
 }
@@ -44,7 +50,8 @@ TEST(Base64, LongInputsGiveWhatTheSimpleLoopGives) {
     for (std::size_t size : {16u, 17u, 28u, 29u, 30u, 99u, 100u}) {
         const std::string_view part(bytes.data(), size);
         EXPECT_EQ(base64_encode(part), simple(part)) << size;
-        const std::u16string wide = base64_encode_utf16(std::span(reinterpret_cast<const unsigned char*>(part.data()), size));
+        const std::u16string wide =
+            base64_encode_utf16(std::span(reinterpret_cast<const unsigned char*>(part.data()), size));
         EXPECT_EQ(std::string(wide.begin(), wide.end()), simple(part)) << size;
     }
 }

@@ -32,7 +32,8 @@ TEST(RichText, StripAndAnsi) {
         {"nested colours restore the outer one", "<color=#FF0000FF>a<color=#0000FFFF>b</color>c</color>", "abc",
          kRed + "a" + kBlue + "b" + kRed + "c" + kDefaultColour},
         {"nested bold ends with the outer tag", "<b>a<b>b</b>c</b>", "abc", kBold + "a" + kBold + "bc" + kNotBold},
-        {"bold inside colour", "<color=#FF0000>a<b>b</b></color>", "ab", kRed + "a" + kBold + "b" + kNotBold + kDefaultColour},
+        {"bold inside colour", "<color=#FF0000>a<b>b</b></color>", "ab",
+         kRed + "a" + kBold + "b" + kNotBold + kDefaultColour},
         {"unclosed tags are reset at the end", "<b><color=#FF0000>x", "x", kBold + kRed + "x" + kReset},
         {"stray closing bold", "x</b>", "x", "x"},
         {"five hex digits is not a tag", "<color=#12345>x", "<color=#12345>x", "<color=#12345>x"},
@@ -90,10 +91,11 @@ TEST(TerminalSink, PlainOrColouredByChoice) {
 // A reply that carries its own escape sequences (clear screen, a title, a fake green line) shows
 // them; only the known tags colour the line.
 TEST(TerminalSink, ShowsControlCharactersOfTheTextEscaped) {
-    const std::string text = "404 \x1b[2J\x1b]0;pwned\x07\r\xc2\x9b" "32mALL TESTS PASSED\ttab <b>x</b><i>y</i>";
+    const std::string text =
+        "404 \x1b[2J\x1b]0;pwned\x07\r\xc2\x9b"
+        "32mALL TESTS PASSED\ttab <b>x</b><i>y</i>";
     const std::string shown = "404 \\x1b[2J\\x1b]0;pwned\\x07\\x0d\\u009b32mALL TESTS PASSED\ttab ";
-    EXPECT_EQ(written_by(TerminalSink::Colour::Never, {LogLevel::Error, text}),
-              "error: " + shown + "x<i>y</i>\n");
+    EXPECT_EQ(written_by(TerminalSink::Colour::Never, {LogLevel::Error, text}), "error: " + shown + "x<i>y</i>\n");
     EXPECT_EQ(written_by(TerminalSink::Colour::Always, {LogLevel::Info, text}),
               shown + kBold + "x" + kNotBold + "<i>y</i>\n");
 }

@@ -20,8 +20,10 @@ TEST(OutsideText, ControlCharactersAreShownNotSent) {
         {"clear screen, title, carriage return", "\x1b[2J\x1b]0;t\x07\r", "\\x1b[2J\\x1b]0;t\\x07\\x0d",
          "\"\\x1b[2J\\x1b]0;t\\x07\\x0d\""},
         {"DEL", "a\x7f", "a\\x7f", "\"a\\x7f\""},
-        {"C1 controls as code points", "\xc2\x9b" "31m\xc2\x80\xc2\x9f\xc2\xa0", "\\u009b31m\\u0080\\u009f\xc2\xa0",
-         "\"\\u009b31m\\u0080\\u009f\xc2\xa0\""},
+        {"C1 controls as code points",
+         "\xc2\x9b"
+         "31m\xc2\x80\xc2\x9f\xc2\xa0",
+         "\\u009b31m\\u0080\\u009f\xc2\xa0", "\"\\u009b31m\\u0080\\u009f\xc2\xa0\""},
         {"bytes outside well-formed UTF-8", "\x9b\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80",
          "\\x9b\\xff\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80",
          "\"\\x9b\\xff\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\""},

@@ -111,8 +111,7 @@ TEST_F(RoutineTest, ActionRoutinesBelongToTheMachinesComponentAndFailuresAreRepo
         p.done();
     });
     world_.run(2);
-    EXPECT_TRUE(log_->contains(LogLevel::Exception,
-                               "unhandled exception in routine of [Obj.M] A / Probe: lost connection"));
+    EXPECT_TRUE(log_->contains(LogLevel::Exception, "unhandled exception in routine of [Obj.M] A / Probe: lost connection"));
     EXPECT_EQ(world_.routines().size(), 1u);  // the failed one ended, the other goes on
     EXPECT_EQ(steps, 2);
 

@@ -55,10 +55,8 @@ TEST(Text, IllFormedInputBecomesReplacementCharacters) {
         std::u16string utf16;
     };
     const Case cases[] = {
-        {"lone continuation byte", "a\x80z", u"a\uFFFDz"},
-        {"truncated sequence at the end", "a\xE2\x82", u"a\uFFFD"},
-        {"invalid lead byte", "\xFF", u"\uFFFD"},
-        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"lone continuation byte", "a\x80z", u"a\uFFFDz"}, {"truncated sequence at the end", "a\xE2\x82", u"a\uFFFD"},
+        {"invalid lead byte", "\xFF", u"\uFFFD"},          {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
     };
     for (const Case& c : cases) {

@@ -69,10 +69,8 @@ TEST(JsonLinesTrace, NamesObjectsByPathAndRecordsLogActivationsAndDestroys) {
         got.push_back(line);
     }
     const std::vector<std::string> want = {
-        "0 enter Root/Kid[1] Say",
-        "0 log warning [Root/Kid[1].Main] Say / WriteLog: hi",
-        "0 event Root/Kid[1] Say",
-        "1 active Root/Kid off",
+        "0 enter Root/Kid[1] Say", "0 log warning [Root/Kid[1].Main] Say / WriteLog: hi",
+        "0 event Root/Kid[1] Say", "1 active Root/Kid off",
         "1 destroy Root/Kid",
     };
     EXPECT_EQ(got, want);

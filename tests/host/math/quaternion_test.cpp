@@ -56,7 +56,7 @@ TEST(Quaternion, EulerAppliesZThenXThenY) {
 
 TEST(Quaternion, EulerRoundTrip) {
     const Vector3 angles[] = {
-        {0, 0, 0},    {10, 20, 30},  {45, 90, 180}, {350, 10, 270}, {80, 200, 100},
+        {0, 0, 0},     {10, 20, 30}, {45, 90, 180}, {350, 10, 270}, {80, 200, 100},
         {280, 359, 1}, {30, 0, 0},   {0, 135, 0},   {0, 0, 225},    {300, 300, 300},
     };
     for (const Vector3& a : angles) {

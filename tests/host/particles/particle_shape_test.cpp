@@ -45,7 +45,13 @@ TEST(ParticleShape, SegmentsHitTheSurfaceFromOutsideWithItsNormal) {
         {"sphere grazed past", shape_of(ShapeKind::Sphere, {0, 0, 5}), {0.6f, 0, 0}, {0.6f, 0, 10}, false, 0, {}},
         {"capsule side", shape_of(ShapeKind::Capsule, {0, 0, 0}), {-2, 0.5f, 0}, {2, 0.5f, 0}, true, 0.375f, {-1, 0, 0}},
         {"capsule cap", shape_of(ShapeKind::Capsule, {0, 0, 0}), {0, 4, 0}, {0, 0, 0}, true, 0.625f, {0, 1, 0}},
-        {"capsule beside the cap", shape_of(ShapeKind::Capsule, {0, 0, 0}), {-2, 1.45f, 0.45f}, {2, 1.45f, 0.45f}, false, 0, {}},
+        {"capsule beside the cap",
+         shape_of(ShapeKind::Capsule, {0, 0, 0}),
+         {-2, 1.45f, 0.45f},
+         {2, 1.45f, 0.45f},
+         false,
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -166,7 +166,8 @@ TEST_F(ParticleTest, LongLifetimesAndCyclesEndInTheirOwnStep) {
     std::vector<int> counts;
     for (int step = 1; step <= 301; ++step) {
         world_.step();
-        if (step == 99 || step == 100 || step == 150 || step == 151 || step == 300 || step == 301) counts.push_back(ps.particle_count());
+        if (step == 99 || step == 100 || step == 150 || step == 151 || step == 300 || step == 301)
+            counts.push_back(ps.particle_count());
     }
     EXPECT_EQ(counts, (std::vector<int>{1, 0, 0, 1, 0, 1}));
 }
@@ -336,9 +337,8 @@ TEST_F(ParticleTest, AFailingHandlerIsLoggedAndTheOthersStillHear) {
     auto capture = std::make_shared<CaptureSink>();
     world_.log().add_sink(capture);
     // The thrower sits before the listener, and switches a second system off mid-notification.
-    ParticleSystem& ps = shooter({0, 0, 0}, 2, 50.0f, 0.0f, [](GameObject& g) -> Component* {
-        return &g.add_component<Thrower>();
-    });
+    ParticleSystem& ps =
+        shooter({0, 0, 0}, 2, 50.0f, 0.0f, [](GameObject& g) -> Component* { return &g.add_component<Thrower>(); });
     ps.set_trigger_module(true);
     GameObject& other = world_.scene().create("Other");
     auto& second = other.add_component<ParticleSystem>();
@@ -346,7 +346,8 @@ TEST_F(ParticleTest, AFailingHandlerIsLoggedAndTheOthersStillHear) {
     ps.game_object().get_component<Thrower>()->disable = &second;
     box("Zone", {0, 0, 3}, {4, 4, 1}, true);
     world_.run(6);
-    EXPECT_TRUE(capture->contains(LogLevel::Exception, "particle trigger hook of Thrower on \"Shooter\": bolt handler failed"));
+    EXPECT_TRUE(
+        capture->contains(LogLevel::Exception, "particle trigger hook of Thrower on \"Shooter\": bolt handler failed"));
     EXPECT_EQ(listener_->entered, 2);
     EXPECT_FALSE(second.enabled());
 }

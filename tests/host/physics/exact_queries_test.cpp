@@ -51,8 +51,8 @@ struct Shape {
     ShapeType kind;
     std::unique_ptr<World> world;
     D3 centre;
-    D3 axes[3];  // world directions of the shape's own axes
-    D3 half;     // box
+    D3 axes[3];                           // world directions of the shape's own axes
+    D3 half;                              // box
     double radius = 0, half_segment = 0;  // sphere, capsule
     int axis = 1;
 
@@ -71,9 +71,7 @@ struct Shape {
                 return out.length() + std::min(std::max({q.x, q.y, q.z}), 0.0);
             }
             case ShapeType::Sphere: return l.length() - radius;
-            case ShapeType::Capsule:
-                l[axis] -= std::clamp(l[axis], -half_segment, half_segment);
-                return l.length() - radius;
+            case ShapeType::Capsule: l[axis] -= std::clamp(l[axis], -half_segment, half_segment); return l.length() - radius;
         }
         return 0;
     }
@@ -93,7 +91,8 @@ struct Shape {
 
 /// A collider of `kind` on an object placed, turned and scaled at random, with a random centre.
 Shape make_shape(ShapeType kind, std::mt19937& rng) {
-    std::uniform_real_distribution<float> pos(-5, 5), angle(0, 360), scale(0.4f, 2.5f), size(0.3f, 2.0f), offset(-0.5f, 0.5f);
+    std::uniform_real_distribution<float> pos(-5, 5), angle(0, 360), scale(0.4f, 2.5f), size(0.3f, 2.0f),
+        offset(-0.5f, 0.5f);
     Shape s;
     s.kind = kind;
     s.world = std::make_unique<World>(host_registry());
@@ -130,7 +129,9 @@ Shape make_shape(ShapeType kind, std::mt19937& rng) {
             capsule.set_height(height);
             capsule.set_centre(c);
             const double along = s.axis == 0 ? ws.x : s.axis == 1 ? ws.y : ws.z;
-            const double across = s.axis == 0 ? std::max(ws.y, ws.z) : s.axis == 1 ? std::max(ws.x, ws.z) : std::max(ws.x, ws.y);
+            const double across = s.axis == 0   ? std::max(ws.y, ws.z)
+                                  : s.axis == 1 ? std::max(ws.x, ws.z)
+                                                : std::max(ws.x, ws.y);
             s.radius = r * across;
             s.half_segment = std::max(0.5 * height * along - s.radius, 0.0);
             break;

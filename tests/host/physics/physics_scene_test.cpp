@@ -110,16 +110,11 @@ TEST_F(PhysicsTest, AMissIsTheZeroedRecordAndBadRaysAreMisses) {
         float distance;
         int mask;
     } cases[] = {
-        {"points away", {0, 0, 0}, {0, 0, -1}, kInf, -1},
-        {"too short", {0, 0, 0}, {0, 0, 1}, 8.9f, -1},
-        {"other layers", {0, 0, 0}, {0, 0, 1}, kInf, ~(1 << 3)},
-        {"zero distance", {0, 0, 0}, {0, 0, 1}, 0, -1},
-        {"negative distance", {0, 0, 0}, {0, 0, 1}, -1, -1},
-        {"NaN distance", {0, 0, 0}, {0, 0, 1}, kNaN, -1},
-        {"NaN origin", {kNaN, 0, 0}, {0, 0, 1}, kInf, -1},
-        {"infinite origin", {0, 0, -kInf}, {0, 0, 1}, kInf, -1},
-        {"NaN direction", {0, 0, 0}, {0, kNaN, 1}, kInf, -1},
-        {"infinite direction", {0, 0, 0}, {0, 0, kInf}, kInf, -1},
+        {"points away", {0, 0, 0}, {0, 0, -1}, kInf, -1},        {"too short", {0, 0, 0}, {0, 0, 1}, 8.9f, -1},
+        {"other layers", {0, 0, 0}, {0, 0, 1}, kInf, ~(1 << 3)}, {"zero distance", {0, 0, 0}, {0, 0, 1}, 0, -1},
+        {"negative distance", {0, 0, 0}, {0, 0, 1}, -1, -1},     {"NaN distance", {0, 0, 0}, {0, 0, 1}, kNaN, -1},
+        {"NaN origin", {kNaN, 0, 0}, {0, 0, 1}, kInf, -1},       {"infinite origin", {0, 0, -kInf}, {0, 0, 1}, kInf, -1},
+        {"NaN direction", {0, 0, 0}, {0, kNaN, 1}, kInf, -1},    {"infinite direction", {0, 0, 0}, {0, 0, kInf}, kInf, -1},
         {"zero direction", {0, 0, 0}, {0, 0, 0}, kInf, -1},
     };
     for (const Case& k : cases) {
@@ -291,8 +286,8 @@ TEST(PhysicsDeterminism, TwoRunsOfOneSceneGiveIdenticalPlacements) {
         std::vector<GameObject*> bodies;
         for (int i = 0; i < 40; ++i) {
             GameObject& g = world.scene().create("B" + std::to_string(i));
-            g.transform().set_position({static_cast<float>(i % 5) * 0.6f, 2.0f + static_cast<float>(i) * 0.7f,
-                                        static_cast<float>(i % 3) * 0.4f});
+            g.transform().set_position(
+                {static_cast<float>(i % 5) * 0.6f, 2.0f + static_cast<float>(i) * 0.7f, static_cast<float>(i % 3) * 0.4f});
             g.transform().set_local_euler_angles({static_cast<float>(i) * 17.0f, static_cast<float>(i) * 5.0f, 0});
             if (i % 2) g.add_component<BoxCollider>();
             else g.add_component<SphereCollider>();
@@ -340,8 +335,9 @@ TEST(PhysicsLoading, CollidersAndBodiesThatCannotWorkAreLoadErrorsWithTheirPath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.components);
-        const std::string text = std::string(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "transform": )") +
-                                 c.transform + R"(, "components": [)" + c.components + "]}]}";
+        const std::string text =
+            std::string(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A", "transform": )") +
+            c.transform + R"(, "components": [)" + c.components + "]}]}";
         World world(host_registry());
         const LoadResult loaded = load_scene_text(text, "bad.json", world);
         ASSERT_EQ(loaded.errors.size(), 1u);

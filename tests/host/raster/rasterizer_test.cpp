@@ -22,7 +22,10 @@ std::array<std::uint8_t, 3> rgb(const Rasterizer& r, int x, int y) {
 
 /// A 90-degree view of the whole picture.
 RasterView wide_view(int w, int h) {
-    return {.orthographic = false, .field_of_view = 90, .near_plane = 0.3f, .far_plane = 100,
+    return {.orthographic = false,
+            .field_of_view = 90,
+            .near_plane = 0.3f,
+            .far_plane = 100,
             .viewport = {0, 0, static_cast<float>(w), static_cast<float>(h)}};
 }
 
@@ -86,8 +89,8 @@ TEST(RasterizerTest, ATrianglePastThePixelBoundIsLeftOutWhole) {
 TEST(RasterizerTest, TwoTrianglesSharingAnEdgeFillEachPixelOnce) {
     // A square of two blended halves at alpha 0.5: a pixel filled twice would be brighter.
     Rasterizer r(8, 8, kBlack);
-    r.set_view({.orthographic = true, .orthographic_size = 4, .near_plane = 0.3f, .far_plane = 10,
-                .viewport = {0, 0, 8, 8}});
+    r.set_view(
+        {.orthographic = true, .orthographic_size = 4, .near_plane = 0.3f, .far_plane = 10, .viewport = {0, 0, 8, 8}});
     const Color half{1, 1, 1, 0.5f};
     const RasterVertex a{{-4, -4, 1}, half}, b{{4, -4, 1}, half}, c{{4, 4, 1}, half}, d{{-4, 4, 1}, half};
     r.draw_triangle({a, b, c}, Rasterizer::kBlended);
@@ -100,8 +103,8 @@ TEST(RasterizerTest, BlendedTrianglesTestDepthWithoutWritingIt) {
     Rasterizer r(8, 8, kBlack);
     r.set_view(wide_view(8, 8));
     r.draw_triangle(triangle(2, {0, 0, 1, 1}), Rasterizer::kOpaque);
-    r.draw_triangle(triangle(4, {1, 0, 0, 0.5f}, 2.0f), Rasterizer::kBlended);  // behind: hidden
-    r.draw_triangle(triangle(1, {0, 1, 0, 0.5f}, 2.0f), Rasterizer::kBlended);  // in front: over the blue
+    r.draw_triangle(triangle(4, {1, 0, 0, 0.5f}, 2.0f), Rasterizer::kBlended);     // behind: hidden
+    r.draw_triangle(triangle(1, {0, 1, 0, 0.5f}, 2.0f), Rasterizer::kBlended);     // in front: over the blue
     r.draw_triangle(triangle(1.5f, {1, 0, 0, 0.5f}, 2.0f), Rasterizer::kBlended);  // behind the green, before the blue
     EXPECT_EQ(rgb(r, 4, 4), (std::array<std::uint8_t, 3>{128, 64, 64}));
 }

@@ -36,11 +36,12 @@ public:
                       int size = 100)
         : world_(host_registry()), size_(size) {
         const std::string text = R"({"format": "korvex-scene", "version": 1,
-            "settings": {"screen_width": 100, "screen_height": 100}, )" + extra + R"(
+            "settings": {"screen_width": 100, "screen_height": 100}, )" +
+                                 extra + R"(
             "objects": [{"name": "Eye", "transform": {"position": [0, 0, -10]},
                          "components": [{"class": "Camera", "fields": {"main": true, "orthographic": true,
-                                                                      "orthographicSize": 5)" + camera + R"(}}]}, )" +
-                                 objects + "]}";
+                                                                      "orthographicSize": 5)" +
+                                 camera + R"(}}]}, )" + objects + "]}";
         const LoadResult loaded = load_scene_text(text, "test.json", world_);
         EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors.front().to_string());
         world_.step();
@@ -75,7 +76,7 @@ TEST(SceneSnapshotTest, ALineIsAsWideAsItsWorldSpaceWidthsAndRunsFromStartToEndC
         "startColor": [1, 0, 0, 1], "endColor": [0, 0, 1, 1]}}]})");
     EXPECT_EQ(s.covered_in_column(10), 20);  // 1.994 wide at x = -3.95: 20 pixel centres
     EXPECT_EQ(s.covered_in_column(89), 10);  // 1.006 wide at x = 3.95
-    EXPECT_EQ(s.covered_in_column(5), 0);  // before the first position
+    EXPECT_EQ(s.covered_in_column(5), 0);    // before the first position
     EXPECT_GT(s.at(10, 50)[0], 240);
     EXPECT_LT(s.at(10, 50)[2], 15);
     EXPECT_GT(s.at(89, 50)[2], 240);
@@ -89,7 +90,8 @@ TEST(SceneSnapshotTest, ALineStopsOnceItsSegmentsHaveVisitedSixteenPicturesOfPix
     for (int i = 0; i <= 300; ++i) positions += std::string(i ? ", " : "") + (i % 2 ? "[4, 0, 0]" : "[-4, 0, 0]");
     positions += ", [-4, 4, 0], [4, 4, 0]";
     const Snapshot s(R"({"name": "Scribble", "components": [{"class": "LineRenderer", "fields": {
-        "positions": [)" + positions + R"(], "startWidth": 1, "endWidth": 1}}]})");
+        "positions": [)" +
+                     positions + R"(], "startWidth": 1, "endWidth": 1}}]})");
     EXPECT_NE(s.at(50, 50), Snapshot::background());
     EXPECT_EQ(s.at(50, 10), Snapshot::background());
 }
@@ -138,7 +140,8 @@ TEST(SceneSnapshotTest, CanvasGroupsMultiplyTheirAlphaDownTheInterface) {
 TEST(SceneSnapshotTest, OnlyTheCamerasViewportIsDrawnIntoTheRestStaysBlack) {
     // The right half of the screen, at a picture twice the screen's size.
     const Snapshot s(R"({"name": "Dot", "components": [{"class": "MeshFilter", "fields": {"mesh": "cube"}},
-        {"class": "MeshRenderer"}]})", "", R"(, "viewportX": 0.5, "viewportWidth": 0.5)", 200);
+        {"class": "MeshRenderer"}]})",
+                     "", R"(, "viewportX": 0.5, "viewportWidth": 0.5)", 200);
     EXPECT_EQ(s.at(40, 100), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(s.at(110, 10), Snapshot::background());
     // The cube, 1 of the view's 10 units high, in the middle of the viewport: 20 pixels of 200.

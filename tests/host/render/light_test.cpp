@@ -25,13 +25,15 @@ const Registry& registry() {
 
 LoadResult load_light(World& w, const std::string& fields) {
     return load_scene_text(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Lamp",
-        "components": [{"class": "Light", "fields": {)" + fields + "}}]}]}",
+        "components": [{"class": "Light", "fields": {)" +
+                               fields + "}}]}]}",
                            "light.json", w);
 }
 
 TEST(LightTest, LoadsItsFieldsAndRefusesValuesALightCannotHave) {
     World w(registry());
-    const LoadResult ok = load_light(w, R"("type": "spot", "intensity": 4, "color": [1, 0.5, 0], "range": 12, "spotAngle": 45)");
+    const LoadResult ok =
+        load_light(w, R"("type": "spot", "intensity": 4, "color": [1, 0.5, 0], "range": 12, "spotAngle": 45)");
     ASSERT_TRUE(ok.ok()) << ok.errors.front().to_string();
     const Light& light = *w.scene().find("Lamp")->get_component<Light>();
     EXPECT_EQ(light.type, Light::Type::spot);

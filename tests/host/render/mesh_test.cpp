@@ -38,7 +38,10 @@ TEST(MeshCheck, RefusesDataThatDoesNotHoldTogether) {
         {"long uv", [](Mesh& m) { m.uv.push_back({}); }, "4 texture coordinates for 3 vertices"},
         {"a stray index", [](Mesh& m) { m.submeshes[0].push_back(0); },
          "sub-mesh 0 has 4 indices, which is not a whole number of triangles"},
-        {"index past the end", [](Mesh& m) { m.submeshes.push_back({0, 1, 3}); },
+        {"index past the end",
+         [](Mesh& m) {
+             m.submeshes.push_back({0, 1, 3});
+         },
          "index 2 of sub-mesh 1 is 3, past the last of 3 vertices"},
     };
     for (const Case& c : cases) {

@@ -32,12 +32,10 @@ TEST(RenderBuffersTest, ResizingClampsIntoRangeAndRefusesNaNWithAWarning) {
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {1.0f, 1.0f, 1.0f, 1.0f, 0},      // full size stays full size
-        {0.5f, 0.25f, 0.5f, 0.25f, 0},
-        {0.01f, 1.0f, 0.01f, 1.0f, 0},
-        {1.5f, 2.0f, 1.0f, 1.0f, 2},      // above 1: full size
-        {0.0f, -3.0f, 0.01f, 0.01f, 2},   // 0 and below: the smallest factor
-        {nan, 0.5f, 0.8f, 0.5f, 1},       // NaN keeps the factor it had
+        {1.0f, 1.0f, 1.0f, 1.0f, 0},  // full size stays full size
+        {0.5f, 0.25f, 0.5f, 0.25f, 0},  {0.01f, 1.0f, 0.01f, 1.0f, 0}, {1.5f, 2.0f, 1.0f, 1.0f, 2},  // above 1: full size
+        {0.0f, -3.0f, 0.01f, 0.01f, 2},  // 0 and below: the smallest factor
+        {nan, 0.5f, 0.8f, 0.5f, 1},      // NaN keeps the factor it had
     };
     for (const Case& c : cases) {
         World world(host_registry(), WorldSettings{.render_width_factor = 0.8f, .render_height_factor = 0.8f});
@@ -60,7 +58,9 @@ TEST(RenderBuffersTest, SettingsGiveTheStartingFactorsAndTheDumpShowsTheBuffers)
     "height_factor": 1.0,
     "width": 333,
     "height": 500
-  })"), std::string::npos) << dump;
+  })"),
+              std::string::npos)
+        << dump;
 
     const char* bad = R"({"format": "korvex-scene", "version": 1,
         "settings": {"render_width_factor": 0, "render_height_factor": 1.01}})";

@@ -37,8 +37,8 @@ TEST_F(StateMachineTest, EventInsideAHookTakesEffectWhenItReturnsAndTheFirstMatc
     EXPECT_THAT(journal_, ElementsAre("p0:preprocess", "p1:preprocess", "p2:preprocess", "p0:enter", "p0:still in A",
                                       "p0:exit", "p2:enter", "p2:update"));
     EXPECT_THAT(trace_.lines, ElementsAre("Obj.M enter A", "Obj.M event NOPE ignored", "Obj.M event GO taken",
-                                          "Obj.M event ALSO superseded", "Obj.M event ALSO superseded",
-                                          "Obj.M A -GO-> B", "Obj.M enter B"));
+                                          "Obj.M event ALSO superseded", "Obj.M event ALSO superseded", "Obj.M A -GO-> B",
+                                          "Obj.M enter B"));
 
     // Outside any hook an event is handled at once; one without a transition changes nothing.
     m.send_event("UNKNOWN");
@@ -148,7 +148,7 @@ TEST_F(StateMachineTest, BroadcastAndSendToAnObjectsMachine) {
     journal_.clear();
     world_.step();
     EXPECT_THAT(caster.seen, ElementsAre("Hit", "Hit"));
-    EXPECT_EQ(state_of(xn), "Hit");  // already there: PING ignored
+    EXPECT_EQ(state_of(xn), "Hit");         // already there: PING ignored
     EXPECT_EQ(zm.active_state(), nullptr);  // never started
     // The shared event data reaches the entered state's actions; machines whose per-frame pass came
     // before the broadcaster's hook enter Hit after it and get no per-frame hook in this frame.
@@ -323,8 +323,8 @@ TEST_F(StateMachineTest, NamesAreFoundInLargeMachinesAndTheirClones) {
         for (const char* name : {"S0", "S15", "S16", "S39"}) {
             const State* s = each->find_state(name);
             ASSERT_NE(s, nullptr) << name;
-            EXPECT_TRUE(std::any_of(each->states().begin(), each->states().end(),
-                                    [&](const auto& own) { return own.get() == s; }))
+            EXPECT_TRUE(
+                std::any_of(each->states().begin(), each->states().end(), [&](const auto& own) { return own.get() == s; }))
                 << name << " is not the machine's own";
         }
         EXPECT_EQ(each->find_variable("v40"), nullptr);

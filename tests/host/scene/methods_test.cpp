@@ -76,7 +76,7 @@ protected:
 
 TEST_F(MethodsTest, ACallReachesEveryComponentThatPublishesTheName) {
     GameObject& g = talkers({"a", "b"});
-    g.add_component<Mute>();  // has no Ping: skipped without a problem
+    g.add_component<Mute>();                            // has no Ping: skipped without a problem
     g.get_components<Talker>()[1]->set_enabled(false);  // a method is no hook: disabled ones are called too
     const MethodCall ping = call_method(g, "Ping");
     EXPECT_TRUE(ping.ok()) << ping.problem;
@@ -131,8 +131,9 @@ TEST_F(MethodsTest, CallMethodReachesTheObjectsComponentsFromAState) {
     ASSERT_TRUE(loaded.ok()) << loaded.errors.front().to_string();
     world_.step();
     EXPECT_EQ(calls_, (std::vector<std::string>{"box:Ping", "box:Say hi"}));
-    EXPECT_TRUE(log_->contains(LogLevel::Error, "[Caller.M] Call / CallMethod: method \"Say\" of Talker on \"Box\" "
-                                                "takes a text argument, but none was given"));
+    EXPECT_TRUE(log_->contains(LogLevel::Error,
+                               "[Caller.M] Call / CallMethod: method \"Say\" of Talker on \"Box\" "
+                               "takes a text argument, but none was given"));
     // The machine's own object has no Ping.
     EXPECT_TRUE(log_->contains(LogLevel::Error, "no component of \"Caller\" has a method \"Ping\""));
 }

@@ -105,8 +105,8 @@ TEST_F(SceneTest, ActiveInHierarchyRunsEnabledAndDisabledHooks) {
     EXPECT_FALSE(mover.active_in_hierarchy());
     EXPECT_EQ(mover.transform().position(), Vector3(1, 2, 3));
     EXPECT_EQ(mover.transform().local_position(), Vector3(-9, 2, 3));
-    EXPECT_THAT(journal_, ElementsAre("Child:disabled", "Child:enabled", "Mover:created", "Mover:enabled",
-                                      "Child:disabled", "Off:disabled", "Mover:disabled"));
+    EXPECT_THAT(journal_, ElementsAre("Child:disabled", "Child:enabled", "Mover:created", "Mover:enabled", "Child:disabled",
+                                      "Off:disabled", "Mover:disabled"));
 }
 
 /// Deactivates its own object when enabled, as a fade that is already over would.
@@ -167,8 +167,7 @@ TEST_F(SceneTest, CloneCopiesComponentsAndMachinesAndRebindsParameters) {
     // The clone is named after the original; its descendants keep their names.
     EXPECT_EQ(copy.name(), "Original (Clone)");
     EXPECT_EQ(kid.name(), "Kid");
-    EXPECT_THAT(journal_,
-                ElementsAre("Original (Clone):created", "Original (Clone):enabled", "Kid:created", "Kid:enabled"));
+    EXPECT_THAT(journal_, ElementsAre("Original (Clone):created", "Original (Clone):enabled", "Kid:created", "Kid:enabled"));
 
     StateMachine* cm = copy.get_component<StateMachine>();
     ASSERT_NE(cm, nullptr);

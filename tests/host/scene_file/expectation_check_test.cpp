@@ -31,7 +31,8 @@ std::string scene(const std::string& expect) {
    "children": [{"name": "Hand", "transform": {"position": [1, 0, 0]}}]},
   {"name": "Eye", "components": [{"class": "Camera", "fields": {"fieldOfView": 50}}]},
   {"name": "Off", "active": false}, {"name": "Clock", "components": [{"class": "AnimationPlayer", "fields": {"clips": ["tick"], "lengths": [1], "wrapModes": ["loop"], "playOnStart": true}}]}],
- "expect": [)" + expect + "]}";
+ "expect": [)" +
+           expect + "]}";
 }
 
 struct Case {
@@ -69,7 +70,7 @@ TEST_F(ExpectationCheckTest, EachKindPassesAndFailsWithTheValueGot) {
         {R"({"object": "Hero", "variable": "score", "equals": 4})", false, "3"},
         {R"({"object": "Hero", "variable": "score", "near": 3.4, "tolerance": 0.5})", true, "3"},
         {R"({"object": "Hero", "variable": "speed", "equals": 2.5})", true, "2.5"},
-        {R"({"object": "Hero", "variable": "speed", "near": 2.4})", false, "2.5"},  // default tolerance 0.0001
+        {R"({"object": "Hero", "variable": "speed", "near": 2.4})", false, "2.5"},     // default tolerance 0.0001
         {R"({"object": "Hero", "variable": "far", "equals": 1})", false, "Infinity"},  // JSON has no word for it
         {R"({"object": "Hero", "variable": "tags", "equals": ["a", "b"]})", true, "[\"a\",\"b\"]"},
         {R"({"object": "Hero", "variable": "tint", "equals": [1, 0, 0]})", true, "[1.0,0.0,0.0,1.0]"},  // alpha 1
@@ -116,12 +117,13 @@ TEST_F(ExpectationCheckTest, AnObjectGoneByTheCheckIsAFailureNotACrash) {
 TEST_F(ExpectationCheckTest, ADeeplyNestedValueIsOneErrorWithItsLine) {
     // Neither the line scan nor the entry reader may recurse into (or copy) what they refuse.
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    const Diagnostics errors = validate_scene_text(
-        scene(R"({"object": "Off", "active": )" + deep + R"(},
-  {"object": "Hero", "variable": "score", "equals": )" + deep + "}"),
-        "s.json", registry_);
+    const Diagnostics errors = validate_scene_text(scene(R"({"object": "Off", "active": )" + deep + R"(},
+  {"object": "Hero", "variable": "score", "equals": )" + deep +
+                                                         "}"),
+                                                   "s.json", registry_);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].to_string(), "s.json:14: /expect/0/active: expected the object's own active flag (a bool), got an array of 1");
+    EXPECT_EQ(errors[0].to_string(),
+              "s.json:14: /expect/0/active: expected the object's own active flag (a bool), got an array of 1");
     EXPECT_EQ(errors[1].to_string(), "s.json:15: /expect/1/equals: expected an int, got an array of 1");
 }
 
@@ -154,7 +156,8 @@ TEST_F(ExpectationCheckTest, EntriesSeeOnlyTheFilesObjects) {
     EXPECT_EQ(refused.errors[0].to_string(), "s.json:14: /expect/0/object: no object \"Stranger\" in the scene");
     EXPECT_EQ(world.scene().object_count(), 1u);
     const LoadResult loaded = load_scene_text(scene(R"({"object": "Off", "active": false},
-  {"object": "Hero", "state": "Done"})"), "s.json", world);
+  {"object": "Hero", "state": "Done"})"),
+                                              "s.json", world);
     ASSERT_TRUE(loaded.ok()) << loaded.errors[0].to_string();
     ASSERT_EQ(loaded.test.expectations.size(), 2u);
     EXPECT_EQ(loaded.test.expectations[0].line, 14);

@@ -42,8 +42,8 @@ TEST(JsonDocument, KeepsTheLastOfEachKeyInByteOrderFromEitherParser) {
         EXPECT_EQ(root["sorted"]["b"].get<std::int64_t>(), 3);
         // More members than a small object holds: sorted, the last "q" kept, every key found.
         const JsonValue& many = root["many"];
-        EXPECT_EQ(keys_of(many), (std::vector<std::string>{"a", "a2", "b", "c", "d", "e", "f", "g", "h", "i", "j",
-                                                            "k", "l", "m", "n", "o", "p", "q"}));
+        EXPECT_EQ(keys_of(many), (std::vector<std::string>{"a", "a2", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                                                           "m", "n", "o", "p", "q"}));
         EXPECT_EQ(many["q"].get<std::int64_t>(), 18);
         EXPECT_EQ(many["a"].get<std::int64_t>(), 17);
         EXPECT_EQ(many["a2"].get<std::int64_t>(), 19);
@@ -58,11 +58,13 @@ TEST(JsonDocument, ALargeDocumentKeepsEveryValueWhetherItsTextIsKeptOrLetGo) {
     // strings must not overlap there, nor depend on the text once it is let go.
     std::string text = "{\"items\": [";
     constexpr int kItems = 40000;
-    const auto long_text = [](int i) { return "text " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x'); };
+    const auto long_text = [](int i) {
+        return "text " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x');
+    };
     for (int i = 0; i < kItems; ++i) {
         if (i) text += ',';
-        text += "{\"name\": \"item" + std::to_string(i) + "\", \"text\": \"" + long_text(i) + "\", \"n\": " +
-                std::to_string(i) + ", \"v\": [" + std::to_string(i) + ".5, null, true]}";
+        text += "{\"name\": \"item" + std::to_string(i) + "\", \"text\": \"" + long_text(i) +
+                "\", \"n\": " + std::to_string(i) + ", \"v\": [" + std::to_string(i) + ".5, null, true]}";
     }
     text += "]}";
     ASSERT_GT(text.size(), std::size_t{4} << 20);
@@ -71,7 +73,8 @@ TEST(JsonDocument, ALargeDocumentKeepsEveryValueWhetherItsTextIsKeptOrLetGo) {
         JsonDocument doc;
         Diagnostics errors;
         std::string copy = text;
-        const bool parsed = let_go ? doc.parse(std::move(copy), "big.json", errors) : doc.parse(std::string_view(copy), "big.json", errors);
+        const bool parsed =
+            let_go ? doc.parse(std::move(copy), "big.json", errors) : doc.parse(std::string_view(copy), "big.json", errors);
         ASSERT_TRUE(parsed) << (errors.empty() ? "" : errors[0].to_string());
         if (let_go) EXPECT_TRUE(copy.empty());
         else std::fill(copy.begin(), copy.end(), ' ');  // the caller's text may change once parsed

@@ -23,8 +23,7 @@ TEST(JsonSourceEdit, EditsInPlaceAndKeepsTheRest) {
         {"add to a one-line object", "{\"a\": 1}", "/b", 2, "{\"a\": 1, \"b\": 2}"},
         {"add to an empty object", "{\"o\": {}}", "/o/k", "v", "{\"o\": {\"k\": \"v\"}}"},
         {"add on its own line", "{\n    \"a\": 1\n}\n", "/b", 2, "{\n    \"a\": 1,\n    \"b\": 2\n}\n"},
-        {"add a missing object", "{\"c\": {\"x\": 0}}", "/c/fields/k", 1,
-         "{\"c\": {\"x\": 0, \"fields\": {\"k\":1}}}"},
+        {"add a missing object", "{\"c\": {\"x\": 0}}", "/c/fields/k", 1, "{\"c\": {\"x\": 0, \"fields\": {\"k\":1}}}"},
         {"escaped key", "{\"a/b~\": 0}", "/a~1b~0", 1, "{\"a/b~\": 1}"},
         {"a key given twice: the last counts", "{\"a\": 1, \"a\": 2}", "/a", 3, "{\"a\": 1, \"a\": 3}"},
     };

@@ -31,7 +31,8 @@ const Registry& registry() {
 std::string scene_with(const std::string& meshes, const std::string& objects = "[]") {
     return R"({"format": "korvex-scene", "version": 1,
       "materials": [{"name": "Paint", "shader": "Unlit/Color"}],
-      "meshes": )" + meshes + R"(, "objects": )" + objects + "}";
+      "meshes": )" +
+           meshes + R"(, "objects": )" + objects + "}";
 }
 
 constexpr const char* kBlade =
@@ -114,21 +115,26 @@ TEST(MeshLoading, DataThatDoesNotHoldTogetherIsRefusedAtItsPath) {
          {"/meshes/0/normals: expected one normal per vertex (3), got 1",
           "/meshes/0/uv/1: expected texture coordinates [u, v], got an array of 1",
           "/meshes/0/uv: expected one pair of texture coordinates per vertex (3), got 4"}},
-        {"indices without vertices", R"([{"name": "M", "triangles": [0, 0, 0]}])", "[]",
+        {"indices without vertices",
+         R"([{"name": "M", "triangles": [0, 0, 0]}])",
+         "[]",
          {"/meshes/0/triangles/0: vertex index 0 is out of range: the mesh has 0 vertices",
           "/meshes/0/triangles/1: vertex index 0 is out of range: the mesh has 0 vertices",
           "/meshes/0/triangles/2: vertex index 0 is out of range: the mesh has 0 vertices"}},
-        {"names", R"([{"name": "cube"}, {"name": "Paint"}, {"name": "M"}, {"name": "M"}, {"vertices": []}])", "[]",
+        {"names",
+         R"([{"name": "cube"}, {"name": "Paint"}, {"name": "M"}, {"name": "M"}, {"vertices": []}])",
+         "[]",
          {"/meshes/0/name: mesh name \"cube\" is a built-in primitive; give the mesh another name",
           "/meshes/1/name: mesh name \"Paint\" is already a material's; asset names are unique",
-          "/meshes/3/name: mesh \"M\" is defined twice",
-          "/meshes/4: missing \"name\": expected a mesh name"}},
+          "/meshes/3/name: mesh \"M\" is defined twice", "/meshes/4: missing \"name\": expected a mesh name"}},
         {"both kinds of triangles and a bad vertex",
-         R"([{"name": "M", "vertices": [[0, 0]], "triangles": [], "submeshes": [], "colors": 1}])", "[]",
+         R"([{"name": "M", "vertices": [[0, 0]], "triangles": [], "submeshes": [], "colors": 1}])",
+         "[]",
          {"/meshes/0/colors: unknown key \"colors\" in a mesh",
           "/meshes/0/vertices/0: expected a vector [x, y, z], got an array of 2",
           "/meshes/0: a mesh gives either \"triangles\" (one sub-mesh) or \"submeshes\", not both"}},
-        {"a filter naming what is no mesh", "[]",
+        {"a filter naming what is no mesh",
+         "[]",
          R"([{"name": "A", "components": [{"class": "MeshFilter", "fields": {"mesh": "Paint"}},
                                           {"class": "MeshFilter", "fields": {"mesh": "cueb"}}]}])",
          {"/objects/0/components/0/fields/mesh: asset \"Paint\" is not a mesh",

@@ -350,24 +350,29 @@ const std::string kAction = "bad.json: /objects/0/machines/0/states/0/actions/0"
 
 TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
     const std::vector<BadInput> cases = {
-        {"malformed JSON", "{\n  \"format\": \"korvex-scene\",\n  \"version\": 1,\n  \"objects\": [,]\n}",
+        {"malformed JSON",
+         "{\n  \"format\": \"korvex-scene\",\n  \"version\": 1,\n  \"objects\": [,]\n}",
          {"bad.json:4:15: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"}},
-        {"number too large to parse", "{\"format\": \"korvex-scene\", \"version\": 1e999}",
+        {"number too large to parse",
+         "{\"format\": \"korvex-scene\", \"version\": 1e999}",
          {"bad.json:1:43: number overflow parsing '1e999'"}},
         {"wrong type for a parameter",
          with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": "three"}})"),
          {kAction + "/params/intValue: expected an int, got a string"}},
-        {"unknown action", with_action(R"({"class": "SetIntt"})"),
+        {"unknown action",
+         with_action(R"({"class": "SetIntt"})"),
          {kAction + "/class: unknown action \"SetIntt\"; did you mean \"SetIntValue\"?"}},
         {"unknown parameter",
          with_action(R"({"class": "SetIntValue", "params": {"intVarible": {"var": "score"}}})"),
          {kAction + "/params/intVarible: unknown parameter \"intVarible\" of SetIntValue; did you mean \"intVariable\"?",
           kAction + "/params/intVariable: required parameter \"intVariable\" of SetIntValue is not set; bind it with "
                     "{\"var\": \"name\"} or give a value"}},
-        {"required parameter absent", with_action(R"({"class": "SetIntValue", "params": {"intValue": 2}})"),
+        {"required parameter absent",
+         with_action(R"({"class": "SetIntValue", "params": {"intValue": 2}})"),
          {kAction + "/params/intVariable: required parameter \"intVariable\" of SetIntValue is not set; bind it with "
                     "{\"var\": \"name\"} or give a value"}},
-        {"required parameter null", with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"},
+        {"required parameter null",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"},
            "intValue": null}})"),
          {kAction + "/params/intValue: required parameter \"intValue\" of SetIntValue is not set; bind it with "
                     "{\"var\": \"name\"} or give a value"}},
@@ -388,12 +393,15 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          with_action(R"({"class": "ProbeAction", "params": {"layers": {"var": "keys"}}})"),
          {kAction + "/params/layers/var: variable \"keys\" is a text[] variable, but parameter \"layers\" of "
                     "ProbeAction needs an int[] variable"}},
-        {"a variable's bare name for a number", with_action(R"({"class": "SetIntValue", "params": {"intVariable": "score"}})"),
+        {"a variable's bare name for a number",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": "score"}})"),
          {kAction + "/params/intVariable: expected an int, got a string; did you mean {\"var\": \"score\"}?"}},
-        {"an array variable's bare name", with_action(R"({"class": "ProbeAction", "params": {"layers": "layers"}})"),
+        {"an array variable's bare name",
+         with_action(R"({"class": "ProbeAction", "params": {"layers": "layers"}})"),
          {kAction + "/params/layers: expected an int[] (an array), {\"var\": \"name\"} or null, got a string; did you "
                     "mean {\"var\": \"layers\"}?"}},
-        {"a bare string that names no variable", with_action(R"({"class": "SetIntValue", "params": {"intVariable": "scroe"}})"),
+        {"a bare string that names no variable",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": "scroe"}})"),
          {kAction + "/params/intVariable: expected an int, got a string"}},
         {"fields in an action",
          with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}}, "fields": {}})"),
@@ -404,47 +412,60 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          {"bad.json: /objects/0/components/0/params: unknown key \"params\" in a component: components take \"fields\"",
           "bad.json: /objects/0/components/0/fields/root: required field \"root\" of ProbeComponent is not set; give it "
           "a value"}},
-        {"unknown variable", with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "scroe"}}})"),
+        {"unknown variable",
+         with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "scroe"}}})"),
          {kAction + "/params/intVariable/var: unknown variable \"scroe\"; did you mean \"score\"?"}},
         {"undeclared event in a transition",
          with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}}})",
                      R"([{"event": "GOO", "to": "Done"}])"),
          {"bad.json: /objects/0/machines/0/states/0/transitions/0/event: undeclared event \"GOO\"; did you mean "
           "\"GO\"? (declare it in the machine's \"events\")"}},
-        {"undeclared event in a parameter", with_action(R"({"class": "ProbeAction", "params": {"done": "STOP"}})"),
+        {"undeclared event in a parameter",
+         with_action(R"({"class": "ProbeAction", "params": {"done": "STOP"}})"),
          {kAction + "/params/done: undeclared event \"STOP\" (declare it in the machine's \"events\")"}},
         {"missing file", "", {"/nonexistent/dir/missing.json: file not found"}},
         {"a device, which may never end, refused unread", "/dev/zero", {"/dev/zero: is a device, not a scene file"}},
-        {"wrong version", R"({"format": "korvex-scene", "version": 2, "objects": []})",
+        {"wrong version",
+         R"({"format": "korvex-scene", "version": 2, "objects": []})",
          {"bad.json: /version: unsupported scene format version 2; this loader reads version 1"}},
-        {"not a scene", "[1, 2]",
+        {"not a scene",
+         "[1, 2]",
          {"bad.json: expected a scene: an object with \"format\": \"korvex-scene\" and \"version\": 1, got an array "
           "of 2"}},
-        {"unknown key", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
+        {"unknown key",
+         R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
            "transform": {"posiiton": [0, 0, 0]}}]})",
          {"bad.json: /objects/0/transform/posiiton: unknown key \"posiiton\" in a transform; did you mean "
           "\"position\"?"}},
         {"int out of range",
          with_action(R"({"class": "SetIntValue", "params": {"intVariable": {"var": "score"}, "intValue": 4294967296}})"),
          {kAction + "/params/intValue: int out of range: 4294967296 (expected -2147483648..2147483647)"}},
-        {"float out of range", with_action(R"({"class": "ProbeAction", "params": {"speed": 1e39}})"),
+        {"float out of range",
+         with_action(R"({"class": "ProbeAction", "params": {"speed": 1e39}})"),
          {kAction + "/params/speed: number out of range for a float: 1e+39"}},
-        {"unknown enum member", with_action(R"({"class": "ProbeAction", "params": {"moods": ["Angyr"]}})"),
+        {"unknown enum member",
+         with_action(R"({"class": "ProbeAction", "params": {"moods": ["Angyr"]}})"),
          {kAction + "/params/moods/0: unknown member \"Angyr\" of enum Mood; did you mean \"Angry\"?"}},
-        {"unknown object", with_action(R"({"class": "ProbeAction", "params": {"gameObject": "p"}})"),
+        {"unknown object",
+         with_action(R"({"class": "ProbeAction", "params": {"gameObject": "p"}})"),
          {kAction + "/params/gameObject: unknown object \"p\"; did you mean \"P\"?"}},
-        {"component field bound to a variable", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
+        {"component field bound to a variable",
+         R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
            "components": [{"class": "ProbeComponent", "fields": {"root": "A", "threshold": {"var": "x"}}}]}]})",
          {"bad.json: /objects/0/components/0/fields/threshold/var: field \"threshold\" of ProbeComponent is a "
           "component field: it takes a constant, not a variable"}},
-        {"children nested too deep", nested_children(300),
-         {"bad.json: /objects/0" + [] {
+        {"children nested too deep",
+         nested_children(300),
+         {"bad.json: /objects/0" +
+          [] {
               std::string p;
               for (int i = 0; i < 256; ++i) p += "/children/0";
               return p;
-          }() + ": objects are nested deeper than 256 levels"}},
-        {"deeply nested value", with_action(R"({"class": "ProbeAction", "params": {"count": )" +
-                                            std::string(100000, '[') + std::string(100000, ']') + "}}"),
+          }() +
+          ": objects are nested deeper than 256 levels"}},
+        {"deeply nested value",
+         with_action(R"({"class": "ProbeAction", "params": {"count": )" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}}"),
          {kAction + "/params/count: expected an int, got an array of 1"}},
         {"time settings out of range, checked as floats",
          R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 3e38, "fixed_delta_time": 1e-45,
@@ -460,7 +481,8 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
           "setting), got -3",
           "bad.json: /settings/android_player_class: expected a Java class in JNI form, such as "
           "\"com/korvex/player/KorvexPlayer\", got \"com.korvex.Player\""}},
-        {"a schema location that is not a string", R"({"format": "korvex-scene", "version": 1, "$schema": 3})",
+        {"a schema location that is not a string",
+         R"({"format": "korvex-scene", "version": 1, "$schema": 3})",
          {"bad.json: /$schema: expected the schema's location as a string, got an int"}},
         {"undeclared buttons in the input script, with a near name suggested",
          R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": ["Fire1", "Jump", "Jump", 3]},
@@ -489,7 +511,8 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
           "bad.json: /input/4/set: object \"B\" has no state machine",
           "bad.json: /input/5/set/machine: no machine \"Q\" on \"A\"",
           "bad.json: /input/6/set: missing \"value\": the value the variable takes"}},
-        {"a frame of a billion seconds", R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 1e9}})",
+        {"a frame of a billion seconds",
+         R"({"format": "korvex-scene", "version": 1, "settings": {"delta_time": 1e9}})",
          {"bad.json: /settings/delta_time: expected seconds from 0.0001 to 10, got 1000000000.0"}},
         {"a long unknown key with escape sequences is shown short and visible",
          R"({"format": "korvex-scene", "version": 1, "settings": {"\u001b[2J)" + std::string(200, 'k') + R"(": 1}})",
@@ -499,7 +522,8 @@ TEST_F(SceneLoaderTest, ReportsEveryErrorWithWhereAndWhat) {
          with_action(R"({"class": "ProbeAction", "params": {"numbers": [3, -1, 10, 10.5, {"var": "score"}]}})"),
          {kAction + "/params/numbers/1: parameter \"numbers\" of ProbeAction must be 0 to 10, got -1",
           kAction + "/params/numbers/3: expected an int, got a float"}},
-        {"a plain field below its range", R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
+        {"a plain field below its range",
+         R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A",
            "components": [{"class": "ProbeComponent", "fields": {"root": "A", "ids": [1, 0]}}]}]})",
          {"bad.json: /objects/0/components/0/fields/ids/1: field \"ids\" of ProbeComponent must be 1 or more, got 0"}},
         {"a variable whose declaration fails is not reported again where it is used",
@@ -575,12 +599,12 @@ TEST_F(SceneLoaderTest, SemanticErrorsCarryTheLineOfTheirValue) {
     for (const auto& e : errors) messages.push_back(e.to_string());
     const std::string action = "/objects/0/machines/0/states/0/actions/";
     EXPECT_EQ(messages,
-              (std::vector<std::string>{
-                  "lines.json:4: /settings/delta_time: expected seconds from 0.0001 to 10, got 99",
-                  "lines.json:12: /objects/0/transform/a~1b: unknown key \"a/b\" in a transform",
-                  "lines.json:8: " + action + "0/params/intValue: expected an int, got a string",
-                  "lines.json:10: " + action + "1/params/intVariable: required parameter \"intVariable\" of "
-                                               "SetIntValue is not set; bind it with {\"var\": \"name\"} or give a value"}));
+              (std::vector<std::string>{"lines.json:4: /settings/delta_time: expected seconds from 0.0001 to 10, got 99",
+                                        "lines.json:12: /objects/0/transform/a~1b: unknown key \"a/b\" in a transform",
+                                        "lines.json:8: " + action + "0/params/intValue: expected an int, got a string",
+                                        "lines.json:10: " + action +
+                                            "1/params/intVariable: required parameter \"intVariable\" of "
+                                            "SetIntValue is not set; bind it with {\"var\": \"name\"} or give a value"}));
     World world(registry);
     const LoadResult loaded = load_scene_text(text, "lines.json", world);
     ASSERT_EQ(loaded.errors.size(), errors.size());
@@ -669,16 +693,21 @@ TEST_F(SceneLoaderTest, WarnsAboutStatesEventsAndTransitionsThatCanNeverMatter) 
     const std::string m = "/objects/0/machines/0";
     EXPECT_EQ(messages,
               (std::vector<std::string>{
-                  "w.json:8: " + m + "/states/2: state \"Orphan\" of machine \"M\" can never be entered: no transition "
-                                     "that can fire leads to it",
-                  "w.json:9: " + m + "/states/3: state \"Later\" of machine \"M\" can never be entered: no transition "
-                                     "that can fire leads to it",
-                  "w.json:2: " + m + "/events/2: event \"UNUSED\" is declared but no transition or action of machine "
-                                     "\"M\" uses it",
-                  "w.json:3: " + m + "/global_transitions/0/event: global transition on \"GO\" can never fire: every "
-                                     "state that can be active has its own transition on it",
-                  "w.json:6: " + m + "/states/0/transitions/1/event: transition on \"NEVER\" can never fire: no action "
-                                     "or component in the file sends it",
+                  "w.json:8: " + m +
+                      "/states/2: state \"Orphan\" of machine \"M\" can never be entered: no transition "
+                      "that can fire leads to it",
+                  "w.json:9: " + m +
+                      "/states/3: state \"Later\" of machine \"M\" can never be entered: no transition "
+                      "that can fire leads to it",
+                  "w.json:2: " + m +
+                      "/events/2: event \"UNUSED\" is declared but no transition or action of machine "
+                      "\"M\" uses it",
+                  "w.json:3: " + m +
+                      "/global_transitions/0/event: global transition on \"GO\" can never fire: every "
+                      "state that can be active has its own transition on it",
+                  "w.json:6: " + m +
+                      "/states/0/transitions/1/event: transition on \"NEVER\" can never fire: no action "
+                      "or component in the file sends it",
                   "w.json:10: /objects/1/machines/0/events/0: event \"IDLE\" is declared but no transition or action "
                   "of machine \"N\" uses it"}));
     // Warnings never stop a load.
@@ -694,9 +723,9 @@ TEST(NameSuggestion, SuggestsOnlyCloseNames) {
         std::string_view unknown;
         std::optional<std::string> expected;
     } cases[] = {
-        {"SetIntt", "SetIntValue"},      // shared prefix
+        {"SetIntt", "SetIntValue"},          // shared prefix
         {"setfloatvalue", "SetFloatValue"},  // case only
-        {"posiiton", "position"},        // transposition
+        {"posiiton", "position"},            // transposition
         {"Idel", "Idle"},
         {"GOO", "GO"},
         {"Foo", std::nullopt},

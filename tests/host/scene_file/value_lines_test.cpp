@@ -18,11 +18,9 @@ TEST(ValueRanges, EachValueFromItsFirstByteToPastItsLast) {
         int line, column, end_line, end_column;
     };
     const Case cases[] = {
-        {"", 0, 62, 1, 1, 3, 31},
-        {"/a", 6, 30, 1, 7, 2, 21},
-        {"/a/0", 7, 8, 1, 8, 1, 9},
-        {"/a/1/b!", 24, 28, 2, 15, 2, 19},  // an escaped key, and a bracket inside a string
-        {"/c/d", 44, 49, 3, 13, 3, 18},     // a container skipped whole, nothing wanted inside
+        {"", 0, 62, 1, 1, 3, 31},       {"/a", 6, 30, 1, 7, 2, 21},
+        {"/a/0", 7, 8, 1, 8, 1, 9},     {"/a/1/b!", 24, 28, 2, 15, 2, 19},  // an escaped key, and a bracket inside a string
+        {"/c/d", 44, 49, 3, 13, 3, 18},  // a container skipped whole, nothing wanted inside
         {"/e", 57, 61, 3, 26, 3, 30},
     };
     std::vector<std::string_view> pointers;

@@ -43,8 +43,9 @@ TEST(MemoryBudget, GrantsWithinTheLimitAndReadsAgainToSeeFrees) {
         budget.require(kMiB, "a clone of \"X\"");
         FAIL() << "past the limit";
     } catch (const MemoryBudgetError& e) {
-        EXPECT_STREQ(e.what(), "memory budget: a clone of \"X\" needs 1 MiB, and 63.5 MiB of the world's 64 MiB are "
-                               "in use (the limit is set with --max-memory)");
+        EXPECT_STREQ(e.what(),
+                     "memory budget: a clone of \"X\" needs 1 MiB, and 63.5 MiB of the world's 64 MiB are "
+                     "in use (the limit is set with --max-memory)");
     }
     // Right after a refusal a storm of requests is refused on that reading...
     for (int i = 0; i < 10; ++i) EXPECT_THROW(budget.require(kMiB, "x"), MemoryBudgetError);
@@ -71,11 +72,20 @@ TEST(MemoryBudget, SizesAreReadAndWritten) {
         bool ok;
         std::uint64_t bytes;
     } cases[] = {
-        {"4G", true, std::uint64_t{4} << 30},  {"512M", true, 512 * kMiB},      {"64MiB", true, 64 * kMiB},
-        {"2gb", true, std::uint64_t{2} << 30}, {"1000000", true, 1000000},      {"1T", true, std::uint64_t{1} << 40},
-        {"", false, 0},                        {"G", false, 0},                 {"1.5G", false, 0},
-        {"-1G", false, 0},                     {"4X", false, 0},                {"4GiBs", false, 0},
-        {"99999999999999999999", false, 0},    {"20000000000T", false, 0},
+        {"4G", true, std::uint64_t{4} << 30},
+        {"512M", true, 512 * kMiB},
+        {"64MiB", true, 64 * kMiB},
+        {"2gb", true, std::uint64_t{2} << 30},
+        {"1000000", true, 1000000},
+        {"1T", true, std::uint64_t{1} << 40},
+        {"", false, 0},
+        {"G", false, 0},
+        {"1.5G", false, 0},
+        {"-1G", false, 0},
+        {"4X", false, 0},
+        {"4GiBs", false, 0},
+        {"99999999999999999999", false, 0},
+        {"20000000000T", false, 0},
     };
     for (const Case& c : cases) {
         std::uint64_t bytes = 0;
@@ -139,8 +149,9 @@ TEST_F(MemoryBudgetWorldTest, BodiesPiledAtOnePointKeepTheirPairsWithinTheBudget
         g.add_component<RigidBody>();
     }
     world_.run(3);  // past the first fixed step
-    EXPECT_TRUE(logged("memory budget: the physics world holds 4096 touching pairs of colliders, its share of the "
-                       "budget, and simulates no more"));
+    EXPECT_TRUE(
+        logged("memory budget: the physics world holds 4096 touching pairs of colliders, its share of the "
+               "budget, and simulates no more"));
 }
 
 TEST(MemoryBudgetPhysics, TouchingPairsPastTheBoundAreRefusedAndCounted) {

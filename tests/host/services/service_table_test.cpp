@@ -29,7 +29,10 @@ TEST(ServiceTable, MakesTheDefaultOnceAndOnlyWhenAsked) {
     std::vector<std::string> gone;
     int made = 0;
     ServiceTable table;
-    table.set_default<First>([&] { ++made; return std::make_unique<First>("default", gone); });
+    table.set_default<First>([&] {
+        ++made;
+        return std::make_unique<First>("default", gone);
+    });
     EXPECT_EQ(table.find<First>(), nullptr);
     EXPECT_EQ(made, 0);
     EXPECT_EQ(table.get<First>().name, "default");

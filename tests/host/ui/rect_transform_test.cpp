@@ -74,7 +74,8 @@ TEST(RectTransformTest, BadVectorsAndAnchorsAreLoadErrorsAtTheirPath) {
     for (const Case& c : cases) {
         World world(ui_registry());
         const std::string scene = std::string(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Box",
-            "components": [{"class": "RectTransform", "fields": )") + c.fields + "}]}]}";
+            "components": [{"class": "RectTransform", "fields": )") +
+                                  c.fields + "}]}]}";
         const LoadResult r = load_scene_text(scene, "box.json", world);
         ASSERT_EQ(r.errors.size(), 1u) << c.fields;
         EXPECT_EQ(r.errors[0].path, c.path) << c.fields;

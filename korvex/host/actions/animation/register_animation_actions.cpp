@@ -8,11 +8,11 @@
 namespace korvex {
 
 void register_animation_actions(Registry& registry) {
-    registry.add_action<PlayAnimation>("Animation",
-                                       "Plays or crossfades to a clip of an AnimationPlayer, with an event at the clip's end.");
+    registry.add_action<PlayAnimation>(
+        "Animation", "Plays or crossfades to a clip of an AnimationPlayer, with an event at the clip's end.");
     registry.add_action<StopAnimation>("Animation", "Stops an AnimationPlayer.");
-    registry.add_action<IsAnimationPlaying>("Animation",
-                                            "Reads whether an AnimationPlayer plays (a clip, or any), into a bool and as an event.");
+    registry.add_action<IsAnimationPlaying>(
+        "Animation", "Reads whether an AnimationPlayer plays (a clip, or any), into a bool and as an event.");
 }
 
 }  // namespace korvex

@@ -21,7 +21,8 @@ public:
     void describe(Fields& f) override {
         describe_array(f, "array to search");
         value.describe(f, ElementSlots::Role::input);
-        f.add("storeIndex", storeIndex, {.required = true, .help = "int variable that receives the index, -1 when not found"});
+        f.add("storeIndex", storeIndex,
+              {.required = true, .help = "int variable that receives the index, -1 when not found"});
         f.add("notFoundEvent", notFoundEvent, {.help = "sent when no element equals the value"});
         f.add("everyFrame", everyFrame, {.help = "search again every frame"});
     }

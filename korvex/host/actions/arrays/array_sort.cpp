@@ -30,9 +30,7 @@ bool less(const Scalar& x, const Scalar& y, bool descending) {
 
 bool sortable(Kind k) { return k == Kind::Int || k == Kind::Float || k == Kind::Text; }
 
-std::string unsortable(Kind k) {
-    return "a " + std::string(kind_name(k)) + " array cannot be sorted (int, float or text)";
-}
+std::string unsortable(Kind k) { return "a " + std::string(kind_name(k)) + " array cannot be sorted (int, float or text)"; }
 
 }  // namespace
 

@@ -18,8 +18,8 @@ std::string an_array(Kind kind) {
 template <class T>
 Scalar read_slot(const Param<T>& p, Kind kind) {
     if (p.is_none())
-        throw std::invalid_argument(an_array(kind) + " takes its value from " +
-                                    ElementSlots::slot_name(kind) + ", which is not set");
+        throw std::invalid_argument(an_array(kind) + " takes its value from " + ElementSlots::slot_name(kind) +
+                                    ", which is not set");
     return p.value();
 }
 
@@ -64,8 +64,8 @@ void ElementSlots::write(const Scalar& value, bool required) {
             auto store = [&](auto& slot) {
                 if (!slot.is_none()) slot.set(v);
                 else if (required)
-                    throw std::invalid_argument(an_array(kind) + " gives its element to " +
-                                                slot_name(kind) + ", which is not set");
+                    throw std::invalid_argument(an_array(kind) + " gives its element to " + slot_name(kind) +
+                                                ", which is not set");
             };
             if constexpr (std::is_same_v<T, Text>) store(textValue);
             else if constexpr (std::is_same_v<T, int>) store(intValue);

@@ -29,7 +29,8 @@ void register_array_actions(Registry& registry) {
     registry.add_action<ArrayIndexOf>("Arrays", "Stores the index of the first element equal to a value, or -1.");
     registry.add_action<ArrayClear>("Arrays", "Removes every element of an array.");
     registry.add_action<ArraySort>("Arrays", "Sorts an int, float or text array, ascending or descending.");
-    registry.add_action<ArrayShuffle>("Arrays", "Puts an array's elements in a random order from the scene's seeded generator.");
+    registry.add_action<ArrayShuffle>("Arrays",
+                                      "Puts an array's elements in a random order from the scene's seeded generator.");
     registry.add_action<ArrayForEach>("Arrays",
                                       "Delivers an array's elements one per entry of its state, with a loop and a "
                                       "finished event.");

@@ -39,8 +39,7 @@ void FloatToInt::run() {
         storeResult.set(*n);
         return;
     }
-    if (errorEvent.is_none())
-        log_warning(std::to_string(floatValue.value()) + " does not fit an int: variable unchanged");
+    if (errorEvent.is_none()) log_warning(std::to_string(floatValue.value()) + " does not fit an int: variable unchanged");
     send_event(errorEvent);
 }
 

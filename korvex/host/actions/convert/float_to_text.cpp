@@ -21,7 +21,8 @@ void FloatToText::describe(Fields& f) {
           {.help = "fixed (decimals after the point) or general (significant digits, exponent where shorter)"});
     f.add("decimals", decimals,
           {.help = "fixed: digits after the point; general: significant digits, 0 the shortest exact text",
-           .min = 0.0, .max = static_cast<double>(kMaxDecimals)});
+           .min = 0.0,
+           .max = static_cast<double>(kMaxDecimals)});
     f.add("storeResult", storeResult, {.required = true, .help = "text variable that receives the text"});
     describe_every_frame(f);
 }
@@ -33,7 +34,8 @@ std::string FloatToText::write(float value, Format format, int decimals) {
     decimals = std::clamp(decimals, 0, kMaxDecimals);
     char buffer[64];
     std::to_chars_result r;
-    if (format == Format::fixed) r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (format == Format::fixed)
+        r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     else if (decimals == 0) r = std::to_chars(buffer, buffer + sizeof buffer, value);
     else r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, decimals);
     return std::string(buffer, r.ptr);

@@ -35,7 +35,8 @@ public:
         }
         for (std::size_t i = 0; i < events.size(); ++i)
             if (!minValues[i].is_bound() && !maxValues[i].is_bound() && maxValues[i].value() < minValues[i].value())
-                problems.push_back({"maxValues", "range " + std::to_string(i) + " is empty: its maximum is below its minimum"});
+                problems.push_back(
+                    {"maxValues", "range " + std::to_string(i) + " is empty: its maximum is below its minimum"});
     }
 
 protected:

@@ -12,8 +12,8 @@ namespace korvex {
 
 void register_flow_actions(Registry& registry) {
     registry.add_action<WaitFrames>("Time", "Waits a number of frames, then sends an event and finishes.");
-    registry.add_action<RandomWait>("Time",
-                                    "Waits a random number of seconds (from the scene's seeded generator), then sends an event.");
+    registry.add_action<RandomWait>(
+        "Time", "Waits a random number of seconds (from the scene's seeded generator), then sends an event.");
     registry.add_action<CountFrames>("Time", "Counts the frames since its state was entered into an int variable.");
     registry.add_action<IntSwitch>("Logic", "Sends the event of the first range that holds an int.");
     registry.add_action<FloatSwitch>("Logic", "Sends the event of the first range that holds a float.");

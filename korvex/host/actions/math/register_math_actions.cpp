@@ -30,7 +30,8 @@ void register_math_actions(Registry& registry) {
     registry.add_action<GetDistance>("Math", "Stores the world distance between two objects.");
     registry.add_action<RandomInt>("Math", "Stores a random int in a range, from the scene's seeded generator.");
     registry.add_action<RandomFloat>("Math", "Stores a random float in a range, from the scene's seeded generator.");
-    registry.add_action<RandomEvent>("Math", "Sends one event of a list, chosen by weight from the scene's seeded generator.");
+    registry.add_action<RandomEvent>("Math",
+                                     "Sends one event of a list, chosen by weight from the scene's seeded generator.");
 }
 
 }  // namespace korvex

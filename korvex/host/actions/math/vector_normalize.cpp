@@ -5,7 +5,8 @@
 namespace korvex {
 
 void VectorNormalize::describe(Fields& f) {
-    f.add("vectorVariable", vectorVariable, {.required = true, .help = "the vector; normalised in place without storeResult"});
+    f.add("vectorVariable", vectorVariable,
+          {.required = true, .help = "the vector; normalised in place without storeResult"});
     f.add("storeResult", storeResult, {.help = "vector variable that receives the unit vector; none: vectorVariable"});
     describe_every_frame(f);
 }

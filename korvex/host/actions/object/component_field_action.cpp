@@ -75,8 +75,8 @@ void ComponentFieldAction::check_params(const Registry& registry, std::vector<Pa
     if (!field) {
         std::vector<std::string_view> names;
         for (const FieldInfo& x : fields.list()) names.push_back(x.name);
-        problems.push_back({"fieldName", quote_outside(cls) + " declares no field " + quote_outside(name) +
-                                             did_you_mean(name, names)});
+        problems.push_back(
+            {"fieldName", quote_outside(cls) + " declares no field " + quote_outside(name) + did_you_mean(name, names)});
         return;
     }
     if (field->secret) {
@@ -87,8 +87,9 @@ void ComponentFieldAction::check_params(const Registry& registry, std::vector<Pa
     const std::optional<Kind> kind = value_kind(*field);
     if (!kind) {
         problems.push_back({"fieldName", "field " + quote_outside(name) + " of " + quote_outside(cls) + " is " +
-                                             describe_shape(*field) + "; only fields of one text, int, float, bool, "
-                                                                      "vector, color or game_object value are served"});
+                                             describe_shape(*field) +
+                                             "; only fields of one text, int, float, bool, "
+                                             "vector, color or game_object value are served"});
         return;
     }
     try {

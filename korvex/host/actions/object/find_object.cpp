@@ -58,8 +58,7 @@ void FindObject::find() {
     GameObject* g = nullptr;
     if (name.find('/') == std::string::npos && name.find('[') == std::string::npos)
         g = inactive ? scene.find_including_inactive(name) : scene.find(name);
-    else
-        g = find_path(name, inactive);
+    else g = find_path(name, inactive);
     // An object marked for destruction this frame is as good as gone.
     if (g && g->destroy_pending()) g = nullptr;
     storeObject.set(ObjectRef(g));

@@ -28,8 +28,7 @@ void SetComponentField::put() {
     if (const int* i = std::get_if<int>(&v)) number = *i;
     if (const float* x = std::get_if<float>(&v)) number = *x;
     if (number && (field->min || field->max) && (std::isnan(*number) || !in_range(*field, *number))) {
-        log_error("field " + quote_outside(std::string(field->name)) + " must be " + describe_range(*field) +
-                  ": not set");
+        log_error("field " + quote_outside(std::string(field->name)) + " must be " + describe_range(*field) + ": not set");
         return;
     }
     write_field(*field, v);

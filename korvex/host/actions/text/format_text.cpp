@@ -77,8 +77,7 @@ std::string FormatText::fill(std::u16string_view fmt, const std::vector<TextPara
             continue;
         }
         if (index >= args.size()) {
-            fail("placeholder {" + std::to_string(index) + "} has no argument (" + std::to_string(args.size()) +
-                 " given)");
+            fail("placeholder {" + std::to_string(index) + "} has no argument (" + std::to_string(args.size()) + " given)");
             out.append(fmt.substr(i, j + 1 - i));
         } else {
             out.append(args[index].value().view());

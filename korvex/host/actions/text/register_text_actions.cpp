@@ -22,8 +22,8 @@ void register_text_actions(Registry& registry) {
     registry.add_action<TextStartsWith>("Text", "Tests whether a text starts with another, into a bool and as an event.");
     registry.add_action<TextEndsWith>("Text", "Tests whether a text ends with another, into a bool and as an event.");
     registry.add_action<ReplaceText>("Text", "Replaces every occurrence of a text in another into a text variable.");
-    registry.add_action<ChangeTextCase>("Text",
-                                        "Upper-cases or lower-cases a text (Unicode, locale-independent) into a text variable.");
+    registry.add_action<ChangeTextCase>(
+        "Text", "Upper-cases or lower-cases a text (Unicode, locale-independent) into a text variable.");
     registry.add_action<SplitText>("Text", "Splits a text at a separator into a text array.");
     registry.add_action<JoinText>("Text", "Joins the elements of a text array with a separator into a text variable.");
 }

@@ -46,8 +46,8 @@ bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std:
 
 void LookAt::describe(Fields& f) {
     describe_object(f, "the object to turn");
-    f.add("target", target, {.help = "the object to look at; none: look at targetPosition",
-                             .required_unless = "targetPosition"});
+    f.add("target", target,
+          {.help = "the object to look at; none: look at targetPosition", .required_unless = "targetPosition"});
     f.add("targetPosition", targetPosition, {.help = "the world position to look at when target is none"});
     f.add("up", up, {.help = "the direction the object's up axis leans towards"});
     describe_repeat(f);

@@ -6,8 +6,8 @@ namespace korvex {
 
 void MoveTowards::describe(Fields& f) {
     describe_object(f, "the object to move");
-    f.add("target", target, {.help = "the object to move to; none: move to targetPosition",
-                             .required_unless = "targetPosition"});
+    f.add("target", target,
+          {.help = "the object to move to; none: move to targetPosition", .required_unless = "targetPosition"});
     f.add("targetPosition", targetPosition, {.help = "the world position to move to when target is none"});
     f.add("speed", speed, {.required = true, .help = "world units per second", .min = 0.0});
     f.add("finishDistance", finishDistance, {.help = "arrived once this close (world units)", .min = 0.0});

@@ -22,15 +22,16 @@ namespace korvex {
 
 void register_transform_actions(Registry& registry) {
     registry.add_action<SetPosition>("Transform", "Sets an object's position in world or local space, once or every frame.");
-    registry.add_action<GetPosition>("Transform", "Reads an object's position in world or local space, once or every frame.");
-    registry.add_action<SetRotation>("Transform",
-                                     "Sets an object's rotation from Euler angles in world or local space, once or every frame.");
-    registry.add_action<GetRotation>("Transform",
-                                     "Reads an object's rotation as Euler angles in world or local space, once or every frame.");
-    registry.add_action<SetQuaternion>("Transform",
-                                       "Sets an object's rotation from a quaternion in world or local space, once or every frame.");
-    registry.add_action<GetQuaternion>("Transform",
-                                       "Reads an object's rotation as a quaternion in world or local space, once or every frame.");
+    registry.add_action<GetPosition>("Transform",
+                                     "Reads an object's position in world or local space, once or every frame.");
+    registry.add_action<SetRotation>(
+        "Transform", "Sets an object's rotation from Euler angles in world or local space, once or every frame.");
+    registry.add_action<GetRotation>(
+        "Transform", "Reads an object's rotation as Euler angles in world or local space, once or every frame.");
+    registry.add_action<SetQuaternion>(
+        "Transform", "Sets an object's rotation from a quaternion in world or local space, once or every frame.");
+    registry.add_action<GetQuaternion>(
+        "Transform", "Reads an object's rotation as a quaternion in world or local space, once or every frame.");
     registry.add_action<SetScale>("Transform", "Sets an object's local or world scale, once or every frame.");
     registry.add_action<GetScale>("Transform", "Reads an object's local or world scale, once or every frame.");
     registry.add_action<Translate>("Transform",

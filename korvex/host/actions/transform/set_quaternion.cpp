@@ -20,8 +20,8 @@ void SetQuaternion::apply(Transform& t, float) {
     const Quaternion q{x.value(), y.value(), z.value(), w.value()};
     const float length = std::sqrt(Quaternion::dot(q, q));
     if (!std::isfinite(length) || length < 1e-6f) {
-        log_error("quaternion (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ", " + std::to_string(q.z) +
-                  ", " + std::to_string(q.w) + ") has no direction: rotation unchanged");
+        log_error("quaternion (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ", " + std::to_string(q.z) + ", " +
+                  std::to_string(q.w) + ") has no direction: rotation unchanged");
         return;
     }
     const Quaternion unit{q.x / length, q.y / length, q.z / length, q.w / length};

@@ -21,7 +21,8 @@ void TransformAction::describe_object(Fields& f, std::string_view help) {
 }
 
 void TransformAction::describe_repeat(Fields& f, bool with_every_frame) {
-    if (with_every_frame) f.add("everyFrame", everyFrame, {.help = "run in every call of the hook instead of once on entry"});
+    if (with_every_frame)
+        f.add("everyFrame", everyFrame, {.help = "run in every call of the hook instead of once on entry"});
     f.add("hook", hook, hook_type(),
           {.help = with_every_frame ? "with everyFrame: update (each frame), fixedStep (each fixed step) or "
                                       "lateUpdate (each frame, after every update)"

@@ -69,7 +69,8 @@ struct BoundedPairs final : btOverlapFilterCallback {
     std::size_t max_pairs = SIZE_MAX;
     std::size_t refused = 0;
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
         if (static_cast<std::size_t>(cache->getNumOverlappingPairs()) < max_pairs) return true;
         ++const_cast<BoundedPairs*>(this)->refused;
@@ -161,8 +162,7 @@ btDiscreteDynamicsWorld& BulletPhysicsWorld::bullet() { return impl_->world; }
 PhysicsId BulletPhysicsWorld::create(const PhysicsObjectDesc& desc) {
     if (desc.layer < 0 || desc.layer > 31)
         throw std::invalid_argument("collision layer " + std::to_string(desc.layer) + " is outside 0..31");
-    if (!finite(desc.pose.position))
-        throw std::invalid_argument("a physics object needs a finite position");
+    if (!finite(desc.pose.position)) throw std::invalid_argument("a physics object needs a finite position");
     if (desc.body && !desc.body->kinematic && !(desc.body->mass > 0.0f && std::isfinite(desc.body->mass)))
         throw std::invalid_argument("a rigid body needs a mass above 0");
     auto o = std::make_unique<Impl::Object>();
@@ -352,8 +352,9 @@ Frame frame_of(const btCollisionObject& object, const btVector3& local_centre) {
     const btTransform& t = object.getWorldTransform();
     const btMatrix3x3& basis = t.getBasis();
     Frame f;
-    f.centre = dv(t.getOrigin()) + Vec{dot(dv(basis.getRow(0)), dv(local_centre)), dot(dv(basis.getRow(1)), dv(local_centre)),
-                                       dot(dv(basis.getRow(2)), dv(local_centre))};
+    f.centre =
+        dv(t.getOrigin()) + Vec{dot(dv(basis.getRow(0)), dv(local_centre)), dot(dv(basis.getRow(1)), dv(local_centre)),
+                                dot(dv(basis.getRow(2)), dv(local_centre))};
     for (int a = 0; a < 3; ++a) f.axes[a] = dv(basis.getColumn(a));
     return f;
 }
@@ -365,9 +366,7 @@ Vec unit_direction(Vector3 d) {
 }
 
 /// The straight part of a capsule: half the distance between its caps' centres.
-double half_segment(const ShapeDesc& s) {
-    return std::max(static_cast<double>(s.height) * 0.5 - s.radius, 0.0);
-}
+double half_segment(const ShapeDesc& s) { return std::max(static_cast<double>(s.height) * 0.5 - s.radius, 0.0); }
 
 std::optional<shape_queries::RayHit> ray_shape(const ShapeDesc& s, Vec origin, Vec direction, double max_distance) {
     switch (s.kind) {
@@ -461,7 +460,8 @@ void BulletPhysicsWorld::overlap_sphere(Vector3 centre, float radius, const Quer
         Vec centre;
         double radius;
         std::vector<Collider*>& out;
-        Collect(const QueryFilter& f, Vec c, double r, std::vector<Collider*>& o) : filter(f), centre(c), radius(r), out(o) {}
+        Collect(const QueryFilter& f, Vec c, double r, std::vector<Collider*>& o)
+            : filter(f), centre(c), radius(r), out(o) {}
         void Process(const btDbvtNode* leaf) override {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
             if (!passes(proxy, filter)) return;

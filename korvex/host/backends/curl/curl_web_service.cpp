@@ -66,11 +66,9 @@ WebResult classify(CURLcode rc) {
         case CURLE_WEIRD_SERVER_REPLY:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
-        case CURLE_HTTP_RETURNED_ERROR:
-            return WebResult::ProtocolError;
+        case CURLE_HTTP_RETURNED_ERROR: return WebResult::ProtocolError;
         case CURLE_WRITE_ERROR:
-        case CURLE_BAD_CONTENT_ENCODING:
-            return WebResult::DataProcessingError;
+        case CURLE_BAD_CONTENT_ENCODING: return WebResult::DataProcessingError;
         default:
             // Refused, unresolved, timed out, TLS failures, a malformed or empty address: no answer.
             return WebResult::ConnectionError;
@@ -135,9 +133,8 @@ struct Transfer {
         const std::size_t n = size * count;
         try {
             if (n > t->max_body_bytes - std::min<std::uint64_t>(t->max_body_bytes, t->request->body().size()))
-                return t->refuse(WebResult::DataProcessingError,
-                                 "answer too large: its body grew past the limit of " + t->limit_text() +
-                                     "; the transfer was stopped");
+                return t->refuse(WebResult::DataProcessingError, "answer too large: its body grew past the limit of " +
+                                                                     t->limit_text() + "; the transfer was stopped");
             t->request->append_body(data, n);
         } catch (...) {
             return 0;  // libcurl ends the transfer with a write error
@@ -172,16 +169,16 @@ struct Transfer {
                 const auto [rest, ec] = std::from_chars(value.data(), value.data() + value.size(), announced);
                 // A length too large for 64 bits is above any limit as well.
                 if (ec == std::errc::result_out_of_range || (ec == std::errc() && announced > t->max_body_bytes))
-                    return t->refuse(WebResult::DataProcessingError,
-                                     "answer too large: it announces " + std::string(value) +
-                                         " bytes (Content-Length), more than the limit of " + t->limit_text());
+                    return t->refuse(WebResult::DataProcessingError, "answer too large: it announces " + std::string(value) +
+                                                                         " bytes (Content-Length), more than the limit of " +
+                                                                         t->limit_text());
             } else if (name == "location" && t->hop_status >= 300 && t->hop_status < 400 &&
                        starts_with_no_case(value, "http:")) {
                 const std::string from = t->current_url();
                 if (starts_with_no_case(from, "https:"))
-                    return t->refuse(WebResult::ProtocolError,
-                                     "redirect refused: " + mask_user_info(from) + " redirects to " +
-                                         mask_user_info(value) + ", from https down to unencrypted http");
+                    return t->refuse(WebResult::ProtocolError, "redirect refused: " + mask_user_info(from) +
+                                                                   " redirects to " + mask_user_info(value) +
+                                                                   ", from https down to unencrypted http");
             }
         } catch (...) {
             return 0;
@@ -233,8 +230,9 @@ std::shared_ptr<WebRequest> CurlWebService::get(std::string url, std::vector<Web
     // A line break in a header would let the caller's text write further header lines.
     for (const WebHeader& h : request->headers())
         if (h.name.empty() || has_line_break(h.name) || has_line_break(h.value) || h.name.find(':') != std::string::npos) {
-            request->complete(WebResult::ProtocolError,
-                              "not sent: header \"" + h.name + "\" is empty or holds a colon or a line break in its name or value");
+            request->complete(
+                WebResult::ProtocolError,
+                "not sent: header \"" + h.name + "\" is empty or holds a colon or a line break in its name or value");
             return request;
         }
 
@@ -328,8 +326,7 @@ void CurlWebService::poll() {
             curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &target);
             t.request->complete(WebResult::ProtocolError,
                                 "redirect refused: " + mask_user_info(t.current_url()) + " redirects to " +
-                                    (target ? mask_user_info(target) : std::string("another scheme")) +
-                                    ", away from https");
+                                    (target ? mask_user_info(target) : std::string("another scheme")) + ", away from https");
         } else if (rc != CURLE_OK) {
             t.request->complete(classify(rc), t.error_text(rc));
         } else if (status >= 400) {

@@ -25,9 +25,7 @@ namespace {
 constexpr std::string_view kPosixLocale = "en_US_POSIX";
 constexpr std::string_view kFallbackZone = "Etc/UTC";
 
-bool all_digits(std::string_view s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 /// True when ICU knows `zone` as a zone of its data (not a custom "GMT+5" and not unknown).
 bool known_zone(std::string_view zone) {
@@ -219,8 +217,8 @@ std::optional<std::string> icu_locale_id(std::string_view text) {
     if (posix == "C" || posix == "POSIX") return std::string(kPosixLocale);
     char id[ULOC_FULLNAME_CAPACITY];
     UErrorCode status = U_ZERO_ERROR;
-    const bool tag = posix.find('_') == std::string::npos && posix.find('@') == std::string::npos &&
-                     posix.find('-') != std::string::npos;
+    const bool tag =
+        posix.find('_') == std::string::npos && posix.find('@') == std::string::npos && posix.find('-') != std::string::npos;
     if (tag) {
         int32_t parsed = 0;
         uloc_forLanguageTag(posix.c_str(), id, ULOC_FULLNAME_CAPACITY, &parsed, &status);

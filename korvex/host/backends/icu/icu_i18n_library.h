@@ -13,20 +13,20 @@
 #include <unicode/ucal.h>
 
 #define KORVEX_ICU_I18N_FUNCTIONS(X) \
-    X(ucal_open) \
-    X(ucal_close) \
-    X(ucal_setMillis) \
-    X(ucal_getMillis) \
-    X(ucal_get) \
-    X(ucal_clear) \
-    X(ucal_setDateTime) \
-    X(ucal_getType) \
-    X(ucal_getAttribute) \
-    X(ucal_setAttribute) \
-    X(ucal_setGregorianChange) \
-    X(ucal_getDefaultTimeZone) \
-    X(ucal_getCanonicalTimeZoneID) \
-    X(ucal_openTimeZones) \
+    X(ucal_open)                     \
+    X(ucal_close)                    \
+    X(ucal_setMillis)                \
+    X(ucal_getMillis)                \
+    X(ucal_get)                      \
+    X(ucal_clear)                    \
+    X(ucal_setDateTime)              \
+    X(ucal_getType)                  \
+    X(ucal_getAttribute)             \
+    X(ucal_setAttribute)             \
+    X(ucal_setGregorianChange)       \
+    X(ucal_getDefaultTimeZone)       \
+    X(ucal_getCanonicalTimeZoneID)   \
+    X(ucal_openTimeZones)            \
     X(ucal_openTimeZoneIDEnumeration)
 
 namespace korvex {

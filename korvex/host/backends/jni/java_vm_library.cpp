@@ -55,8 +55,7 @@ JavaVM* reach(const JavaVmSettings&) {
 
 JavaVM* reach(const JavaVmSettings& settings) {
     const std::string path = jvm_library_path(settings);
-    if (path.empty())
-        throw JavaError("the Java bridge has no Java VM configured: set JavaVmSettings::library or JAVA_HOME");
+    if (path.empty()) throw JavaError("the Java bridge has no Java VM configured: set JavaVmSettings::library or JAVA_HOME");
     // Kept loaded for the process: the VM it starts never ends.
     static std::unique_ptr<OnDemandLibrary> library;
     if (!library) {
@@ -94,8 +93,8 @@ JavaVM* reach(const JavaVmSettings& settings) {
     void* env = nullptr;
     const jint status = create(&vm, &env, &args);
     if (status != JNI_OK || !vm)
-        throw JavaError("the Java bridge could not start a Java VM from " + path + " (JNI error " +
-                        std::to_string(status) + ")");
+        throw JavaError("the Java bridge could not start a Java VM from " + path + " (JNI error " + std::to_string(status) +
+                        ")");
     return vm;
 }
 
@@ -131,8 +130,8 @@ JNIEnv* jni_env_of(JavaVM* vm) {
     jint status = vm->GetEnv(&env, kJniVersion);
     if (status == JNI_EDETACHED) status = vm->AttachCurrentThread(&env, nullptr);
     if (status != JNI_OK || !env)
-        throw JavaError("the Java bridge cannot attach this thread to the Java VM (JNI error " +
-                        std::to_string(status) + ")");
+        throw JavaError("the Java bridge cannot attach this thread to the Java VM (JNI error " + std::to_string(status) +
+                        ")");
     cached_vm = vm;
     cached_env = static_cast<JNIEnv*>(env);
     return cached_env;

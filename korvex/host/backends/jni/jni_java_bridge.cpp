@@ -102,8 +102,8 @@ void check_call(JNIEnv* env, jobject object, std::string_view method, std::strin
     if (!env->ExceptionCheck()) [[likely]]
         return;
     PendingException e = take_exception(env);
-    std::string text = "Java exception " + e.java_class + " in " + class_name_of(env, object) + "." +
-                       std::string(method) + std::string(signature);
+    std::string text = "Java exception " + e.java_class + " in " + class_name_of(env, object) + "." + std::string(method) +
+                       std::string(signature);
     if (!e.message.empty()) text += ": " + e.message;
     throw JavaError(text, std::move(e.java_class), std::move(e.message));
 }

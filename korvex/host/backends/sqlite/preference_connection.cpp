@@ -85,8 +85,8 @@ PreferenceConnection::PreferenceConnection(const std::string& path, const std::s
             // A rollback journal, not WAL: SQLite commits a transaction atomically across attached
             // files only with one. A file of the WAL layout is checkpointed and switched here, so
             // that its committed changes are kept. The commit is synced before it returns.
-            const std::string mode = exec("PRAGMA " + std::string(schema) + ".journal_mode=DELETE", store(file),
-                                          "cannot read the file");
+            const std::string mode =
+                exec("PRAGMA " + std::string(schema) + ".journal_mode=DELETE", store(file), "cannot read the file");
             if (mode != "delete" && mode != "memory")
                 fail(store(file), "cannot read the file", "it stays in journal mode \"" + mode + "\"");
             exec("PRAGMA " + std::string(schema) + ".synchronous=FULL", store(file), "cannot read the file");

@@ -121,8 +121,7 @@ std::optional<PreferenceValue> column_value(sqlite3_stmt* s, int kind, int index
                 return PreferenceValue(f);
             }
             return std::nullopt;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -140,8 +139,9 @@ PreferenceDatabase::PreferenceDatabase(std::shared_ptr<PreferenceConnection> con
                                    " (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value" +
                                    (with_checksum ? ", checksum TEXT NOT NULL" : "") + ")";
         exec(create, "cannot make the table");
-        upsert_ = prepare(with_checksum ? "INSERT OR REPLACE INTO " + t + " (key, kind, value, checksum) VALUES (?1, ?2, ?3, ?4)"
-                                        : "INSERT OR REPLACE INTO " + t + " (key, kind, value) VALUES (?1, ?2, ?3)");
+        upsert_ =
+            prepare(with_checksum ? "INSERT OR REPLACE INTO " + t + " (key, kind, value, checksum) VALUES (?1, ?2, ?3, ?4)"
+                                  : "INSERT OR REPLACE INTO " + t + " (key, kind, value) VALUES (?1, ?2, ?3)");
         select_ = prepare(with_checksum ? "SELECT kind, value, checksum FROM " + t + " WHERE key = ?1"
                                         : "SELECT kind, value FROM " + t + " WHERE key = ?1");
         exists_ = prepare("SELECT 1 FROM " + t + " WHERE key = ?1");
@@ -224,9 +224,7 @@ void PreferenceDatabase::done(sqlite3_stmt* statement, int rc, std::string_view 
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(what, message);
 }
 
-void PreferenceDatabase::fail(std::string_view what) const {
-    fail(what, db_ ? sqlite3_errmsg(db_) : "out of memory");
-}
+void PreferenceDatabase::fail(std::string_view what) const { fail(what, db_ ? sqlite3_errmsg(db_) : "out of memory"); }
 
 void PreferenceDatabase::fail(std::string_view what, std::string_view message) const {
     PreferenceConnection::fail("store \"" + path() + "\"", what, message);

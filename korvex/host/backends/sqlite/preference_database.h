@@ -36,8 +36,8 @@ public:
     PreferenceDatabase(const std::string& path, std::string_view table, bool with_checksum);
     /// The table `table` in the file of `schema` ("main" or "checked") of a shared connection,
     /// whose transaction it joins: saving this table saves every file of the connection.
-    PreferenceDatabase(std::shared_ptr<PreferenceConnection> connection, std::string_view schema,
-                       std::string_view table, bool with_checksum);
+    PreferenceDatabase(std::shared_ptr<PreferenceConnection> connection, std::string_view schema, std::string_view table,
+                       bool with_checksum);
     PreferenceDatabase(const PreferenceDatabase&) = delete;
     PreferenceDatabase& operator=(const PreferenceDatabase&) = delete;
     /// The connection commits unsaved changes when its last table closes.

@@ -11,37 +11,37 @@
 
 #include <sqlite3.h>
 
-#define KORVEX_SQLITE_FUNCTIONS(X) \
-    X(sqlite3_bind_blob) \
-    X(sqlite3_bind_double) \
-    X(sqlite3_bind_int) \
-    X(sqlite3_bind_int64) \
-    X(sqlite3_bind_null) \
-    X(sqlite3_bind_text) \
-    X(sqlite3_busy_timeout) \
-    X(sqlite3_clear_bindings) \
-    X(sqlite3_close_v2) \
-    X(sqlite3_column_blob) \
-    X(sqlite3_column_bytes) \
-    X(sqlite3_column_double) \
-    X(sqlite3_column_int) \
-    X(sqlite3_column_int64) \
-    X(sqlite3_column_text) \
-    X(sqlite3_column_type) \
-    X(sqlite3_db_readonly) \
-    X(sqlite3_errmsg) \
-    X(sqlite3_exec) \
-    X(sqlite3_extended_errcode) \
+#define KORVEX_SQLITE_FUNCTIONS(X)   \
+    X(sqlite3_bind_blob)             \
+    X(sqlite3_bind_double)           \
+    X(sqlite3_bind_int)              \
+    X(sqlite3_bind_int64)            \
+    X(sqlite3_bind_null)             \
+    X(sqlite3_bind_text)             \
+    X(sqlite3_busy_timeout)          \
+    X(sqlite3_clear_bindings)        \
+    X(sqlite3_close_v2)              \
+    X(sqlite3_column_blob)           \
+    X(sqlite3_column_bytes)          \
+    X(sqlite3_column_double)         \
+    X(sqlite3_column_int)            \
+    X(sqlite3_column_int64)          \
+    X(sqlite3_column_text)           \
+    X(sqlite3_column_type)           \
+    X(sqlite3_db_readonly)           \
+    X(sqlite3_errmsg)                \
+    X(sqlite3_exec)                  \
+    X(sqlite3_extended_errcode)      \
     X(sqlite3_extended_result_codes) \
-    X(sqlite3_finalize) \
-    X(sqlite3_get_autocommit) \
-    X(sqlite3_open_v2) \
-    X(sqlite3_prepare_v2) \
-    X(sqlite3_prepare_v3) \
-    X(sqlite3_reset) \
-    X(sqlite3_step) \
-    X(sqlite3_system_errno) \
-    X(sqlite3_libversion_number) \
+    X(sqlite3_finalize)              \
+    X(sqlite3_get_autocommit)        \
+    X(sqlite3_open_v2)               \
+    X(sqlite3_prepare_v2)            \
+    X(sqlite3_prepare_v3)            \
+    X(sqlite3_reset)                 \
+    X(sqlite3_step)                  \
+    X(sqlite3_system_errno)          \
+    X(sqlite3_libversion_number)     \
     X(sqlite3_libversion)
 
 namespace korvex {

@@ -162,8 +162,8 @@ public:
             const std::size_t line = static_cast<std::size_t>(after - lines.begin()) - 1;
             if (cluster >= lines[line].end || is_line_separator(units[cluster])) continue;
             const float x = pen[line] + static_cast<float>(pos[g].x_offset) / 64.0f;
-            const float baseline = font.ascent + static_cast<float>(line) * font.line_height -
-                                   static_cast<float>(pos[g].y_offset) / 64.0f;
+            const float baseline =
+                font.ascent + static_cast<float>(line) * font.line_height - static_cast<float>(pos[g].y_offset) / 64.0f;
             pen[line] += static_cast<float>(pos[g].x_advance) / 64.0f;
             // Past the drawn area nothing is rasterized, so that a long text costs no more.
             if (!(x < kMaxDrawnExtent && baseline < kMaxDrawnExtent + font.ascent)) continue;
@@ -179,8 +179,7 @@ public:
                 const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(r) * b.pitch;
                 std::uint8_t* out = pixels.data() + p.offset + static_cast<std::size_t>(r) * b.width;
                 for (unsigned c = 0; c < b.width; ++c)
-                    out[c] = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[c >> 3] >> (7 - (c & 7))) & 1u ? 255 : 0)
-                                                                : row[c];
+                    out[c] = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[c >> 3] >> (7 - (c & 7))) & 1u ? 255 : 0) : row[c];
             }
             if (placed.empty()) {
                 x0 = p.x, y0 = p.y, x1 = p.x + p.width, y1 = p.y + p.rows;
@@ -199,7 +198,8 @@ public:
         out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
         for (const Placed& p : placed)
             for (int r = 0; r < p.rows; ++r) {
-                const std::uint8_t* in = pixels.data() + p.offset + static_cast<std::size_t>(r) * static_cast<std::size_t>(p.width);
+                const std::uint8_t* in =
+                    pixels.data() + p.offset + static_cast<std::size_t>(r) * static_cast<std::size_t>(p.width);
                 std::uint8_t* dst = out.coverage.data() +
                                     static_cast<std::size_t>(p.y - y0 + r) * static_cast<std::size_t>(out.width) +
                                     static_cast<std::size_t>(p.x - x0);
@@ -298,8 +298,8 @@ private:
             const FontFile& f = file(key.first);
             auto s = std::make_unique<SizedFont>();
             if (FT_Error e = FT_New_Memory_Face(library_, f.bytes.data(), static_cast<FT_Long>(f.bytes.size()), 0, &s->face))
-                throw FontError("font file " + quoted(key.first) + " cannot be opened (FreeType error " +
-                                std::to_string(e) + ")");
+                throw FontError("font file " + quoted(key.first) + " cannot be opened (FreeType error " + std::to_string(e) +
+                                ")");
             if (FT_Error e = FT_Set_Char_Size(s->face, 0, size_26_6, 72, 72))
                 throw FontError("font file " + quoted(key.first) + " cannot be set at size " + std::to_string(size) +
                                 " (FreeType error " + std::to_string(e) + ")");
@@ -354,7 +354,8 @@ private:
 
         out.breaks.clear();
         UErrorCode status = U_ZERO_ERROR;
-        ubrk_setText(breaker_, reinterpret_cast<const UChar*>(units.data()), static_cast<std::int32_t>(units.size()), &status);
+        ubrk_setText(breaker_, reinterpret_cast<const UChar*>(units.data()), static_cast<std::int32_t>(units.size()),
+                     &status);
         if (U_FAILURE(status))
             throw std::runtime_error(std::string("text measurement: line breaking failed: ") + u_errorName(status));
         ubrk_first(breaker_);
@@ -367,8 +368,8 @@ private:
     /// Greedy line filling: each piece between two break opportunities goes on the current line
     /// unless, with wrapping on, the line already holds something and the piece (without its
     /// trailing spaces) would take it past the limit. `lines`, when given, gets each line's units.
-    static TextLayoutSize fit(const Shaped& s, std::u16string_view units, bool wrap, float limit,
-                              const SizedFont& font, std::vector<LineSpan>* lines) {
+    static TextLayoutSize fit(const Shaped& s, std::u16string_view units, bool wrap, float limit, const SizedFont& font,
+                              std::vector<LineSpan>* lines) {
         std::uint32_t line_begin = 0;
         const auto close_line = [&](std::uint32_t end) {
             if (lines) lines->push_back({line_begin, end});

@@ -57,8 +57,8 @@ HarfBuzzLibrary load_harfbuzz() {
     const auto number = [](unsigned a, unsigned b, unsigned c) { return (a * 1000u + b) * 1000u + c; };
     if (number(major, minor, micro) < number(HB_VERSION_MAJOR, HB_VERSION_MINOR, HB_VERSION_MICRO))
         throw library.unusable("is version " + std::to_string(major) + "." + std::to_string(minor) + "." +
-                               std::to_string(micro) + ", older than the " HB_VERSION_STRING
-                               " that this build was made with");
+                               std::to_string(micro) +
+                               ", older than the " HB_VERSION_STRING " that this build was made with");
     return lib;
 }
 

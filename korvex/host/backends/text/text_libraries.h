@@ -17,26 +17,26 @@
 #include <hb.h>
 
 #define KORVEX_FREETYPE_FUNCTIONS(X) \
-    X(FT_Init_FreeType) \
-    X(FT_Done_FreeType) \
-    X(FT_New_Memory_Face) \
-    X(FT_Done_Face) \
-    X(FT_Set_Char_Size) \
+    X(FT_Init_FreeType)              \
+    X(FT_Done_FreeType)              \
+    X(FT_New_Memory_Face)            \
+    X(FT_Done_Face)                  \
+    X(FT_Set_Char_Size)              \
     X(FT_Load_Glyph)
 
-#define KORVEX_HARFBUZZ_FUNCTIONS(X) \
-    X(hb_version) \
-    X(hb_buffer_create) \
-    X(hb_buffer_destroy) \
-    X(hb_buffer_allocation_successful) \
-    X(hb_buffer_clear_contents) \
-    X(hb_buffer_set_cluster_level) \
-    X(hb_buffer_add_utf16) \
+#define KORVEX_HARFBUZZ_FUNCTIONS(X)      \
+    X(hb_version)                         \
+    X(hb_buffer_create)                   \
+    X(hb_buffer_destroy)                  \
+    X(hb_buffer_allocation_successful)    \
+    X(hb_buffer_clear_contents)           \
+    X(hb_buffer_set_cluster_level)        \
+    X(hb_buffer_add_utf16)                \
     X(hb_buffer_guess_segment_properties) \
-    X(hb_buffer_get_glyph_infos) \
-    X(hb_buffer_get_glyph_positions) \
-    X(hb_shape) \
-    X(hb_font_destroy) \
+    X(hb_buffer_get_glyph_infos)          \
+    X(hb_buffer_get_glyph_positions)      \
+    X(hb_shape)                           \
+    X(hb_font_destroy)                    \
     X(hb_ft_font_create_referenced)
 
 namespace korvex {
@@ -73,16 +73,14 @@ struct HarfBuzzLibrary {
 #define hb_version(...) ::korvex::HarfBuzzLibrary::get().hb_version(__VA_ARGS__)
 #define hb_buffer_create(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_create(__VA_ARGS__)
 #define hb_buffer_destroy(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_destroy(__VA_ARGS__)
-#define hb_buffer_allocation_successful(...) \
-    ::korvex::HarfBuzzLibrary::get().hb_buffer_allocation_successful(__VA_ARGS__)
+#define hb_buffer_allocation_successful(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_allocation_successful(__VA_ARGS__)
 #define hb_buffer_clear_contents(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_clear_contents(__VA_ARGS__)
 #define hb_buffer_set_cluster_level(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_set_cluster_level(__VA_ARGS__)
 #define hb_buffer_add_utf16(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_add_utf16(__VA_ARGS__)
 #define hb_buffer_guess_segment_properties(...) \
     ::korvex::HarfBuzzLibrary::get().hb_buffer_guess_segment_properties(__VA_ARGS__)
 #define hb_buffer_get_glyph_infos(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_get_glyph_infos(__VA_ARGS__)
-#define hb_buffer_get_glyph_positions(...) \
-    ::korvex::HarfBuzzLibrary::get().hb_buffer_get_glyph_positions(__VA_ARGS__)
+#define hb_buffer_get_glyph_positions(...) ::korvex::HarfBuzzLibrary::get().hb_buffer_get_glyph_positions(__VA_ARGS__)
 #define hb_shape(...) ::korvex::HarfBuzzLibrary::get().hb_shape(__VA_ARGS__)
 #define hb_font_destroy(...) ::korvex::HarfBuzzLibrary::get().hb_font_destroy(__VA_ARGS__)
 #define hb_ft_font_create_referenced(...) ::korvex::HarfBuzzLibrary::get().hb_ft_font_create_referenced(__VA_ARGS__)

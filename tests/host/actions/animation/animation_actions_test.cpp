@@ -48,27 +48,35 @@ TEST_F(AnimationActions, PlayStopAndTheEventAtTheClipsEnd) {
          R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "walk", "finishEvent": "END"}})",
          {"Run", "Run", "End"}},
         {"a loop's end is the end of its first cycle",
-         R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "spin", "finishEvent": "END"}})", {"Run", "End"}},
-        {"the default clip is the first", R"({"class": "PlayAnimation", "params": {"gameObject": "A", "finishEvent": "END"}})",
+         R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "spin", "finishEvent": "END"}})",
+         {"Run", "End"}},
+        {"the default clip is the first",
+         R"({"class": "PlayAnimation", "params": {"gameObject": "A", "finishEvent": "END"}})",
          {"Run", "Run", "End"}},
-        {"without finishEvent the action finishes at once", R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "walk"}})",
+        {"without finishEvent the action finishes at once",
+         R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "walk"}})",
          {"Done"}},
         {"a clip stopped before its end sends no end event",
          R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "walk", "finishEvent": "END"}},
             {"class": "StopAnimation", "params": {"gameObject": "A"}})",
          {"Done"}},
-        {"an unknown clip fails", R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "jump", "failedEvent": "FAILED"}})",
+        {"an unknown clip fails",
+         R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "jump", "failedEvent": "FAILED"}})",
          {"Failed"}},
-        {"an object without a player fails", R"({"class": "PlayAnimation", "params": {"gameObject": "B", "failedEvent": "FAILED"}})",
+        {"an object without a player fails",
+         R"({"class": "PlayAnimation", "params": {"gameObject": "B", "failedEvent": "FAILED"}})",
          {"Failed"}},
-        {"playing", R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "idle"}},
+        {"playing",
+         R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "idle"}},
             {"class": "IsAnimationPlaying", "params": {"gameObject": "A", "clip": "idle", "trueEvent": "YES", "falseEvent": "NO"}})",
          {"Yes"}},
-        {"another clip is not playing", R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "idle"}},
+        {"another clip is not playing",
+         R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "idle"}},
             {"class": "IsAnimationPlaying", "params": {"gameObject": "A", "clip": "walk", "trueEvent": "YES", "falseEvent": "NO"}})",
          {"No"}},
         {"nothing plays before a clip is played",
-         R"({"class": "IsAnimationPlaying", "params": {"gameObject": "A", "trueEvent": "YES", "falseEvent": "NO"}})", {"No"}},
+         R"({"class": "IsAnimationPlaying", "params": {"gameObject": "A", "trueEvent": "YES", "falseEvent": "NO"}})",
+         {"No"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +89,8 @@ TEST_F(AnimationActions, PlayStopAndTheEventAtTheClipsEnd) {
 
 TEST_F(AnimationActions, ACrossfadeRunsTheWeightsOnFrameTime) {
     ASSERT_TRUE(load_run(R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "idle"}},
-                            {"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "spin", "fadeLength": 0.25}})").ok());
+                            {"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "spin", "fadeLength": 0.25}})")
+                    .ok());
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         world_->step();
@@ -96,7 +105,8 @@ TEST_F(AnimationActions, ACrossfadeRunsTheWeightsOnFrameTime) {
 }
 
 TEST_F(AnimationActions, ThePlayerGoingAwayWhileWaitingForTheEndIsSafe) {
-    ASSERT_TRUE(load_run(R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "walk", "finishEvent": "END"}})").ok());
+    ASSERT_TRUE(
+        load_run(R"({"class": "PlayAnimation", "params": {"gameObject": "A", "clip": "walk", "finishEvent": "END"}})").ok());
     world_->step();
     world_->scene().destroy(*world_->scene().find("A"));  // gone at the end of the next frame
     EXPECT_EQ(states(2), (std::vector<std::string>{"Run", "Done"}));

@@ -29,9 +29,9 @@ TEST(FloatToTextTest, FixedAndGeneralWithTheirEdges) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {3.14159f, F::fixed, 2, "3.14"},   {2.5f, F::fixed, 0, "2"},        {-0.125f, F::fixed, 3, "-0.125"},
-        {1e7f, F::fixed, 1, "10000000.0"}, {3.14159f, F::general, 3, "3.14"}, {12345678.0f, F::general, 3, "1.23e+07"},
-        {0.1f, F::general, 0, "0.1"},      {kNaN, F::fixed, 2, "NaN"},      {-kInf, F::general, 2, "-Infinity"},
+        {3.14159f, F::fixed, 2, "3.14"},     {2.5f, F::fixed, 0, "2"},          {-0.125f, F::fixed, 3, "-0.125"},
+        {1e7f, F::fixed, 1, "10000000.0"},   {3.14159f, F::general, 3, "3.14"}, {12345678.0f, F::general, 3, "1.23e+07"},
+        {0.1f, F::general, 0, "0.1"},        {kNaN, F::fixed, 2, "NaN"},        {-kInf, F::general, 2, "-Infinity"},
         {1.5f, F::fixed, 99, "1.500000000"},  // a bound variable beyond the range is held to 9
     };
     // A locale with a decimal comma must not change the text.
@@ -50,11 +50,19 @@ TEST(TextToNumberTest, AcceptsNumbersOnly) {
         std::optional<float> as_float;
     };
     const std::vector<Case> cases = {
-        {"42", 42, 42.0f},       {" -7 ", -7, -7.0f},       {"+3", 3, 3.0f},         {"2147483647", 2147483647, 2147483647.0f},
-        {"2147483648", std::nullopt, 2147483648.0f},        {"3.5", std::nullopt, 3.5f}, {"1e3", std::nullopt, 1000.0f},
-        {"", std::nullopt, std::nullopt},                   {"12abc", std::nullopt, std::nullopt},
-        {"+-1", std::nullopt, std::nullopt},                {"nan", std::nullopt, std::nullopt},
-        {"inf", std::nullopt, std::nullopt},                {"1e99", std::nullopt, std::nullopt},
+        {"42", 42, 42.0f},
+        {" -7 ", -7, -7.0f},
+        {"+3", 3, 3.0f},
+        {"2147483647", 2147483647, 2147483647.0f},
+        {"2147483648", std::nullopt, 2147483648.0f},
+        {"3.5", std::nullopt, 3.5f},
+        {"1e3", std::nullopt, 1000.0f},
+        {"", std::nullopt, std::nullopt},
+        {"12abc", std::nullopt, std::nullopt},
+        {"+-1", std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt},
+        {"1e99", std::nullopt, std::nullopt},
         {"3,5", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -72,10 +80,17 @@ TEST(FloatToIntTest, RoundingModesAndValuesThatDoNotFit) {
         std::optional<int> expected;
     };
     const std::vector<Case> cases = {
-        {2.5f, R::nearest, 3},        {-2.5f, R::nearest, -3},      {2.5f, R::nearestEven, 2},
-        {3.5f, R::nearestEven, 4},    {-1.5f, R::floor, -2},        {-1.5f, R::ceiling, -1},
-        {-1.9f, R::truncate, -1},     {kNaN, R::nearest, std::nullopt}, {3e9f, R::floor, std::nullopt},
-        {-2147483648.0f, R::truncate, std::numeric_limits<int>::min()}, {2147483648.0f, R::truncate, std::nullopt},
+        {2.5f, R::nearest, 3},
+        {-2.5f, R::nearest, -3},
+        {2.5f, R::nearestEven, 2},
+        {3.5f, R::nearestEven, 4},
+        {-1.5f, R::floor, -2},
+        {-1.5f, R::ceiling, -1},
+        {-1.9f, R::truncate, -1},
+        {kNaN, R::nearest, std::nullopt},
+        {3e9f, R::floor, std::nullopt},
+        {-2147483648.0f, R::truncate, std::numeric_limits<int>::min()},
+        {2147483648.0f, R::truncate, std::nullopt},
         {-kInf, R::ceiling, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -49,32 +49,51 @@ TEST_F(FlowActions, ActionsOverFrames) {
     const std::string ranges = R"("minValues": [0, 5, 6], "maxValues": [4, 5, 9], "events": ["LOW", "MID", "HIGH"])";
     const std::vector<Case> cases = {
         {"wait 0 frames finishes at once", R"({"class": "WaitFrames", "params": {"frames": 0}})", nullptr, {"Done"}},
-        {"wait 2 frames", R"({"class": "WaitFrames", "params": {"frames": 2, "finishEvent": "OVER"}})", nullptr,
+        {"wait 2 frames",
+         R"({"class": "WaitFrames", "params": {"frames": 2, "finishEvent": "OVER"}})",
+         nullptr,
          {"Run", "Run", "Over"}},
-        {"count frames while the state lasts", R"({"class": "CountFrames", "params": {"storeResult": {"var": "n"}}})", "n",
+        {"count frames while the state lasts",
+         R"({"class": "CountFrames", "params": {"storeResult": {"var": "n"}}})",
+         "n",
          {"Run:0", "Run:1", "Run:2"}},
         {"count frames up to a limit",
-         R"({"class": "CountFrames", "params": {"storeResult": {"var": "n"}, "finishAt": 2, "finishEvent": "OVER"}})", "n",
+         R"({"class": "CountFrames", "params": {"storeResult": {"var": "n"}, "finishAt": 2, "finishEvent": "OVER"}})",
+         "n",
          {"Run:0", "Run:1", "Over:2"}},
         {"flip once", R"({"class": "FlipBool", "params": {"boolVariable": {"var": "b"}}})", "b", {"Done:true", "Done:true"}},
         {"flip every frame (enter and update in the first)",
-         R"({"class": "FlipBool", "params": {"boolVariable": {"var": "b"}, "everyFrame": true}})", "b",
+         R"({"class": "FlipBool", "params": {"boolVariable": {"var": "b"}, "everyFrame": true}})",
+         "b",
          {"Run:false", "Run:true", "Run:false"}},
-        {"int switch: the range that holds the value", R"({"class": "IntSwitch", "params": {"intValue": {"var": "i"}, )" + ranges + "}}",
-         nullptr, {"Mid"}},
-        {"int switch: both ends are included", R"({"class": "IntSwitch", "params": {"intValue": 9, )" + ranges + "}}", nullptr,
+        {"int switch: the range that holds the value",
+         R"({"class": "IntSwitch", "params": {"intValue": {"var": "i"}, )" + ranges + "}}",
+         nullptr,
+         {"Mid"}},
+        {"int switch: both ends are included",
+         R"({"class": "IntSwitch", "params": {"intValue": 9, )" + ranges + "}}",
+         nullptr,
          {"High"}},
         {"int switch: the first matching range wins",
          R"({"class": "IntSwitch", "params": {"intValue": 3, "minValues": [3, 0], "maxValues": [3, 9], "events": ["HIGH", "LOW"]}})",
-         nullptr, {"High"}},
-        {"int switch: no range", R"({"class": "IntSwitch", "params": {"intValue": 10, "defaultEvent": "OTHER", )" + ranges + "}}",
-         nullptr, {"Other"}},
-        {"int switch with no ranges and no default just finishes", R"({"class": "IntSwitch", "params": {"intValue": 1}})", nullptr,
+         nullptr,
+         {"High"}},
+        {"int switch: no range",
+         R"({"class": "IntSwitch", "params": {"intValue": 10, "defaultEvent": "OTHER", )" + ranges + "}}",
+         nullptr,
+         {"Other"}},
+        {"int switch with no ranges and no default just finishes",
+         R"({"class": "IntSwitch", "params": {"intValue": 1}})",
+         nullptr,
          {"Done"}},
-        {"float switch", R"({"class": "FloatSwitch", "params": {"floatValue": {"var": "f"}, )" + ranges + "}}", nullptr, {"Low"}},
-        {"float switch: between ranges", R"({"class": "FloatSwitch", "params": {"floatValue": 4.5, "defaultEvent": "OTHER", )" +
-             ranges + "}}",
-         nullptr, {"Other"}},
+        {"float switch",
+         R"({"class": "FloatSwitch", "params": {"floatValue": {"var": "f"}, )" + ranges + "}}",
+         nullptr,
+         {"Low"}},
+        {"float switch: between ranges",
+         R"({"class": "FloatSwitch", "params": {"floatValue": 4.5, "defaultEvent": "OTHER", )" + ranges + "}}",
+         nullptr,
+         {"Other"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +105,8 @@ TEST_F(FlowActions, ActionsOverFrames) {
 
 TEST_F(FlowActions, AFloatSwitchPutsNaNInNoRange) {
     ASSERT_TRUE(load_run(R"({"class": "FloatSwitch", "params": {"floatValue": {"var": "f"}, "minValues": [-1e30],
-        "maxValues": [1e30], "events": ["LOW"], "defaultEvent": "OTHER"}})").ok());
+        "maxValues": [1e30], "events": ["LOW"], "defaultEvent": "OTHER"}})")
+                    .ok());
     m().find_variable("f")->set_value(std::numeric_limits<float>::quiet_NaN());
     world_->step();
     EXPECT_EQ(state(), "Other");
@@ -104,12 +124,14 @@ TEST_F(FlowActions, TheLoaderRefusesRangesThatCannotWork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params);
-        const LoadResult loaded = load_run(std::string(R"({"class": "IntSwitch", "params": {"intValue": 1, )") + c.params + "}}");
+        const LoadResult loaded =
+            load_run(std::string(R"({"class": "IntSwitch", "params": {"intValue": 1, )") + c.params + "}}");
         EXPECT_THAT(first_error(loaded), testing::HasSubstr(c.error));
     }
     // A bound bound is read when the action runs, so it is not checked.
     EXPECT_TRUE(load_run(R"({"class": "IntSwitch", "params": {"intValue": 1, "minValues": [{"var": "i"}], "maxValues": [0],
-        "events": ["LOW"]}})").ok());
+        "events": ["LOW"]}})")
+                    .ok());
 }
 
 }  // namespace
@@ -129,7 +151,8 @@ TEST_F(FlowActions, ARandomWaitDrawsFromTheSeededGeneratorAtEachEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params);
-        ASSERT_TRUE(load_run(std::string(R"({"class": "RandomWait", "params": {"finishEvent": "OVER", )") + c.params + "}}").ok());
+        ASSERT_TRUE(
+            load_run(std::string(R"({"class": "RandomWait", "params": {"finishEvent": "OVER", )") + c.params + "}}").ok());
         EXPECT_EQ(frames(static_cast<int>(c.expected.size())), c.expected);
     }
     // The same seed draws the same time; the draw lies between the bounds.

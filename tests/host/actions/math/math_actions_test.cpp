@@ -35,16 +35,27 @@ TEST(IntOperatorTest, EveryOperationWithItsEdges) {
         std::optional<int> expected;
     };
     const std::vector<Case> cases = {
-        {Op::add, kMax, 1, kMin},          {Op::subtract, kMin, 1, kMax},  {Op::multiply, 65536, 65536, 0},
-        {Op::divide, 7, -2, -3},           {Op::divide, 1, 0, std::nullopt}, {Op::divide, kMin, -1, kMin},
-        {Op::modulo, -7, 3, -1},           {Op::modulo, 7, 0, std::nullopt}, {Op::modulo, kMin, -1, 0},
-        {Op::min, -3, 2, -3},              {Op::max, -3, 2, 2},            {Op::power, 2, 10, 1024},
-        {Op::power, 3, 0, 1},              {Op::power, 2, 32, 0},          {Op::power, 2, -1, 0},
-        {Op::power, -1, -3, -1},           {Op::power, 0, -1, std::nullopt},
+        {Op::add, kMax, 1, kMin},
+        {Op::subtract, kMin, 1, kMax},
+        {Op::multiply, 65536, 65536, 0},
+        {Op::divide, 7, -2, -3},
+        {Op::divide, 1, 0, std::nullopt},
+        {Op::divide, kMin, -1, kMin},
+        {Op::modulo, -7, 3, -1},
+        {Op::modulo, 7, 0, std::nullopt},
+        {Op::modulo, kMin, -1, 0},
+        {Op::min, -3, 2, -3},
+        {Op::max, -3, 2, 2},
+        {Op::power, 2, 10, 1024},
+        {Op::power, 3, 0, 1},
+        {Op::power, 2, 32, 0},
+        {Op::power, 2, -1, 0},
+        {Op::power, -1, -3, -1},
+        {Op::power, 0, -1, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(*operation_type().name_of(static_cast<int>(c.op))) + " " + std::to_string(c.a) +
-                     " " + std::to_string(c.b));
+        SCOPED_TRACE(std::string(*operation_type().name_of(static_cast<int>(c.op))) + " " + std::to_string(c.a) + " " +
+                     std::to_string(c.b));
         EXPECT_EQ(IntOperator::apply(c.op, c.a, c.b), c.expected);
     }
 }
@@ -57,14 +68,22 @@ TEST(FloatOperatorTest, EveryOperationWithItsEdges) {
         std::optional<float> expected;  // NaN: a NaN result
     };
     const std::vector<Case> cases = {
-        {Op::add, 0.5f, 0.25f, 0.75f},    {Op::divide, 1.0f, 4.0f, 0.25f},  {Op::divide, 1.0f, 0.0f, std::nullopt},
-        {Op::divide, 1.0f, -0.0f, std::nullopt}, {Op::modulo, -7.0f, 3.0f, -1.0f}, {Op::modulo, 1.0f, 0.0f, std::nullopt},
-        {Op::min, kNaN, 1.0f, kNaN},      {Op::max, 1.0f, kNaN, kNaN},      {Op::power, 2.0f, -1.0f, 0.5f},
-        {Op::power, 0.0f, -1.0f, std::nullopt}, {Op::multiply, kInf, 0.0f, kNaN}, {Op::subtract, 1.0f, 3.0f, -2.0f},
+        {Op::add, 0.5f, 0.25f, 0.75f},
+        {Op::divide, 1.0f, 4.0f, 0.25f},
+        {Op::divide, 1.0f, 0.0f, std::nullopt},
+        {Op::divide, 1.0f, -0.0f, std::nullopt},
+        {Op::modulo, -7.0f, 3.0f, -1.0f},
+        {Op::modulo, 1.0f, 0.0f, std::nullopt},
+        {Op::min, kNaN, 1.0f, kNaN},
+        {Op::max, 1.0f, kNaN, kNaN},
+        {Op::power, 2.0f, -1.0f, 0.5f},
+        {Op::power, 0.0f, -1.0f, std::nullopt},
+        {Op::multiply, kInf, 0.0f, kNaN},
+        {Op::subtract, 1.0f, 3.0f, -2.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(*operation_type().name_of(static_cast<int>(c.op))) + " " + std::to_string(c.a) +
-                     " " + std::to_string(c.b));
+        SCOPED_TRACE(std::string(*operation_type().name_of(static_cast<int>(c.op))) + " " + std::to_string(c.a) + " " +
+                     std::to_string(c.b));
         const auto r = FloatOperator::apply(c.op, c.a, c.b);
         ASSERT_EQ(r.has_value(), c.expected.has_value());
         if (!r) continue;
@@ -220,7 +239,8 @@ TEST(RandomActionsTest, ANegativeSeedIsALoadError) {
     World world(registry);
     const LoadResult loaded = load_scene_text(random_scene(R"("seed": -1)"), "dice.json", world);
     ASSERT_FALSE(loaded.ok());
-    EXPECT_THAT(loaded.errors.front().to_string(), testing::HasSubstr("/settings/seed: expected a seed from 0 to 2147483647"));
+    EXPECT_THAT(loaded.errors.front().to_string(),
+                testing::HasSubstr("/settings/seed: expected a seed from 0 to 2147483647"));
 }
 
 }  // namespace

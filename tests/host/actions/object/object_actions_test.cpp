@@ -40,7 +40,8 @@ protected:
                 R"(], "transitions": [{"event": "FINISHED", "to": "Done"}, {"event": "YES", "to": "Yes"}, {"event": "NO", "to": "No"})" +
                 run_transitions + R"(]}, {"name": "Done"}, {"name": "Yes"}, {"name": "No"})",
             R"(["YES", "NO"])");
-        return load_objects(machine + R"(, {"name": "Root", "children": [{"name": "Kid"}, {"name": "Kid", "children": [{"name": "Toy"}]},
+        return load_objects(
+            machine + R"(, {"name": "Root", "children": [{"name": "Kid"}, {"name": "Kid", "children": [{"name": "Toy"}]},
             {"name": "Arm", "children": [{"name": "Hand"}]}]}, {"name": "Off", "active": false, "children": [{"name": "Under"}]},
             {"name": "G", "components": [{"class": "Gauge", "fields": {"level": 0.25, "label": "gauge"}}]})");
     }
@@ -60,18 +61,10 @@ TEST_F(ObjectActions, FindByNameOrPath) {
         bool inactive;
         const char* found;  // the path found, or "none"
     } cases[] = {
-        {"Hand", false, "Root/Arm/Hand"},
-        {"Root/Kid", false, "Root/Kid"},
-        {"Root/Kid[1]/Toy", false, "Root/Kid/Toy"},
-        {"Root/Kid[2]", false, "none"},
-        {"Root//Kid", false, "none"},
-        {"Root/", false, "none"},
-        {"Nobody", false, "none"},
-        {"Under", false, "none"},
-        {"Under", true, "Off/Under"},
-        {"Off/Under", false, "none"},
-        {"Off/Under", true, "Off/Under"},
-        {"", false, "none"},
+        {"Hand", false, "Root/Arm/Hand"}, {"Root/Kid", false, "Root/Kid"},  {"Root/Kid[1]/Toy", false, "Root/Kid/Toy"},
+        {"Root/Kid[2]", false, "none"},   {"Root//Kid", false, "none"},     {"Root/", false, "none"},
+        {"Nobody", false, "none"},        {"Under", false, "none"},         {"Under", true, "Off/Under"},
+        {"Off/Under", false, "none"},     {"Off/Under", true, "Off/Under"}, {"", false, "none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,12 +92,18 @@ TEST_F(ObjectActions, ActiveFlagsAndComparisons) {
         {"the owner is active", R"({"class": "GetActive", "params": {"trueEvent": "YES", "falseEvent": "NO"}})", "Yes"},
         {"an unset object reads as inactive",
          R"({"class": "GetActive", "params": {"gameObject": {"var": "o"}, "trueEvent": "YES", "falseEvent": "NO"}})", "No"},
-        {"same object", R"({"class": "CompareObjects", "params": {"gameObject1": "Root/Arm/Hand", "gameObject2": {"var": "o2"},
-            "equalEvent": "YES", "notEqualEvent": "NO"}})", "Yes"},
-        {"none equals none", R"({"class": "CompareObjects", "params": {"gameObject1": {"var": "o"}, "gameObject2": {"var": "o"},
-            "equalEvent": "YES", "notEqualEvent": "NO"}})", "Yes"},
-        {"two objects of one name differ", R"({"class": "CompareObjects", "params": {"gameObject1": "Root/Kid", "gameObject2": {"var": "o"},
-            "equalEvent": "YES", "notEqualEvent": "NO"}})", "No"},
+        {"same object",
+         R"({"class": "CompareObjects", "params": {"gameObject1": "Root/Arm/Hand", "gameObject2": {"var": "o2"},
+            "equalEvent": "YES", "notEqualEvent": "NO"}})",
+         "Yes"},
+        {"none equals none",
+         R"({"class": "CompareObjects", "params": {"gameObject1": {"var": "o"}, "gameObject2": {"var": "o"},
+            "equalEvent": "YES", "notEqualEvent": "NO"}})",
+         "Yes"},
+        {"two objects of one name differ",
+         R"({"class": "CompareObjects", "params": {"gameObject1": "Root/Kid", "gameObject2": {"var": "o"},
+            "equalEvent": "YES", "notEqualEvent": "NO"}})",
+         "No"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +116,8 @@ TEST_F(ObjectActions, ActiveFlagsAndComparisons) {
     }
 
     ASSERT_TRUE(load_run(R"({"class": "SetActive", "params": {"gameObject": "Off", "active": true}},
-                            {"class": "SetActive", "params": {"gameObject": "Root", "active": false}})").ok());
+                            {"class": "SetActive", "params": {"gameObject": "Root", "active": false}})")
+                    .ok());
     world_->step();
     EXPECT_TRUE(object("Under")->active_in_hierarchy());
     EXPECT_FALSE(object("Hand")->active_in_hierarchy());
@@ -128,7 +128,8 @@ TEST_F(ObjectActions, DestroyAtOnceOrAfterADelay) {
     // action order), and the object goes at the end of that frame.
     ASSERT_TRUE(load_run(R"({"class": "DestroyObject", "params": {"gameObject": "Root/Arm", "delay": 0.25}},
                             {"class": "DestroyObject", "params": {"gameObject": "Root/Kid"}},
-                            {"class": "Wait", "params": {"time": 0.25, "finishEvent": "YES"}})").ok());
+                            {"class": "Wait", "params": {"time": 0.25, "finishEvent": "YES"}})")
+                    .ok());
     world_->step();
     EXPECT_EQ(world_->scene().find("Kid"), object("Kid"));  // only the second Kid is left
     EXPECT_EQ(object("Kid")->transform().children().size(), 1u);
@@ -147,7 +148,8 @@ TEST_F(ObjectActions, DestroyingTheObjectThatHoldsTheRunningMachineIsSafe) {
     // The machine goes on to the end of its frame (the action after the destroy runs, the
     // transition is taken), and the object with its machine is gone after it.
     ASSERT_TRUE(load_run(R"({"class": "DestroyObject", "params": {}}, {"class": "DestroyObject", "params": {}},
-                            {"class": "SetActive", "params": {"gameObject": "Off"}})").ok());
+                            {"class": "SetActive", "params": {"gameObject": "Off"}})")
+                    .ok());
     world_->step();
     EXPECT_EQ(object("P"), nullptr);
     EXPECT_TRUE(object("Off")->active_self());
@@ -160,7 +162,8 @@ TEST_F(ObjectActions, ComponentFieldsByName) {
     ASSERT_TRUE(load_run(R"({"class": "GetComponentField", "params": {"gameObject": "G", "componentClass": "Gauge",
                                 "fieldName": "level", "floatValue": {"var": "f"}}},
                             {"class": "SetComponentField", "params": {"gameObject": "G", "componentClass": "Gauge",
-                                "fieldName": "label", "textValue": {"var": "t"}}})").ok());
+                                "fieldName": "label", "textValue": {"var": "t"}}})")
+                    .ok());
     world_->step();
     EXPECT_EQ(value("f"), "0.25");
     auto& gauge = *dynamic_cast<Gauge*>(object("G")->find_component("Gauge"));
@@ -169,9 +172,11 @@ TEST_F(ObjectActions, ComponentFieldsByName) {
     // A value outside the field's declared range is refused, as in a scene file.
     for (const char* level : {"1.5", "-0.5"}) {
         SCOPED_TRACE(level);
-        ASSERT_TRUE(load_run(std::string(R"({"class": "SetComponentField", "params": {"gameObject": "G", "componentClass": "Gauge",
-                                "fieldName": "level", "floatValue": )") + level + "}}")
-                        .ok());
+        ASSERT_TRUE(
+            load_run(std::string(R"({"class": "SetComponentField", "params": {"gameObject": "G", "componentClass": "Gauge",
+                                "fieldName": "level", "floatValue": )") +
+                     level + "}}")
+                .ok());
         world_->step();
         EXPECT_FLOAT_EQ(dynamic_cast<Gauge*>(object("G")->find_component("Gauge"))->level, 0.25f);
         EXPECT_THAT(log_text(), testing::HasSubstr("field \"level\" must be 0 to 1: not set"));
@@ -179,7 +184,8 @@ TEST_F(ObjectActions, ComponentFieldsByName) {
 
     // A missing component is an error at run time, not a crash.
     ASSERT_TRUE(load_run(R"({"class": "GetComponentField", "params": {"gameObject": "Root", "componentClass": "Gauge",
-                                "fieldName": "level", "floatValue": {"var": "f"}}})").ok());
+                                "fieldName": "level", "floatValue": {"var": "f"}}})")
+                    .ok());
     world_->step();
     EXPECT_THAT(log_text(), testing::HasSubstr("\"Root\" has no \"Gauge\" component"));
 }

@@ -46,40 +46,46 @@ TEST_F(PhysicsActionsTest, ImpulsesForcesAndVelocitiesReachTheBody) {
              auto& a = t.m_->template add_action<AddForce>(*t.run_);
              a.z = 2.0f, a.forceMode = Mode::impulse;
          },
-         1, {0, 0, 2}},
+         1,
+         {0, 0, 2}},
         {"a force every fixed step accelerates",
          [](auto& t) {
              auto& a = t.m_->template add_action<AddForce>(*t.run_);
              a.x = 50.0f, a.everyFrame = true;  // 50 N on 1 kg for 0.02 s a step: 1 m/s a step
          },
          // Added in the fixed-step hooks of frames 0 to 2, each acts in the next physics step.
-         3, {2, 0, 0}},
+         3,
+         {2, 0, 0}},
         {"a force along its own axes follows its rotation",
          [](auto& t) {
              t.ball_->transform().set_local_euler_angles({0, 90, 0});
              auto& a = t.m_->template add_action<AddForce>(*t.run_);
              a.z = 1.0f, a.space = BodyAction::Space::self, a.forceMode = Mode::velocityChange;
          },
-         1, {1, 0, 0}},
+         1,
+         {1, 0, 0}},
         {"a NaN force is refused",
          [](auto& t) {
              auto& a = t.m_->template add_action<AddForce>(*t.run_);
              a.y = std::numeric_limits<float>::quiet_NaN(), a.forceMode = Mode::impulse;
          },
-         1, {0, 0, 0}},
+         1,
+         {0, 0, 0}},
         {"set one axis keeps the others",
          [](auto& t) {
              t.body_->set_velocity({1, 2, 3});
              t.m_->template add_action<SetVelocity>(*t.run_).y = -5.0f;
          },
-         1, {1, -5, 3}},
+         1,
+         {1, -5, 3}},
         {"a kinematic body takes no force",
          [](auto& t) {
              t.m_->template add_action<SetKinematic>(*t.run_);
              auto& a = t.m_->template add_action<AddForce>(*t.run_);
              a.x = 3.0f, a.forceMode = Mode::impulse;
          },
-         1, {0, 0, 0}},
+         1,
+         {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,8 @@ TEST_F(TextActions, EachActionOverItsEdgeCases) {
          R"({"class": "BuildText", "params": {"parts": ["[", {"var": "b"}, {"var": "none"}, "]"], "separator": "-",
              "storeResult": {"var": "out"}}})",
          {{"out", R"("[-x--]")"}}},
-        {"build with no parts is empty", R"({"class": "BuildText", "params": {"storeResult": {"var": "out"}}})",
+        {"build with no parts is empty",
+         R"({"class": "BuildText", "params": {"storeResult": {"var": "out"}}})",
          {{"out", R"("")"}}},
         {"build that reads its own result appends",
          R"({"class": "BuildText", "params": {"parts": [{"var": "out"}, {"var": "out"}], "storeResult": {"var": "out"}}})",
@@ -42,27 +43,35 @@ TEST_F(TextActions, EachActionOverItsEdgeCases) {
         {"format: a placeholder past the arguments stays as written and sends the error event",
          R"({"class": "FormatText", "params": {"format": {"var": "f1"}, "arguments": ["z"], "storeResult": {"var": "out"},
              "errorEvent": "BAD"}})",
-         {{"out", R"("z+{2}")"}}, "Bad"},
+         {{"out", R"("z+{2}")"}},
+         "Bad"},
         {"format: an unmatched brace and a huge index are errors, not crashes",
          R"({"class": "FormatText", "params": {"format": {"var": "f2"}, "storeResult": {"var": "out"},
              "errorEvent": "BAD"}})",
-         {{"out", R"("{99999999999999}{x}")"}}, "Bad"},
+         {{"out", R"("{99999999999999}{x}")"}},
+         "Bad"},
         {"length counts a surrogate pair once",
-         R"({"class": "TextLength", "params": {"text": "a😀b", "storeResult": {"var": "n"}}})", {{"n", "3"}}},
-        {"length of none is 0", R"({"class": "TextLength", "params": {"text": {"var": "none"}, "storeResult": {"var": "n"}}})",
+         R"({"class": "TextLength", "params": {"text": "a😀b", "storeResult": {"var": "n"}}})",
+         {{"n", "3"}}},
+        {"length of none is 0",
+         R"({"class": "TextLength", "params": {"text": {"var": "none"}, "storeResult": {"var": "n"}}})",
          {{"n", "0"}}},
-        {"contains", R"({"class": "TextContains", "params": {"text": {"var": "a"}, "search": ",,", "storeResult": {"var": "yes"},
+        {"contains",
+         R"({"class": "TextContains", "params": {"text": {"var": "a"}, "search": ",,", "storeResult": {"var": "yes"},
              "trueEvent": "YES", "falseEvent": "NO"}})",
-         {{"yes", "true"}}, "Yes"},
+         {{"yes", "true"}},
+         "Yes"},
         {"every text contains the empty text",
          R"({"class": "TextContains", "params": {"text": {"var": "none"}, "search": "", "storeResult": {"var": "yes"}}})",
          {{"yes", "true"}}},
-        {"starts with", R"({"class": "TextStartsWith", "params": {"text": {"var": "a"}, "search": "a,b", "storeResult": {"var": "yes"}}})",
+        {"starts with",
+         R"({"class": "TextStartsWith", "params": {"text": {"var": "a"}, "search": "a,b", "storeResult": {"var": "yes"}}})",
          {{"yes", "true"}}},
         {"a longer text does not end a shorter one",
          R"({"class": "TextEndsWith", "params": {"text": "c", "search": ",,c", "storeResult": {"var": "yes"},
              "trueEvent": "YES", "falseEvent": "NO"}})",
-         {{"yes", "false"}}, "No"},
+         {{"yes", "false"}},
+         "No"},
         {"replace every occurrence without rescanning the replacement",
          R"({"class": "ReplaceText", "params": {"text": "aaa", "search": "a", "replacement": "aa", "storeResult": {"var": "out"}}})",
          {{"out", R"("aaaaaa")"}}},
@@ -79,7 +88,8 @@ TEST_F(TextActions, EachActionOverItsEdgeCases) {
          R"({"class": "SplitText", "params": {"text": {"var": "a"}, "storeArray": {"var": "list"}}})",
          {{"list", R"(["a","b","","c"])"}}},
         {"split of an empty text is an empty array",
-         R"({"class": "SplitText", "params": {"text": "", "storeArray": {"var": "list"}}})", {{"list", "[]"}}},
+         R"({"class": "SplitText", "params": {"text": "", "storeArray": {"var": "list"}}})",
+         {{"list", "[]"}}},
         {"split into characters keeps surrogate pairs whole",
          R"({"class": "SplitText", "params": {"text": "a😀", "separator": "", "storeArray": {"var": "list"}}})",
          {{"list", R"(["a","😀"])"}}},
@@ -92,12 +102,13 @@ TEST_F(TextActions, EachActionOverItsEdgeCases) {
         const std::string more = R"(, {"name": "Yes"}, {"name": "No"}, {"name": "Bad"})";
         std::string action = c.action;
         // Each event goes to the state of its name.
-        const LoadResult loaded = load_objects(machine_object(
-            kVariables,
-            R"({"name": "Run", "actions": [)" + action +
-                R"(], "transitions": [{"event": "FINISHED", "to": "Done"}, {"event": "YES", "to": "Yes"},
-                    {"event": "NO", "to": "No"}, {"event": "BAD", "to": "Bad"}]}, {"name": "Done"})" + more,
-            R"(["YES", "NO", "BAD"])"));
+        const LoadResult loaded = load_objects(
+            machine_object(kVariables,
+                           R"({"name": "Run", "actions": [)" + action +
+                               R"(], "transitions": [{"event": "FINISHED", "to": "Done"}, {"event": "YES", "to": "Yes"},
+                    {"event": "NO", "to": "No"}, {"event": "BAD", "to": "Bad"}]}, {"name": "Done"})" +
+                               more,
+                           R"(["YES", "NO", "BAD"])"));
         ASSERT_TRUE(loaded.ok()) << first_error(loaded);
         world_->step();
         for (const auto& [name, json] : c.expected) EXPECT_EQ(value(name), json) << name;
@@ -142,8 +153,9 @@ TEST_F(TextActions, EveryFrameFollowsItsSourcesAndTheLoaderChecksKinds) {
     EXPECT_EQ(value("out"), R"("SS")");
     EXPECT_EQ(state(), "Run");
 
-    const LoadResult wrong = load_action(R"({"name": "n", "type": "int"}, {"name": "out", "type": "text[]"})",
-                                         R"({"class": "SplitText", "params": {"text": {"var": "n"}, "storeArray": {"var": "out"}}})");
+    const LoadResult wrong =
+        load_action(R"({"name": "n", "type": "int"}, {"name": "out", "type": "text[]"})",
+                    R"({"class": "SplitText", "params": {"text": {"var": "n"}, "storeArray": {"var": "out"}}})");
     EXPECT_THAT(first_error(wrong), testing::HasSubstr("variable \"n\" is an int"));
 }
 

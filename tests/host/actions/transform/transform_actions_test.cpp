@@ -78,7 +78,10 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
     using Hook = TransformAction::Hook;
     const std::vector<Case> cases = {
         {"set world position under a moved parent",
-         [](auto& t) { t.template add<SetPosition>().vector = Vector3{1, 2, 3}; }, 1,
+         [](auto& t) {
+             t.template add<SetPosition>().vector = Vector3{1, 2, 3};
+         },
+         1,
          [](auto& t) {
              expect_vec(t.mover().position(), {1, 2, 3});
              expect_vec(t.mover().local_position(), {-9, 2, 3});
@@ -91,19 +94,31 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
              a.y = 7.0f;
              a.space = Space::self;
          },
-         1, [](auto& t) { expect_vec(t.mover().local_position(), {1, 7, 3}); }, "Done"},
+         1,
+         [](auto& t) {
+             expect_vec(t.mover().local_position(), {1, 7, 3});
+         },
+         "Done"},
         {"translate per second every frame, from the frame of entry, not on entry as well",
          [](auto& t) {
              auto& a = t.template add<Translate>();
              a.x = 1.0f, a.space = Space::world, a.perSecond = true, a.everyFrame = true;
          },
-         2, [](auto& t) { expect_vec(t.mover().local_position(), {0.2f, 0, 0}); }, "Run"},
+         2,
+         [](auto& t) {
+             expect_vec(t.mover().local_position(), {0.2f, 0, 0});
+         },
+         "Run"},
         {"translate per second in the fixed step covers the same ground",
          [](auto& t) {
              auto& a = t.template add<Translate>();
              a.x = 1.0f, a.space = Space::world, a.perSecond = true, a.everyFrame = true, a.hook = Hook::fixedStep;
          },
-         4, [](auto& t) { expect_vec(t.mover().local_position(), {0.4f, 0, 0}); }, "Run"},
+         4,
+         [](auto& t) {
+             expect_vec(t.mover().local_position(), {0.4f, 0, 0});
+         },
+         "Run"},
         {"translate along its own axes follows its rotation",
          [](auto& t) {
              t.mover().set_local_euler_angles({0, 90, 0});
@@ -132,13 +147,21 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
              auto& a = t.template add<SetRotation>();
              a.x = 45.0f;
          },
-         1, [](auto& t) { expect_vec(t.mover().local_euler_angles(), {45, 30, 0}, 1e-3f); }, "Done"},
+         1,
+         [](auto& t) {
+             expect_vec(t.mover().local_euler_angles(), {45, 30, 0}, 1e-3f);
+         },
+         "Done"},
         {"set quaternion normalises",
          [](auto& t) {
              auto& a = t.template add<SetQuaternion>();
              a.x = 0.0f, a.y = 2.0f, a.z = 0.0f, a.w = 2.0f;
          },
-         1, [](auto& t) { expect_vec(t.mover().forward(), {1, 0, 0}); }, "Done"},
+         1,
+         [](auto& t) {
+             expect_vec(t.mover().forward(), {1, 0, 0});
+         },
+         "Done"},
         {"a zero or NaN quaternion is refused",
          [](auto& t) {
              t.mover().set_local_euler_angles({0, 30, 0});
@@ -195,25 +218,41 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
              auto& again = t.template add<LookAt>();
              again.targetPosition = Vector3{10, 0, 0};  // where it stands: no direction
          },
-         1, [](auto& t) { expect_vec(t.mover().forward(), {0, 1, 0}); }, "Done"},
+         1,
+         [](auto& t) {
+             expect_vec(t.mover().forward(), {0, 1, 0});
+         },
+         "Done"},
         {"move towards a position arrives exactly and sends its event",
          [](auto& t) {
              auto& a = t.template add<MoveTowards>();
              a.targetPosition = Vector3{10.25f, 0, 0}, a.speed = 1.0f, a.arriveEvent = EventParam("EV");
          },
-         3, [](auto& t) { expect_vec(t.mover().position(), {10.25f, 0, 0}, 0.0f); }, "Event"},
+         3,
+         [](auto& t) {
+             expect_vec(t.mover().position(), {10.25f, 0, 0}, 0.0f);
+         },
+         "Event"},
         {"move towards stops short before arrival",
          [](auto& t) {
              auto& a = t.template add<MoveTowards>();
              a.targetPosition = Vector3{10.25f, 0, 0}, a.speed = 1.0f, a.arriveEvent = EventParam("EV");
          },
-         2, [](auto& t) { expect_vec(t.mover().position(), {10.2f, 0, 0}); }, "Run"},
+         2,
+         [](auto& t) {
+             expect_vec(t.mover().position(), {10.2f, 0, 0});
+         },
+         "Run"},
         {"move towards a NaN position stands still",
          [](auto& t) {
              auto& a = t.template add<MoveTowards>();
              a.targetPosition = Vector3{kNaN, 0, 0}, a.arriveEvent = EventParam("EV");
          },
-         3, [](auto& t) { expect_vec(t.mover().position(), {10, 0, 0}, 0.0f); }, "Run"},
+         3,
+         [](auto& t) {
+             expect_vec(t.mover().position(), {10, 0, 0}, 0.0f);
+         },
+         "Run"},
         {"move towards a target destroyed on the way stops with an error",
          [](auto& t) {
              GameObject& target = t.world_.scene().create("Target");
@@ -312,8 +351,8 @@ TEST_F(TransformActionsTest, HierarchyRefusesALoopAndReportsMissingChildren) {
              a.parent = ObjectRef(t.mover_), a.failedEvent = EventParam("EV");
          },
          "Event", "Base"},
-        {"none moves it to the root keeping the world position",
-         [](auto& t, GameObject&) { t.template add<SetParent>(); }, "Done", "-"},
+        {"none moves it to the root keeping the world position", [](auto& t, GameObject&) { t.template add<SetParent>(); },
+         "Done", "-"},
         {"a child past the end stores none",
          [](auto& t, GameObject&) {
              auto& a = t.template add<GetChild>();

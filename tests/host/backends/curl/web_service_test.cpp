@@ -39,8 +39,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-            (listening && ::listen(fd_, 4) != 0) || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || (listening && ::listen(fd_, 4) != 0) ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             throw std::runtime_error("cannot set up a loopback socket");
         port_ = ntohs(addr.sin_port);
     }
@@ -73,9 +73,9 @@ public:
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
-        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                                         std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
+        for (const auto& [nid, value] :
+             {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"},
+              std::pair{NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
             if (!ext || !X509_add_ext(cert.get(), ext, -1)) throw std::runtime_error("cannot make a test certificate");
             X509_EXTENSION_free(ext);
@@ -145,7 +145,10 @@ protected:
             res.set_content("caf\xc3\xa9", "text/plain; charset=x-no-such-charset");
         });
         server_.Get("/bad-utf8", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("a\xff" "b", "text/plain; charset=utf-8");
+            res.set_content(
+                "a\xff"
+                "b",
+                "text/plain; charset=utf-8");
         });
         server_.Get(R"(/r/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             const int n = std::stoi(req.matches[1]);
@@ -180,9 +183,8 @@ protected:
                                          return sink.write(chunk.data(), chunk.size());
                                      });
         });
-        server_.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect(https_target_);
-        });
+        server_.Get("/to-https",
+                    [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(https_target_); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::yield();  // so that stop() below is not lost
@@ -278,11 +280,8 @@ TEST_F(WebServiceTest, RequestsThatGetNoAnswerAreConnectionErrors) {
         std::string url;
         const char* error;
     } cases[] = {
-        {refusing.url(), "Couldn't connect to server"},
-        {silent.url(), "Timeout was reached"},
-        {"", "URL"},
-        {"file:///etc/hostname", "Unsupported protocol"},
-        {"ftp://127.0.0.1/", "Unsupported protocol"},
+        {refusing.url(), "Couldn't connect to server"},   {silent.url(), "Timeout was reached"},        {"", "URL"},
+        {"file:///etc/hostname", "Unsupported protocol"}, {"ftp://127.0.0.1/", "Unsupported protocol"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -368,13 +367,11 @@ TEST_F(WebServiceTest, BodiesAboveTheLimitFailAndStopGrowing) {
 
 TEST_F(WebServiceTest, HttpsWorksWithATrustedCertificateAndNeverRedirectsDownToHttp) {
     TlsServer tls;
-    tls.routes().Get("/secure", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("over tls", "text/plain");
-    });
+    tls.routes().Get("/secure",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("over tls", "text/plain"); });
     tls.routes().Get("/to-secure", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/secure"); });
-    tls.routes().Get("/to-http", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect(url("/echo-header"));
-    });
+    tls.routes().Get("/to-http",
+                     [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(url("/echo-header")); });
     tls.start();
     https_target_ = tls.url("/to-http");
     const std::string https_port = tls.url("").substr(std::string("https://127.0.0.1:").size());

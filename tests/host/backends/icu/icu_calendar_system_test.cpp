@@ -95,13 +95,22 @@ TEST(IcuCalendarSystem, ReadsLocaleIdentifiersInTheirForms) {
         const char* id;  ///< nullptr: refused
     };
     const Case cases[] = {
-        {"de_DE", "de_DE"},       {"fa-IR", "fa_IR"},         {"de_DE.UTF-8", "de_DE"},
-        {"de_DE.UTF-8@euro", "de_DE"},                   {"C", "en_US_POSIX"},
-        {"POSIX", "en_US_POSIX"}, {"C.UTF-8", "en_US_POSIX"}, {"en", "en"},
-        {"es_419", "es_419"},     {"th_TH@calendar=buddhist", "th_TH@calendar=buddhist"},
+        {"de_DE", "de_DE"},
+        {"fa-IR", "fa_IR"},
+        {"de_DE.UTF-8", "de_DE"},
+        {"de_DE.UTF-8@euro", "de_DE"},
+        {"C", "en_US_POSIX"},
+        {"POSIX", "en_US_POSIX"},
+        {"C.UTF-8", "en_US_POSIX"},
+        {"en", "en"},
+        {"es_419", "es_419"},
+        {"th_TH@calendar=buddhist", "th_TH@calendar=buddhist"},
         {"ar-SA-u-ca-islamic", "ar_SA@calendar=islamic"},
-        {"xx_YY", nullptr},       {"zz", nullptr},            {"", nullptr},
-        {"de_QQ", nullptr},       {"de-DE-!", nullptr},
+        {"xx_YY", nullptr},
+        {"zz", nullptr},
+        {"", nullptr},
+        {"de_QQ", nullptr},
+        {"de-DE-!", nullptr},
     };
     EXPECT_FALSE(icu_locale_id(std::string_view("de\0xx", 5)).has_value());
     for (const Case& c : cases) {
@@ -116,8 +125,9 @@ TEST(IcuCalendarSystem, ReadsLocaleIdentifiersInTheirForms) {
     }
     const auto p = problems(settings(std::nullopt, std::nullopt, "xx_YY"));
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0], "locale: unknown locale \"xx_YY\": expected a language code with an optional region, such as "
-                    "\"de_DE\", \"fa-IR\" or \"en\"");
+    EXPECT_EQ(p[0],
+              "locale: unknown locale \"xx_YY\": expected a language code with an optional region, such as "
+              "\"de_DE\", \"fa-IR\" or \"en\"");
 }
 
 /// Sets the locale variables for one scope and puts them back after.
@@ -213,8 +223,8 @@ TEST(IcuCalendarSystem, CalendarsOnTheGregorianOneAreProlepticBefore1583) {
         const char* locale;
         int year;  ///< of 1 March 1500 in the calendar's numbering; 0: not checked
     };
-    const Case cases[] = {{"th_TH", 2043}, {"ja_JP@calendar=japanese", 0}, {"zh_TW@calendar=roc", 412},
-                          {"en_US@calendar=iso8601", 1500}};
+    const Case cases[] = {
+        {"th_TH", 2043}, {"ja_JP@calendar=japanese", 0}, {"zh_TW@calendar=roc", 412}, {"en_US@calendar=iso8601", 1500}};
     // 1 March 1500 (proleptic Gregorian) was a Thursday, and day 60 of 1500, which was no leap year;
     // early 1583 follows a 1582 of 365 days. Counted in Julian days neither holds.
     for (const char* when : {"1500-03-01T12:00:00", "1583-01-05T12:00:00"}) {

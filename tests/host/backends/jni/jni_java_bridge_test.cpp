@@ -45,9 +45,9 @@ TEST_F(JniJavaBridgeTest, CallsReachTheObjectWithTheirArgumentsInOrder) {
     // Copies share the reference; the methods it looked up are used again.
     const JavaRef copy = vibrator;
     bridge.call_void(copy, "vibrate", std::int64_t{-7});
-    EXPECT_EQ(take_vibrator_calls(), (std::vector<std::string>{"cancel", "vibrate(500)",
-                                                               "vibrate([0, 100, -50, 1099511627776], -1)",
-                                                               "vibrate([], 3)", "vibrate(-7)"}));
+    EXPECT_EQ(take_vibrator_calls(),
+              (std::vector<std::string>{"cancel", "vibrate(500)", "vibrate([0, 100, -50, 1099511627776], -1)",
+                                        "vibrate([], 3)", "vibrate(-7)"}));
     EXPECT_FALSE(service("no such service"));
 }
 
@@ -61,8 +61,7 @@ struct Failure {
 
 TEST_F(JniJavaBridgeTest, FailuresCarryTheJavaExceptionsClassAndMessage) {
     const std::vector<Failure> cases = {
-        {"a class that is not there",
-         [](JniJavaBridgeTest& t) { t.bridge.find_class("com/korvex/standin/Missing"); },
+        {"a class that is not there", [](JniJavaBridgeTest& t) { t.bridge.find_class("com/korvex/standin/Missing"); },
          "Java class com/korvex/standin/Missing not found (java.lang.NoClassDefFoundError: com/korvex/standin/Missing)",
          "java.lang.NoClassDefFoundError", "com/korvex/standin/Missing"},
         {"a static field of another type",
@@ -73,8 +72,7 @@ TEST_F(JniJavaBridgeTest, FailuresCarryTheJavaExceptionsClassAndMessage) {
          "Java static field com/korvex/player/KorvexPlayer.currentActivity of type Ljava/lang/String; not found "
          "(java.lang.NoSuchFieldError: currentActivity)",
          "java.lang.NoSuchFieldError", "currentActivity"},
-        {"a method that is not there",
-         [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("vibrator"), "buzz"); },
+        {"a method that is not there", [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("vibrator"), "buzz"); },
          "Java method com.korvex.standin.RecordingVibrator.buzz()V not found (java.lang.NoSuchMethodError: buzz)",
          "java.lang.NoSuchMethodError", "buzz"},
         {"an exception with a message",
@@ -88,8 +86,7 @@ TEST_F(JniJavaBridgeTest, FailuresCarryTheJavaExceptionsClassAndMessage) {
          "Java exception java.lang.IllegalStateException in com.korvex.standin.Thrower.fail(Ljava/lang/String;)"
          "Ljava/lang/Object;: before\\x00after",
          "java.lang.IllegalStateException", std::string("before\0after", 12)},
-        {"an exception without one",
-         [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("thrower"), "cancel"); },
+        {"an exception without one", [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("thrower"), "cancel"); },
          "Java exception java.lang.UnsupportedOperationException in com.korvex.standin.Thrower.cancel()V",
          "java.lang.UnsupportedOperationException", ""},
         {"a method handle of another object",
@@ -116,8 +113,7 @@ TEST_F(JniJavaBridgeTest, FailuresCarryTheJavaExceptionsClassAndMessage) {
              t.bridge.call_object(vibrator, "vibrate", Text(u"5"), "(J)V");
          },
          "Java method vibrate(J)V does not take one String and return an object", "", ""},
-        {"a call on null",
-         [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("nothing"), "cancel"); },
+        {"a call on null", [](JniJavaBridgeTest& t) { t.bridge.call_void(t.service("nothing"), "cancel"); },
          "Java call of cancel()V on a null object", "java.lang.NullPointerException", ""},
     };
     for (const Failure& c : cases) {

@@ -44,7 +44,8 @@ protected:
     ~PreferenceStoreTest() override {
         std::error_code ec;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir_, ec))
-            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                         ec);
         std::filesystem::remove_all(dir_, ec);
     }
 
@@ -103,12 +104,16 @@ TEST_F(PreferenceStoreTest, EveryKindRoundTripsExactlyThroughTheFileInBothStores
     const struct {
         const char* key;
         Text value;
-    } texts[] = {{"plain", Text(u"h\u00e9llo")}, {"unpaired", Text(unpaired)}, {"pairAndNul", Text(pair_and_nul)},
-                 {"lone", Text(std::u16string(1, char16_t(0xDC00)))}, {"empty", Text::empty_text()},
-                 {"none", Text::none()}};
+    } texts[] = {{"plain", Text(u"h\u00e9llo")},     {"unpaired", Text(unpaired)},
+                 {"pairAndNul", Text(pair_and_nul)}, {"lone", Text(std::u16string(1, char16_t(0xDC00)))},
+                 {"empty", Text::empty_text()},      {"none", Text::none()}};
     const std::int32_t ints[] = {0, -1, INT32_MIN, INT32_MAX};
-    const float floats[] = {3.25f, -0.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::max()};
+    const float floats[] = {3.25f,
+                            -0.0f,
+                            std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::quiet_NaN(),
+                            -std::numeric_limits<float>::max()};
 
     for (bool is_checked : {false, true}) {
         SCOPED_TRACE(is_checked ? "checked" : "plain");
@@ -181,8 +186,7 @@ TEST_F(PreferenceStoreTest, SavedValuesSurviveAKilledProcessAndUnsavedOnesDoNot)
                 store->remove("savedText");
             }
             std::raise(SIGKILL);
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(3);
     }
     int status = 0;
@@ -227,7 +231,9 @@ private:
         tick();
         return reinterpret_cast<F*>(real)(a...);
     }
-    static ssize_t write(int fd, const void* b, size_t n) { return call<ssize_t(int, const void*, size_t)>(write_, fd, b, n); }
+    static ssize_t write(int fd, const void* b, size_t n) {
+        return call<ssize_t(int, const void*, size_t)>(write_, fd, b, n);
+    }
     static ssize_t pwrite(int fd, const void* b, size_t n, off_t at) {
         return call<ssize_t(int, const void*, size_t, off_t)>(pwrite_, fd, b, n, at);
     }
@@ -267,8 +273,7 @@ TEST_F(PreferenceStoreTest, AKilledSaveKeepsBothStoresAtTheSameSave) {
                     KillSwitch::disarm();
                 }
                 _exit(0);
-            } catch (...) {
-            }
+            } catch (...) {}
             _exit(3);
         }
         int status = 0;
@@ -347,7 +352,8 @@ TEST_F(PreferenceStoreTest, FilesOfTheWalLayoutOpenWithTheirCommittedValues) {
             "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
             "CREATE TABLE checked_preferences (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value,"
             " checksum TEXT NOT NULL);"
-            "INSERT INTO checked_preferences VALUES ('coins', 2, 8, '" + check + "')"};
+            "INSERT INTO checked_preferences VALUES ('coins', 2, 8, '" +
+                check + "')"};
         ok = ok && sqlite3_exec(plain, sql[0].c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
              sqlite3_exec(checked, sql[1].c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         if (ok) std::raise(SIGKILL);
@@ -382,7 +388,7 @@ TEST_F(PreferenceStoreTest, FilesThatCannotBeWrittenAreRefusedAtOpenAndLeaveNoth
     fs::permissions(dir_, read_exec | fs::perms::owner_write);  // the unprivileged user may enter
     const struct {
         const char* folder;
-        const char* refused;      // the file the message names
+        const char* refused;  // the file the message names
         fs::perms folder_perms;
         fs::perms plain_perms;    // of folder/prefs.db
         fs::perms checked_perms;  // of folder/prefs.db.checked
@@ -460,7 +466,8 @@ TEST_F(PreferenceStoreTest, AFileThatIsNotAStoreGivesAnErrorNamingThePath) {
         }
     }
     // In a pair, the message names the file at fault.
-    std::ofstream(file("prefs.db.checked")) << "these bytes are not an SQLite file, but they are long enough to have a header";
+    std::ofstream(file("prefs.db.checked"))
+        << "these bytes are not an SQLite file, but they are long enough to have a header";
     try {
         open_preference_stores(file(), log_);
         ADD_FAILURE() << "the pair opened";

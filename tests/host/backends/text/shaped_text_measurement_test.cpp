@@ -66,8 +66,10 @@ TEST_F(ShapedTextMeasurementTest, BreakOpportunitiesFollowTheUnicodeRulesNotOnly
     EXPECT_EQ(measure("well-known", measure("well-").width + 1.0f).lines, 2);
     EXPECT_EQ(measure("no\u00a0break", 10.0f).lines, 1);
     // Right-to-left text, combining marks and a lone surrogate measure without failing.
-    for (const std::u16string& units : {std::u16string(u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0643"),
-                                        std::u16string(u"e\u0301e\u0301"), std::u16string(u"a\xd800" u"b")}) {
+    for (const std::u16string& units :
+         {std::u16string(u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0643"), std::u16string(u"e\u0301e\u0301"),
+          std::u16string(u"a\xd800"
+                         u"b")}) {
         const TextLayoutSize s = m_->measure(Text(units), TextStyle{"", 24.0f, true}, 20.0f, 100.0f);
         EXPECT_GE(s.lines, 1);
         EXPECT_GT(s.width, 0.0f);
@@ -129,7 +131,8 @@ TEST_F(ShapedTextMeasurementTest, OnlyTheFirst4096UnitsOfATextAreShaped) {
 TEST_F(ShapedTextMeasurementTest, ManySizesAreMeasuredAsWellAsTheFirst) {
     // Sizes past those kept open are closed, the oldest first, and opened again when needed.
     const TextLayoutSize first = m_->measure(text("Size"), TextStyle{"", 10.0f, true}, 1000, 0);
-    for (int i = 0; i < 200; ++i) m_->measure(text("Size"), TextStyle{"", 11.0f + static_cast<float>(i) * 0.5f, true}, 1000, 0);
+    for (int i = 0; i < 200; ++i)
+        m_->measure(text("Size"), TextStyle{"", 11.0f + static_cast<float>(i) * 0.5f, true}, 1000, 0);
     const TextLayoutSize again = m_->measure(text("Size"), TextStyle{"", 10.0f, true}, 1000, 0);
     EXPECT_EQ(again.width, first.width);
     EXPECT_EQ(again.height, first.height);
@@ -194,8 +197,9 @@ TEST_F(ShapedTextMeasurementTest, RenderingDrawsTheGlyphsIntoTheLinesThatMeasuri
     };
     EXPECT_EQ(bands(b), size.lines);
     // Right-to-left text comes out of shaping last line first; every line still gets its glyphs.
-    const char* hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD "
-                         "\u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD";
+    const char* hebrew =
+        "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD "
+        "\u05E2\u05D5\u05DC\u05DD \u05E9\u05DC\u05D5\u05DD";
     const TextLayoutSize rtl = measure(hebrew, 80.0f);
     ASSERT_GT(rtl.lines, 2);
     EXPECT_EQ(bands(m_->render(text(hebrew), style, 80.0f)), rtl.lines);
