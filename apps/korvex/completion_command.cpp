@@ -155,7 +155,7 @@ std::string bash_script(const CLI::App& app, const Registry& registry) {
     return s;
 }
 
-/// A description inside a zsh _arguments spec: brackets and colons escaped, in single quotes.
+/// A description inside a zsh _arguments entry: brackets and colons escaped, in single quotes.
 std::string zsh_text(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -176,7 +176,7 @@ std::string zsh_action(const ValueKind& v, const Registry& registry) {
     return "";
 }
 
-/// The _arguments specs of one command's (or korvex's own) options and arguments.
+/// The _arguments entries of one command's (or korvex's own) options and arguments.
 std::string zsh_specs(const CLI::App& cmd, const Registry& registry, const std::string& indent) {
     std::string s;
     int position = 0;

@@ -158,10 +158,11 @@ TEST_F(CommandLine, ZshAndFishCompletionOfferTheSameValues) {
         const auto checked = shell("zsh -n _korvex");
         EXPECT_EQ(checked.status, 0) << checked.err;
     }
-    for (const char* spec : {R"('*--format[mermaid (default), dot, svg or png]:value:(mermaid dot svg png)')",
-                             R"(:value:(android desktop)')", R"('1:FORMAT:(scene dump trace)')",
-                             R"('*:PATH:_files -g '\''*.json'\''')", R"(:value:(FirstDay FirstFullWeek FirstFourDayWeek)')"})
-        EXPECT_NE(zsh.out.find(spec), std::string::npos) << spec;
+    for (const char* entry :
+         {R"('*--format[mermaid (default), dot, svg or png]:value:(mermaid dot svg png)')", R"(:value:(android desktop)')",
+          R"('1:FORMAT:(scene dump trace)')", R"('*:PATH:_files -g '\''*.json'\''')",
+          R"(:value:(FirstDay FirstFullWeek FirstFourDayWeek)')"})
+        EXPECT_NE(zsh.out.find(entry), std::string::npos) << entry;
 
     const auto fish = run("completion fish");
     ASSERT_EQ(fish.status, 0) << fish.err;

@@ -20,10 +20,10 @@ std::optional<LogLevel> level_from(std::string_view name) {
     return std::nullopt;
 }
 
-/// A string member of `spec`, "" when absent; false when present and not a string.
-bool text_member(const Json& spec, const char* key, std::string& out) {
-    const auto it = spec.find(key);
-    if (it == spec.end() || it->is_null()) return true;
+/// A string member of `def`, "" when absent; false when present and not a string.
+bool text_member(const Json& def, const char* key, std::string& out) {
+    const auto it = def.find(key);
+    if (it == def.end() || it->is_null()) return true;
     if (!it->is_string()) return false;
     out = it->get<std::string>();
     return true;
@@ -119,28 +119,28 @@ std::variant<VariableCondition, std::string> parse_condition(const std::string& 
     return c;
 }
 
-std::variant<int, std::string> Breakpoints::add(const Json& spec) {
-    if (!spec.is_object()) return std::string("a breakpoint is a JSON object with a \"kind\"");
+std::variant<int, std::string> Breakpoints::add(const Json& def) {
+    if (!def.is_object()) return std::string("a breakpoint is a JSON object with a \"kind\"");
     Point p;
     std::string kind;
-    if (!text_member(spec, "kind", kind) || kind.empty())
+    if (!text_member(def, "kind", kind) || kind.empty())
         return std::string("a breakpoint needs a \"kind\": state, event, log or variable");
-    if (!text_member(spec, "object", p.object) || !text_member(spec, "machine", p.machine))
+    if (!text_member(def, "object", p.object) || !text_member(def, "machine", p.machine))
         return std::string("\"object\" and \"machine\" are texts");
     if (kind == "state") {
         p.kind = Kind::State;
-        if (!text_member(spec, "state", p.name) || p.name.empty()) return std::string("a state breakpoint needs \"state\"");
+        if (!text_member(def, "state", p.name) || p.name.empty()) return std::string("a state breakpoint needs \"state\"");
     } else if (kind == "event") {
         p.kind = Kind::Event;
-        if (!text_member(spec, "event", p.name) || p.name.empty()) return std::string("an event breakpoint needs \"event\"");
+        if (!text_member(def, "event", p.name) || p.name.empty()) return std::string("an event breakpoint needs \"event\"");
     } else if (kind == "log") {
         p.kind = Kind::Log;
         std::string level = "info";
-        if (!text_member(spec, "level", level)) return std::string("\"level\" is a text");
+        if (!text_member(def, "level", level)) return std::string("\"level\" is a text");
         const auto l = level_from(level.empty() ? "info" : level);
         if (!l) return "\"level\" must be info, warning, error or exception, got \"" + level + "\"";
         p.level = *l;
-        if (!text_member(spec, "pattern", p.pattern)) return std::string("\"pattern\" is a text");
+        if (!text_member(def, "pattern", p.pattern)) return std::string("\"pattern\" is a text");
         if (!p.pattern.empty()) {
             try {
                 p.regex = std::make_shared<std::regex>(p.pattern, std::regex::ECMAScript);
@@ -151,7 +151,7 @@ std::variant<int, std::string> Breakpoints::add(const Json& spec) {
     } else if (kind == "variable") {
         p.kind = Kind::Variable;
         std::string text;
-        if (!text_member(spec, "condition", text) || text.empty())
+        if (!text_member(def, "condition", text) || text.empty())
             return std::string("a variable breakpoint needs a \"condition\" such as \"score >= 10\"");
         auto parsed = parse_condition(text);
         if (auto* message = std::get_if<std::string>(&parsed)) return *message;
@@ -161,8 +161,8 @@ std::variant<int, std::string> Breakpoints::add(const Json& spec) {
         return "a breakpoint's \"kind\" is state, event, log or variable, got \"" + kind + "\"";
     }
     p.id = next_id_++;
-    p.spec = spec;
-    p.spec["id"] = p.id;
+    p.def = def;
+    p.def["id"] = p.id;
     points_.push_back(std::move(p));
     return points_.back().id;
 }
@@ -173,7 +173,7 @@ bool Breakpoints::remove(int id) {
 
 Json Breakpoints::list() const {
     Json out = Json::array();
-    for (const Point& p : points_) out.push_back(p.spec);
+    for (const Point& p : points_) out.push_back(p.def);
     return out;
 }
 
@@ -227,9 +227,8 @@ void Breakpoints::read_conditions(World& world, bool hit) {
             bool& before = p.was_true[m];
             // The frame that made it true is the one just played: frame() counts it already.
             if (hit && now && !before)
-                hits_.push_back(
-                    {p.id, world.frame() - 1,
-                     machine_label(object_path(g), m->name()) + ": " + p.spec.value("condition", std::string())});
+                hits_.push_back({p.id, world.frame() - 1,
+                                 machine_label(object_path(g), m->name()) + ": " + p.def.value("condition", std::string())});
             before = now;
         }
     }

@@ -5,7 +5,7 @@
 // when anything hit.
 //
 //     Breakpoints points;
-//     points.add(spec);                       // {"kind": "state", "state": "Cast"}
+//     points.add(def);                       // {"kind": "state", "state": "Cast"}
 //     world.set_trace(&points);
 //     world.step();
 //     points.frame_done(world);
@@ -55,7 +55,7 @@ public:
     /// cannot be one. Keys: "kind" ("state", "event", "log", "variable"); "object" (a name or path)
     /// and "machine" to narrow it to one machine; "state"; "event"; "level" and "pattern" (an
     /// ECMAScript regular expression searched in the line); "condition".
-    std::variant<int, std::string> add(const nlohmann::json& spec);
+    std::variant<int, std::string> add(const nlohmann::json& def);
     bool remove(int id);
     /// Every breakpoint as the page lists it.
     nlohmann::json list() const;
@@ -88,7 +88,7 @@ private:
         std::shared_ptr<std::regex> regex;
         VariableCondition condition;
         std::unordered_map<const StateMachine*, bool> was_true;
-        nlohmann::json spec;
+        nlohmann::json def;
     };
     bool on_machine(const Point& p, std::string_view object, std::string_view path, std::string_view machine) const;
     void read_conditions(World& world, bool hit);
