@@ -323,6 +323,32 @@ def lines_while_loading(korvex, folder):
         dbg.stop()
 
 
+def indexed_set(korvex, folder):
+    # Two siblings of one name: the page names the second by its indexed path, and so does the
+    # saved input script; korvex test must load it and set the second one's variable only.
+    machine = {'name': 'Main', 'variables': [{'name': 'n', 'type': 'int', 'value': 0}], 'states': [{'name': 'Idle'}]}
+    scene = folder / 'twins.json'
+    scene.write_text(json.dumps({'format': 'korvex-scene', 'version': 1, 'objects': [
+        {'name': 'Root', 'children': [{'name': 'Kid', 'machines': [machine]}, {'name': 'Kid', 'machines': [machine]}]}]}))
+    dbg = Debugger(korvex, scene)
+    try:
+        dbg.ok('step')
+        dbg.ok('set', object='Root/Kid[1]', variable='n', value=7)
+        dbg.ok('step')
+        check(page_variables(dbg)[('Root/Kid[1]', 'Main')]['n'] == 7 and page_variables(dbg)[('Root/Kid', 'Main')]['n'] == 0,
+              f'the set reaches the second Kid only: {page_variables(dbg)}')
+        saved = pathlib.Path(dbg.ok('export', file='twins_test.json')['file'])
+        doc = json.loads(saved.read_text())
+        check([e['set']['object'] for e in doc['input'] if 'set' in e] == ['Root/Kid[1]'],
+              f'the saved set names the object by its path: {doc["input"]}')
+        want = {(e['object'], e['variable']): e['equals'] for e in doc['expect'] if 'variable' in e}
+        check(want == {('Root/Kid', 'n'): 0, ('Root/Kid[1]', 'n'): 7}, f'the saved expectations: {doc["expect"]}')
+        r = subprocess.run([korvex, 'test', str(saved)], capture_output=True, text=True)
+        check(r.returncode == 0, f'korvex test passes on a set on an indexed path: {r.stdout} {r.stderr}')
+    finally:
+        dbg.stop()
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -341,6 +367,7 @@ def main():
         class_wide_flag(korvex, folder)
         checkpoint(korvex, folder)
         lines_while_loading(korvex, folder)
+        indexed_set(korvex, folder)
     check(dbg.token not in err, 'the token is written to standard error')
     check(dbg.proc.returncode == 0, f'the debugger ends cleanly on SIGTERM: {dbg.proc.returncode} {err[-500:]}')
 

@@ -18,6 +18,7 @@
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene_file/scene_test.h"
 #include "korvex/host/services/calendar_system.h"
 #include "korvex/host/world.h"
 
@@ -341,12 +342,16 @@ GameObject* LoadContext::find_object(std::string_view name) {
     if (auto it = by_name_.find(std::string(name)); it != by_name_.end()) return it->second;
     // "Parent/Child": a root of this file, then a path of child names below it.
     const auto slash = name.find('/');
-    if (slash == std::string_view::npos || slash == 0) return nullptr;
-    const std::string_view head = name.substr(0, slash);
-    for (GameObject* root : roots_)
-        if (root->name() == head)
-            if (Transform* t = root->transform().find(name.substr(slash + 1))) return &t->game_object();
-    return nullptr;
+    if (slash == 0) return nullptr;
+    if (slash != std::string_view::npos) {
+        const std::string_view head = name.substr(0, slash);
+        for (GameObject* root : roots_)
+            if (root->name() == head)
+                if (Transform* t = root->transform().find(name.substr(slash + 1))) return &t->game_object();
+    }
+    // A path as the trace and the dump write it, with indexes among siblings of one name
+    // ("Root/Kid[1]"), as an exported input script names an object.
+    return find_scene_object(std::span<GameObject* const>(objects_), name);
 }
 
 void LoadContext::resolve_objects() {
