@@ -1,198 +1,84 @@
 #include "debug_server.h"
 
-#include <arpa/inet.h>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
-#include "access_token.h"
 #include "debug_session.h"
+#include "http/debug_http.h"
+#include "korvex/host/core/on_demand_library.h"
 #include "live_page.h"
 
 namespace korvex::cli {
 
 namespace {
 
-using Json = nlohmann::json;
+/// The session as the server's module reaches it.
+class SessionHost final : public debug_http::Host {
+public:
+    explicit SessionHost(DebugSession& session) : session_(session) {}
 
-/// Event streams open at once; each holds one of the server's threads.
-constexpr int kMaxStreams = 8;
-constexpr int kServerThreads = 16;
-/// Deeper JSON than this is refused before it is parsed: no control message nests so far.
-constexpr int kMaxJsonDepth = 32;
-
-void send(httplib::Response& res, const DebugReply& reply) {
-    res.status = reply.status;
-    res.set_content(reply.body, "application/json; charset=utf-8");
-}
-
-void refuse(httplib::Response& res, int status, const std::string& message) {
-    send(res, DebugReply::error(status, message));
-}
-
-/// The nesting depth of JSON text, counting brackets outside strings.
-int json_depth(const std::string& text) {
-    int depth = 0, most = 0;
-    bool in_string = false, escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            most = std::max(most, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+    debug_http::Reply data() override { return reply(session_.data()); }
+    debug_http::Reply control(const nlohmann::json& message) override { return reply(session_.control(message)); }
+    std::string camera() override { return session_.camera(); }
+    debug_http::State state() override { return published(session_.state()); }
+    debug_http::State wait_state(std::uint64_t after, std::chrono::milliseconds timeout) override {
+        return published(session_.wait_state(after, timeout));
     }
-    return most;
+    bool stopped() override { return session_.stopped(); }
+    std::string page() override { return live_page(session_); }
+    std::string page_policy() override { return live_page_policy(); }
+
+private:
+    static debug_http::Reply reply(DebugReply r) { return {r.status, std::move(r.body)}; }
+    static debug_http::State published(DebugSession::Published p) { return {p.version, std::move(p.json)}; }
+
+    DebugSession& session_;
+};
+
+/// The module's factory; the module stays loaded for the life of the process, as its threads may.
+debug_http::MakeServer server_factory() {
+    std::error_code failed;
+    const std::filesystem::path runner = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed)
+        throw std::runtime_error("korvex debug cannot find its own file to find its server module: " + failed.message());
+    static const OnDemandLibrary module(debug_server_module_path(runner.string()), "the debugger");
+    debug_http::MakeServer make = nullptr;
+    module.resolve(make, debug_http::kMakeServerSymbol);
+    return make;
 }
 
 }  // namespace
 
-DebugServer::DebugServer(DebugSession& session, std::string token)
-    : session_(session), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-    server_->set_payload_max_length(kMaxDebugRequestBody);
-    server_->set_keep_alive_max_count(100);
-    routes();
+std::string debug_server_module_path(const std::string& runner) {
+    return (std::filesystem::path(runner).parent_path() / KORVEX_DEBUG_SERVER_MODULE).lexically_normal().string();
 }
 
-DebugServer::~DebugServer() { stop(); }
+DebugServer::DebugServer(DebugSession& session, std::string token)
+    : token_(std::move(token)), host_(std::make_unique<SessionHost>(session)) {}
+
+DebugServer::~DebugServer() {
+    stop();
+    server_.reset();
+}
 
 std::optional<std::string> DebugServer::bind(const std::string& address, int port) {
-    in_addr v4{};
-    in6_addr v6{};
-    const bool is_v4 = ::inet_pton(AF_INET, address.c_str(), &v4) == 1;
-    const bool is_v6 = !is_v4 && ::inet_pton(AF_INET6, address.c_str(), &v6) == 1;
-    if (!is_v4 && !is_v6) return "--bind takes an IPv4 or IPv6 address such as 127.0.0.1, got \"" + address + "\"";
-    if ((is_v4 && v4.s_addr == htonl(INADDR_ANY)) || (is_v6 && IN6_IS_ADDR_UNSPECIFIED(&v6)))
-        return "--bind takes the address of one interface, not " + address +
-               " (every interface): a request's Host header is checked against it";
-    if (port < 0 || port > 65535) return "--port must be from 0 to 65535";
-    int bound = port;
-    if (port == 0) bound = server_->bind_to_any_port(address);
-    else if (!server_->bind_to_port(address.c_str(), port)) bound = -1;
-    if (bound <= 0)
-        return "cannot listen on " + address + " port " + std::to_string(port) + " (in use, or not an address here)";
-    const std::string name = is_v6 ? "[" + address + "]" : address;
-    host_ = name + ":" + std::to_string(bound);
-    const bool loopback = (is_v4 && (ntohl(v4.s_addr) >> 24) == 127) || (is_v6 && IN6_IS_ADDR_LOOPBACK(&v6));
-    if (loopback) loopback_name_ = "localhost:" + std::to_string(bound);
-    page_ = live_page(session_);
-    return std::nullopt;
+    if (!server_) {
+        try {
+            server_.reset(server_factory()(*host_, token_));
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    }
+    return server_->bind(address, port);
 }
 
-std::string DebugServer::url() const { return "http://" + host_ + "/?token=" + token_; }
+std::string DebugServer::url() const { return server_ ? server_->url() : std::string(); }
 
-bool DebugServer::host_allowed(const std::string& host) const {
-    return host == host_ || (!loopback_name_.empty() && host == loopback_name_);
-}
-
-bool DebugServer::serve() { return server_->listen_after_bind(); }
+bool DebugServer::serve() { return server_ && server_->serve(); }
 
 void DebugServer::stop() {
-    if (server_ && server_->is_running()) server_->stop();
-}
-
-void DebugServer::routes() {
-    httplib::Server& s = *server_;
-    // Before any route: the Host header, then the token. Neither message repeats what was sent.
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Referrer-Policy", "no-referrer");
-        res.set_header("X-Frame-Options", "DENY");
-        if (!host_allowed(req.get_header_value("Host"))) {
-            refuse(res, 403, "the Host header must be " + host_);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        std::string given = req.get_param_value("token");
-        if (given.empty()) given = req.get_header_value("X-Korvex-Token");
-        if (!token_matches(given, token_)) {
-            refuse(res, 403, "this address needs the debugger's token, as printed when it started");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr failure) {
-        std::string what = "unknown failure";
-        try {
-            if (failure) std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {}
-        refuse(res, 500, "the debugger failed to answer: " + what);
-    });
-    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        if (res.status == 404) refuse(res, 404, "no such address here");
-        else if (res.status == 413)
-            refuse(res, 413, "the request body is larger than " + std::to_string(kMaxDebugRequestBody) + " bytes");
-        else refuse(res, res.status, "the request was refused (" + std::to_string(res.status) + ")");
-    });
-
-    s.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Content-Security-Policy", live_page_policy());
-        res.set_content(page_, "text/html; charset=utf-8");
-    });
-    s.Get("/data", [this](const httplib::Request&, httplib::Response& res) { send(res, session_.data()); });
-    s.Get("/camera", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(session_.camera(), "application/json; charset=utf-8");
-    });
-    s.Get("/state", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(session_.state().json, "application/json; charset=utf-8");
-    });
-    s.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
-        if (streams_.fetch_add(1) >= kMaxStreams) {
-            streams_.fetch_sub(1);
-            refuse(res, 503, "too many pages are connected; close one");
-            return;
-        }
-        auto seen = std::make_shared<std::uint64_t>(0);
-        res.set_header("X-Accel-Buffering", "no");
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [this, seen](std::size_t, httplib::DataSink& sink) {
-                // The latest state at once, then each newer one; a comment every 15 s keeps the
-                // connection open through idle times. A page that connects again starts from the
-                // state as it is.
-                const DebugSession::Published now = session_.wait_state(*seen, std::chrono::seconds(15));
-                if (session_.stopped()) {
-                    sink.done();
-                    return false;
-                }
-                std::string chunk;
-                if (now.version > *seen) {
-                    *seen = now.version;
-                    chunk = "event: state\ndata: " + now.json + "\n\n";
-                } else {
-                    chunk = ": idle\n\n";
-                }
-                return sink.write(chunk.data(), chunk.size());
-            },
-            [this](bool) { streams_.fetch_sub(1); });
-    });
-    s.Post("/control", [this](const httplib::Request& req, httplib::Response& res) {
-        if (json_depth(req.body) > kMaxJsonDepth) {
-            refuse(res, 400, "the control message nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-            return;
-        }
-        Json message;
-        try {
-            message = Json::parse(req.body);
-        } catch (const Json::exception& e) {
-            refuse(res, 400, std::string("the control message is not JSON: ") + e.what());
-            return;
-        }
-        send(res, session_.control(message));
-    });
+    if (server_) server_->stop();
 }
 
 }  // namespace korvex::cli
