@@ -117,4 +117,111 @@ bool sphere_overlaps_capsule(Vec centre, double radius, double capsule_radius, d
     return squared_distance_to_segment(centre, half_segment, axis) <= reach * reach;
 }
 
+namespace {
+
+std::optional<RayHit> nearer(std::optional<RayHit> best, std::optional<RayHit> hit) {
+    return hit && (!best || hit->distance < best->distance) ? hit : best;
+}
+
+}  // namespace
+
+std::optional<RayHit> sweep_sphere_box(Vec origin, Vec direction, double radius, Vec half_extents, double max_distance) {
+    if (sphere_overlaps_box(origin, radius, half_extents)) return RayHit{0, direction * -1.0};
+    // The points within `radius` of the box: three boxes each grown by the radius along one axis,
+    // and a capsule about each of the twelve edges. The sphere first touches the box where its
+    // centre first enters one of them; it starts outside all of them.
+    std::optional<RayHit> best;
+    for (int a = 0; a < 3; ++a) {
+        Vec grown = half_extents;
+        grown[a] += radius;
+        best = nearer(best, ray_box(origin, direction, grown, max_distance));
+    }
+    if (radius == 0) return best;
+    for (int a = 0; a < 3; ++a) {
+        const int u = (a + 1) % 3, v = (a + 2) % 3;
+        for (const double su : {-1.0, 1.0})
+            for (const double sv : {-1.0, 1.0}) {
+                Vec edge;
+                edge[u] = su * half_extents[u];
+                edge[v] = sv * half_extents[v];
+                best = nearer(best, ray_capsule(origin - edge, direction, radius, half_extents[a], a, max_distance));
+            }
+    }
+    // Where two parts meet (a sphere grazing an edge) the part found first may hold a face's
+    // normal; the normal of the grown box is the way from its nearest point of the box.
+    if (best) {
+        const Vec centre = origin + direction * best->distance;
+        Vec out;
+        for (int a = 0; a < 3; ++a) out[a] = centre[a] - std::clamp(centre[a], -half_extents[a], half_extents[a]);
+        best->normal = unit(out, best->normal);
+    }
+    return best;
+}
+
+std::optional<RayHit> sweep_sphere_sphere(Vec origin, Vec direction, double radius, double other_radius,
+                                          double max_distance) {
+    if (sphere_overlaps_sphere(origin, radius, other_radius)) return RayHit{0, direction * -1.0};
+    return ray_sphere(origin, direction, radius + other_radius, max_distance);
+}
+
+std::optional<RayHit> sweep_sphere_capsule(Vec origin, Vec direction, double radius, double capsule_radius,
+                                           double half_segment, int axis, double max_distance) {
+    if (sphere_overlaps_capsule(origin, radius, capsule_radius, half_segment, axis)) return RayHit{0, direction * -1.0};
+    return ray_capsule(origin, direction, radius + capsule_radius, half_segment, axis, max_distance);
+}
+
+bool box_overlaps_box(const OrientedBox& box, Vec half_extents) {
+    // r[i][j]: the other box's axis j along axis i of this one. The small term keeps the cross
+    // axes of (nearly) parallel edges, whose products vanish, from separating by rounding.
+    constexpr double kSlack = 1e-12;
+    double r[3][3], abs_r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = box.axes[j][i];
+            abs_r[i][j] = std::fabs(r[i][j]) + kSlack;
+        }
+    const Vec& a = half_extents;
+    const Vec& b = box.half_extents;
+    const Vec t = box.centre;
+    for (int i = 0; i < 3; ++i) {
+        const double reach = a[i] + b[0] * abs_r[i][0] + b[1] * abs_r[i][1] + b[2] * abs_r[i][2];
+        if (std::fabs(t[i]) > reach) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const double reach = a[0] * abs_r[0][j] + a[1] * abs_r[1][j] + a[2] * abs_r[2][j] + b[j];
+        if (std::fabs(dot(t, box.axes[j])) > reach) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            // The axis e_i x B_j.
+            const double distance = std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+            const double reach = a[i1] * abs_r[i2][j] + a[i2] * abs_r[i1][j] + b[j1] * abs_r[i][j2] + b[j2] * abs_r[i][j1];
+            if (distance > reach) return false;
+        }
+    }
+    return true;
+}
+
+bool capsule_overlaps_box(Vec a, Vec b, double radius, Vec half_extents) {
+    // The capsule is the sphere swept from one end to the other.
+    const Vec along = b - a;
+    const double length = std::sqrt(dot(along, along));
+    const Vec direction = length > 0 ? along * (1.0 / length) : Vec{};
+    return sweep_sphere_box(a, direction, radius, half_extents, length).has_value();
+}
+
+Frame Frame::of(Vec centre, double qx, double qy, double qz, double qw) {
+    const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    if (n > 0) qx /= n, qy /= n, qz /= n, qw /= n;
+    else qw = 1;
+    Frame f;
+    f.centre = centre;
+    f.axes[0] = {1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy + qw * qz), 2 * (qx * qz - qw * qy)};
+    f.axes[1] = {2 * (qx * qy - qw * qz), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz + qw * qx)};
+    f.axes[2] = {2 * (qx * qz + qw * qy), 2 * (qy * qz - qw * qx), 1 - 2 * (qx * qx + qy * qy)};
+    return f;
+}
+
 }  // namespace korvex::shape_queries

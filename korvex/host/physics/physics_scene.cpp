@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "korvex/host/math/shape_queries.h"
 #include "korvex/host/physics/collider.h"
 #include "korvex/host/physics/rigid_body.h"
 #include "korvex/host/scene/game_object.h"
@@ -259,6 +260,139 @@ void PhysicsScene::overlap_sphere(Vector3 centre, float radius, std::int32_t lay
     found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     out.reserve(found_.size());
     for (Collider* c : found_) out.emplace_back(&c->game_object(), c);
+}
+
+namespace {
+
+using shape_queries::Frame;
+using shape_queries::Vec;
+
+Vec dv(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 fv(Vec v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
+bool finite(Quaternion q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+/// The frame of a collider's shape in double: its object's rotation about the shape's centre.
+Frame frame_of(const ColliderShape& c) {
+    const Quaternion& q = c.pose.rotation;
+    Frame f = Frame::of(dv(c.pose.position), q.x, q.y, q.z, q.w);
+    f.centre = f.centre + f.direction_out(dv(c.shape.centre));
+    return f;
+}
+
+/// The straight part of a capsule: half the distance between its caps' centres.
+double half_segment(const ShapeDesc& s) { return std::max(static_cast<double>(s.height) * 0.5 - s.radius, 0.0); }
+
+/// The bounds from `lo` to `hi` in float, grown a little, so that rounding them to float never
+/// leaves out a shape that the exact test would find.
+void float_bounds(Vec lo, Vec hi, Vector3& flo, Vector3& fhi) {
+    for (int a = 0; a < 3; ++a) {
+        const double pad = 1e-3 + 1e-6 * std::max(std::fabs(lo[a]), std::fabs(hi[a]));
+        lo[a] -= pad;
+        hi[a] += pad;
+    }
+    flo = fv(lo);
+    fhi = fv(hi);
+}
+
+}  // namespace
+
+void PhysicsScene::sphere_cast(const Ray& ray, float radius, float max_distance, std::int32_t layer_mask,
+                               std::vector<RaycastHit>& out) {
+    out.clear();
+    if (!finite(ray.origin) || !finite(ray.direction) || !(radius >= 0.0f) || !std::isfinite(radius) ||
+        !(max_distance >= 0.0f) || !std::isfinite(max_distance))
+        return;
+    const Vec origin = dv(ray.origin);
+    Vec direction = dv(ray.direction);
+    double reach = max_distance;
+    if (const double length = std::sqrt(dot(direction, direction)); length > 0) {
+        direction = direction * (1.0 / length);
+    } else {
+        direction = {};
+        reach = 0;
+    }
+    const Vec end = origin + direction * reach;
+    Vec lo, hi;
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(origin[a], end[a]) - radius;
+        hi[a] = std::max(origin[a], end[a]) + radius;
+    }
+    Vector3 flo, fhi;
+    float_bounds(lo, hi, flo, fhi);
+    colliders_in_bounds(flo, fhi, layer_mask, near_);
+    for (const ColliderShape& c : near_) {
+        if (c.trigger && !hit_triggers_) continue;
+        const Frame f = frame_of(c);
+        const Vec o = f.point_in(origin), d = f.direction_in(direction);
+        std::optional<shape_queries::RayHit> hit;
+        switch (c.shape.kind) {
+            case ShapeKind::Box: hit = shape_queries::sweep_sphere_box(o, d, radius, dv(c.shape.half_extents), reach); break;
+            case ShapeKind::Sphere: hit = shape_queries::sweep_sphere_sphere(o, d, radius, c.shape.radius, reach); break;
+            case ShapeKind::Capsule:
+                hit = shape_queries::sweep_sphere_capsule(o, d, radius, c.shape.radius, half_segment(c.shape), c.shape.axis,
+                                                          reach);
+                break;
+        }
+        if (!hit) continue;
+        RaycastHit h;
+        h.collider = c.collider;
+        h.distance = static_cast<float>(hit->distance);
+        Vec normal = f.direction_out(hit->normal);
+        if (const double n = std::sqrt(dot(normal, normal)); n > 0) normal = normal * (1.0 / n);
+        h.normal = fv(normal);
+        // Where the sphere touches: its centre there, less the radius along the normal.
+        h.point = hit->distance == 0 ? ray.origin : fv(origin + direction * hit->distance - normal * radius);
+        out.push_back(h);
+    }
+    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider.get()->serial() < b.collider.get()->serial();
+    });
+}
+
+void PhysicsScene::overlap_box(Vector3 centre, Vector3 half_extents, Quaternion rotation, std::int32_t layer_mask,
+                               std::vector<ColliderRef>& out) {
+    out.clear();
+    if (!finite(centre) || !finite(half_extents) || !finite(rotation) || !(half_extents.x >= 0.0f) ||
+        !(half_extents.y >= 0.0f) || !(half_extents.z >= 0.0f))
+        return;
+    const Frame box = Frame::of(dv(centre), rotation.x, rotation.y, rotation.z, rotation.w);
+    const Vec half = dv(half_extents);
+    Vec lo, hi;
+    for (int a = 0; a < 3; ++a) {
+        const double reach =
+            std::fabs(box.axes[0][a]) * half.x + std::fabs(box.axes[1][a]) * half.y + std::fabs(box.axes[2][a]) * half.z;
+        lo[a] = box.centre[a] - reach;
+        hi[a] = box.centre[a] + reach;
+    }
+    Vector3 flo, fhi;
+    float_bounds(lo, hi, flo, fhi);
+    colliders_in_bounds(flo, fhi, layer_mask, near_);
+    for (const ColliderShape& c : near_) {
+        if (c.trigger && !hit_triggers_) continue;
+        const Frame f = frame_of(c);
+        bool overlaps = false;
+        switch (c.shape.kind) {
+            case ShapeKind::Box: {
+                shape_queries::OrientedBox b;
+                b.centre = f.point_in(box.centre);
+                for (int a = 0; a < 3; ++a) b.axes[a] = f.direction_in(box.axes[a]);
+                b.half_extents = half;
+                overlaps = shape_queries::box_overlaps_box(b, dv(c.shape.half_extents));
+                break;
+            }
+            case ShapeKind::Sphere:
+                overlaps = shape_queries::sphere_overlaps_box(box.point_in(f.centre), c.shape.radius, half);
+                break;
+            case ShapeKind::Capsule: {
+                const Vec along = f.axes[c.shape.axis] * half_segment(c.shape);
+                overlaps = shape_queries::capsule_overlaps_box(box.point_in(f.centre - along),
+                                                               box.point_in(f.centre + along), c.shape.radius, half);
+                break;
+            }
+        }
+        if (overlaps) out.push_back(c.collider);
+    }
 }
 
 void PhysicsScene::colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask, std::vector<ColliderShape>& out) {

@@ -33,6 +33,10 @@ public:
     ~PhysicsScene() override;
 
     RaycastHit raycast(const Ray& ray, float max_distance, std::int32_t layer_mask) override;
+    void sphere_cast(const Ray& ray, float radius, float max_distance, std::int32_t layer_mask,
+                     std::vector<RaycastHit>& out) override;
+    void overlap_box(Vector3 centre, Vector3 half_extents, Quaternion rotation, std::int32_t layer_mask,
+                     std::vector<ColliderRef>& out) override;
     void overlap_sphere(Vector3 centre, float radius, std::int32_t layer_mask, std::vector<ColliderRef>& out) override;
     void colliders_in_bounds(Vector3 lo, Vector3 hi, std::int32_t layer_mask, std::vector<ColliderShape>& out) override;
 
@@ -85,6 +89,7 @@ private:
     std::uint64_t next_serial_ = 1;
     bool hit_triggers_ = true;
     std::vector<Collider*> found_;      // scratch for overlap queries
+    std::vector<ColliderShape> near_;   // scratch for the shape queries: what the bounds found
     std::vector<Collider*> colliders_;  // scratch for rebuilds
     std::vector<ShapeDesc> shapes_;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// What actions ask of the physics scene: the nearest hit of a ray and the colliders in a sphere,
-// on the layers of a 32-bit mask (bit n selects layer n). Both see the scene as it is at the call:
+// What actions ask of the physics scene: the nearest hit of a ray, the colliders a swept sphere
+// meets, and the colliders in a sphere or a turned box, on the layers of a 32-bit mask (bit n
+// selects layer n). Both see the scene as it is at the call:
 // objects moved since the last fixed step are moved in the physics world first.
 //
 //     RaycastHit hit = physics.raycast(camera.screen_point_to_ray(mouse), 100.0f, mask);
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "korvex/host/math/quaternion.h"
 #include "korvex/host/math/ray.h"
 #include "korvex/host/services/collider_ref.h"
 #include "korvex/host/services/physics_world.h"
@@ -33,6 +35,21 @@ public:
     /// zeroed record (no collider) on a miss. The direction is normalised first. A NaN or infinite
     /// origin or direction, a zero direction, or a NaN, zero or negative distance is a miss.
     virtual RaycastHit raycast(const Ray& ray, float max_distance, std::int32_t layer_mask) = 0;
+    /// Replaces `out` with a hit for each collider that a sphere of `radius` meets as its centre moves
+    /// from the ray's origin along its direction for up to `max_distance`, nearest first (equal
+    /// distances in the order the colliders joined the physics scene). A collider the sphere
+    /// overlaps where it starts is met at distance 0 (point: the origin; normal: against the
+    /// direction). `point` is where the sphere touches the collider, `normal` the collider's outward
+    /// normal there. The direction is normalised first; a zero direction or a distance of 0 finds
+    /// what the sphere overlaps where it starts. Anything not finite, or a negative radius or
+    /// distance, finds nothing. Triggers as for raycast.
+    virtual void sphere_cast(const Ray& ray, float radius, float max_distance, std::int32_t layer_mask,
+                             std::vector<RaycastHit>& out) = 0;
+    /// Replaces `out` with the colliders that overlap (or touch) the box of `half_extents` about
+    /// `centre`, turned by `rotation`, each once, in the order they joined the physics scene.
+    /// Anything not finite, or a negative half extent, finds nothing. Triggers as for raycast.
+    virtual void overlap_box(Vector3 centre, Vector3 half_extents, Quaternion rotation, std::int32_t layer_mask,
+                             std::vector<ColliderRef>& out) = 0;
     /// Replaces `out` with the colliders that overlap the sphere (touching counts), each once, in
     /// the order they joined the physics scene (for a loaded scene: file order). A NaN or negative
     /// radius, or a NaN or infinite centre, finds nothing; an infinite radius finds every collider

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the actions on rigid bodies.
+// Registers the actions on rigid bodies and the physics queries that give arrays of objects.
 
 namespace korvex {
 class Registry;
