@@ -184,10 +184,32 @@ void Scene::unload_all() {
     assets_.clear();
 }
 
+std::size_t Scene::step_index(const Transform& t) const {
+    if (auto it = steps_.find(&t); it != steps_.end()) return it->second;
+    std::unordered_map<std::string_view, std::size_t> seen;
+    const auto count = [&](const Transform& member) { steps_[&member] = seen[member.game_object().name()]++; };
+    if (const Transform* parent = t.parent()) {
+        for (const Transform* sibling : parent->children()) count(*sibling);
+    } else {
+        for (const GameObject* g : order_)
+            if (!g->transform().parent()) count(g->transform());
+    }
+    return steps_.at(&t);
+}
+
 const std::string& Scene::cached_path(const GameObject& object) const {
-    auto it = paths_.find(&object);
-    if (it == paths_.end()) it = paths_.emplace(&object, walk_object_path(object)).first;
-    return it->second;
+    if (auto it = paths_.find(&object); it != paths_.end()) return it->second;
+    // Up to the nearest ancestor whose path is known, then down again, each path from its parent's.
+    std::vector<const GameObject*> chain{&object};
+    for (const Transform* t = object.transform().parent(); t && !paths_.contains(&t->game_object()); t = t->parent())
+        chain.push_back(&t->game_object());
+    const std::string* path = nullptr;
+    if (const Transform* above = chain.back()->transform().parent()) path = &paths_.at(&above->game_object());
+    for (auto g = chain.rbegin(); g != chain.rend(); ++g) {
+        std::string step = object_path_step((*g)->name(), step_index((*g)->transform()));
+        path = &paths_.emplace(*g, path ? *path + "/" + step : std::move(step)).first->second;
+    }
+    return *path;
 }
 
 void Scene::discard_created_after(std::size_t count) {

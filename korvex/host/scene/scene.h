@@ -70,6 +70,7 @@ public:
     /// An object's name or place in the hierarchy changed: cached paths are stale.
     void hierarchy_changed() {
         paths_.clear();
+        steps_.clear();
         ++hierarchy_version_;
     }
     /// Changes whenever an object is created, destroyed, re-parented or renamed, so that a cache of
@@ -118,6 +119,10 @@ private:
     std::uint64_t hierarchy_version_ = 0;
     std::uint64_t placement_version_ = 0;
     mutable std::unordered_map<const GameObject*, std::string> paths_;
+    /// Each object's index among the earlier siblings (or roots) of its name, worked out for a
+    /// whole group of siblings at once, so that naming every object costs one pass, not one per object.
+    mutable std::unordered_map<const Transform*, std::size_t> steps_;
+    std::size_t step_index(const Transform& t) const;
 };
 
 }  // namespace korvex

@@ -31,5 +31,28 @@ TEST(ObjectPath, CachedPathsFollowEveryChangeOfTheHierarchy) {
     EXPECT_EQ(object_path(copy), walk_object_path(copy));
 }
 
+TEST(ObjectPath, RepeatedNamesGetTheirIndexAmongRootsAndSiblings) {
+    Registry registry;
+    World world(registry);
+    Scene& scene = world.scene();
+    GameObject& a0 = scene.create("A");
+    scene.create("B");
+    GameObject& a1 = scene.create("A");
+    GameObject& k0 = scene.create("K", &a1.transform());
+    scene.create("L", &a1.transform());
+    GameObject& k1 = scene.create("K", &a1.transform());
+    GameObject& deep = scene.create("K", &k1.transform());
+    // Asked deepest first, so that the ancestors' paths are worked out on the way.
+    EXPECT_EQ(object_path(deep), "A[1]/K[1]/K");
+    EXPECT_EQ(object_path(k0), "A[1]/K");
+    EXPECT_EQ(object_path(a0), "A");
+    // Moving the first K behind its siblings renumbers them.
+    k0.transform().set_parent(nullptr, true);
+    k0.transform().set_parent(&a1.transform(), true);
+    EXPECT_EQ(object_path(deep), "A[1]/K/K");
+    EXPECT_EQ(object_path(k0), "A[1]/K[1]");
+    for (const GameObject* g : scene.objects()) EXPECT_EQ(object_path(*g), walk_object_path(*g)) << g->name();
+}
+
 }  // namespace
 }  // namespace korvex::test
