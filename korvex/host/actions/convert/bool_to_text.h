@@ -3,6 +3,7 @@
 // or every frame.
 
 #include "korvex/host/actions/repeating_action.h"
+#include "korvex/host/actions/text/text_ops.h"
 
 namespace korvex {
 
@@ -24,7 +25,7 @@ public:
     }
 
 private:
-    void run() override { storeResult.set(boolValue.value() ? trueText.value() : falseText.value()); }
+    void run() override { store_text_value(storeResult, boolValue.value() ? trueText.value() : falseText.value()); }
 };
 
 }  // namespace korvex

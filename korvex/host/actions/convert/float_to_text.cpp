@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "korvex/host/actions/text/text_ops.h"
+
 namespace korvex {
 
 namespace {
@@ -27,20 +29,28 @@ void FloatToText::describe(Fields& f) {
     describe_every_frame(f);
 }
 
-std::string FloatToText::write(float value, Format format, int decimals) {
+std::string_view FloatToText::write(float value, Format format, int decimals, char (&buffer)[64]) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     // A bound variable may hold any int; the declared range only checks constants.
     decimals = std::clamp(decimals, 0, kMaxDecimals);
-    char buffer[64];
     std::to_chars_result r;
     if (format == Format::fixed)
         r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     else if (decimals == 0) r = std::to_chars(buffer, buffer + sizeof buffer, value);
     else r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, decimals);
-    return std::string(buffer, r.ptr);
+    return std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer));
 }
 
-void FloatToText::run() { storeResult.set(Text::from_utf8(write(floatValue.value(), format, decimals.value()))); }
+std::string FloatToText::write(float value, Format format, int decimals) {
+    char buffer[64];
+    return std::string(write(value, format, decimals, buffer));
+}
+
+// Into the variable's own buffer: a text that does not grow is written without allocating.
+void FloatToText::run() {
+    char buffer[64];
+    store_ascii(storeResult, write(floatValue.value(), format, decimals.value(), buffer));
+}
 
 }  // namespace korvex

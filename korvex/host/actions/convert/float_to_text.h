@@ -5,6 +5,9 @@
 // shorter ("3.1", "1.2e+07"), or with decimals 0 the shortest text that reads back as the same
 // float. NaN writes "NaN", the infinities "Infinity" and "-Infinity".
 
+#include <string>
+#include <string_view>
+
 #include "korvex/host/actions/repeating_action.h"
 
 namespace korvex {
@@ -26,6 +29,8 @@ public:
 
     /// The text of `value` (what run() stores).
     static std::string write(float value, Format format, int decimals);
+    /// The same, written into `buffer` (room for any float).
+    static std::string_view write(float value, Format format, int decimals, char (&buffer)[64]);
 
 private:
     void run() override;

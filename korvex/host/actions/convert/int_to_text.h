@@ -1,7 +1,10 @@
 #pragma once
 // Writes an int as decimal text ("-42") into a text variable, once or every frame.
 
+#include <charconv>
+
 #include "korvex/host/actions/repeating_action.h"
+#include "korvex/host/actions/text/text_ops.h"
 
 namespace korvex {
 
@@ -19,7 +22,12 @@ public:
     }
 
 private:
-    void run() override { storeResult.set(Text::from_utf8(std::to_string(intValue.value()))); }
+    // Into the variable's own buffer: a text that does not grow is written without allocating.
+    void run() override {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, intValue.value()).ptr;
+        store_ascii(storeResult, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
 };
 
 }  // namespace korvex

@@ -14,6 +14,22 @@ void store_text(TextParam& result, std::u16string_view units) {
     else result.set(Text(units));
 }
 
+void store_text_value(TextParam& result, const Text& text) {
+    if (text.is_none()) result.set(Text::none());
+    else store_text(result, text.view());
+}
+
+void store_ascii(TextParam& result, std::string_view ascii) {
+    Variable* var = result.variable();
+    if (!var) {
+        result.set(Text(std::u16string(ascii.begin(), ascii.end())));
+        return;
+    }
+    std::u16string& units = var->get<Text>().units();
+    units.resize(ascii.size());
+    std::copy(ascii.begin(), ascii.end(), units.begin());
+}
+
 int count_characters(std::u16string_view units) {
     int n = 0;
     for (std::size_t i = 0; i < units.size(); i += first_character_size(units.substr(i))) ++n;

@@ -12,6 +12,11 @@ namespace korvex {
 /// Writes `units` into the result parameter. A bound variable keeps its buffer, so a result that
 /// does not grow is written without allocating.
 void store_text(TextParam& result, std::u16string_view units);
+/// Writes `text`, none included, into the result parameter in the same way (`text` may be the
+/// result's own).
+void store_text_value(TextParam& result, const Text& text);
+/// Writes ASCII text (digits, signs, letters) into the result parameter in the same way.
+void store_ascii(TextParam& result, std::string_view ascii);
 
 /// Characters (code points) in UTF-16: a surrogate pair counts once, an unpaired surrogate once.
 int count_characters(std::u16string_view units);

@@ -126,5 +126,43 @@ TEST_F(RuntimeTest, ConvertActionsStoreOrSendTheirErrorEvent) {
     EXPECT_EQ(state_of(m), "Bad");
 }
 
+// Texts longer than a string's inline buffer, written every frame: each keeps its variable's
+// buffer (a text written anew would be a new allocation, at another address), and a none text
+// stays none.
+TEST_F(RuntimeTest, NumbersToTextKeepTheVariablesBuffer) {
+    StateMachine& m = machine();
+    Variable& ints = m.add_variable(Variable("ints", Kind::Text));
+    Variable& floats = m.add_variable(Variable("floats", Kind::Text));
+    Variable& bools = m.add_variable(Variable("bools", Kind::Text));
+    Variable& none = m.add_variable(Variable("none", Kind::Text));
+    State& run = m.add_state("Run");
+    auto& it = m.add_action<IntToText>(run);
+    it.intValue = -2147483647 - 1;
+    it.storeResult.bind(&ints);
+    auto& ft = m.add_action<FloatToText>(run);
+    ft.floatValue = 123456.789f;
+    ft.decimals = 4;
+    ft.storeResult.bind(&floats);
+    auto& bt = m.add_action<BoolToText>(run);
+    bt.boolValue = true;
+    bt.trueText = Text(u"the switch is on");
+    bt.storeResult.bind(&bools);
+    auto& bn = m.add_action<BoolToText>(run);
+    bn.falseText.set_none();
+    bn.storeResult.bind(&none);
+    for (auto* a : std::initializer_list<RepeatingAction*>{&it, &ft, &bt, &bn}) a->everyFrame = true;
+    world_.step();
+    const char16_t* buffers[] = {ints.get<Text>().view().data(), floats.get<Text>().view().data(),
+                                 bools.get<Text>().view().data()};
+    world_.step();  // one frame: a new text would be made while the old one still stands
+    EXPECT_EQ(ints.get<Text>(), Text(u"-2147483648"));
+    EXPECT_EQ(floats.get<Text>(), Text(u"123456.7891"));
+    EXPECT_EQ(bools.get<Text>(), Text(u"the switch is on"));
+    EXPECT_TRUE(none.get<Text>().is_none());
+    EXPECT_EQ(ints.get<Text>().view().data(), buffers[0]);
+    EXPECT_EQ(floats.get<Text>().view().data(), buffers[1]);
+    EXPECT_EQ(bools.get<Text>().view().data(), buffers[2]);
+}
+
 }  // namespace
 }  // namespace korvex::test
