@@ -78,6 +78,21 @@ struct BoundedPairs final : btOverlapFilterCallback {
     }
 };
 
+namespace {
+
+/// Bullet keeps contact manifolds and collision algorithms in pools made whole when the world is,
+/// 4096 of each by default: 4 MiB written through (its free list) before the first step, which is
+/// most of what a small scene's physics costs. Smaller pools; past them Bullet takes each from the
+/// heap instead, with the same results.
+btDefaultCollisionConstructionInfo pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
+}  // namespace
+
 struct BulletPhysicsWorld::Impl {
     struct Object {
         std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the children of `compound`, or the one shape
@@ -95,7 +110,7 @@ struct BulletPhysicsWorld::Impl {
         int layer = 0;
     };
 
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{pool_sizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
