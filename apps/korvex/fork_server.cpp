@@ -172,7 +172,7 @@ void close_on_exec_descriptors(int first) {
 
 }  // namespace
 
-void start_fork_server(int argc, char** argv, ForkServerEntry entry) {
+void start_fork_server(int argc, char** argv, ForkServerEntry entry, ForkServerWarm warm) {
     bool wanted = false;
     for (int i = 1; i < argc; ++i)
         wanted = wanted || std::string_view(argv[i]) == "test" || std::string_view(argv[i]) == "report";
@@ -191,6 +191,7 @@ void start_fork_server(int argc, char** argv, ForkServerEntry entry) {
     if (pid == 0) {
         ::close(sv[0]);
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != runner) ::_exit(0);
+        if (warm) warm();
         serve(sv[1], runner, entry);
     }
     ::close(sv[1]);

@@ -19,9 +19,14 @@ namespace korvex::cli {
 /// What a run started by the fork server calls: the runner's own entry with the run's arguments.
 using ForkServerEntry = int (*)(int argc, char** argv);
 
+/// Set-up the server does once, before its first run, for every run to start from (each run has
+/// its own copy of what it made).
+using ForkServerWarm = void (*)();
+
 /// Starts the fork server when the command line names `test` or `report`; does nothing otherwise
 /// or when it cannot be started (runs are then executed as before). Call first thing in main().
-void start_fork_server(int argc, char** argv, ForkServerEntry entry);
+/// The server calls `warm` (when given) before it takes its first request.
+void start_fork_server(int argc, char** argv, ForkServerEntry entry, ForkServerWarm warm = nullptr);
 
 /// Starts a run of this program with `args` through the fork server, with spawn_child's contract:
 /// each pair of `descriptors` is (descriptor of the run, descriptor of this process), standard input

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "commands.h"
 #include "fork_server.h"
 #include "option_choices.h"
+#include "korvex/host/backends/sqlite/sqlite_library.h"
+#include "korvex/host/core/crypto_library.h"
 #include "korvex/host/core/name_suggestion.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
@@ -108,36 +111,64 @@ void add_global_options_footer(CLI::App& app) {
     }
 }
 
-int run_korvex(int argc, char** argv) {
+/// The registry and the command line with every command, made once per process: by the fork server
+/// before its first run, so that a forked run starts with them made (each run has its own copy).
+struct Runner {
     korvex::Registry registry;
-    korvex::register_everything(registry);
-
     // Named here, so that usage lines say "korvex" rather than the path the program was started by.
     CLI::App app{"korvex: plays authored scenes and state machines headless, frame by frame.", "korvex"};
-    app.require_subcommand(1);
-    app.set_version_flag("-V,--version", version_text(), "Print the version, commit and build type, and exit");
-    // Logging options may come before or after the command's own.
-    app.fallthrough();
-    add_log_options(app);
     int status = kExitClean;
-    add_run_command(app, registry, status);
-    add_test_command(app, registry, status);
-    add_report_command(app, registry, status);
-    add_merge_command(app, registry, status);
-    add_validate_command(app, registry, status);
-    add_actions_command(app, registry, status);
-    add_keygen_command(app, registry, status);
-    add_cipher_commands(app, registry, status);
-    add_lzf_command(app, registry, status);
-    add_completion_command(app, registry, status);
-    add_schema_command(app, registry, status);
-    add_diagram_command(app, registry, status);
-    add_snapshot_command(app, registry, status);
-    add_man_command(app, registry, status);
-    add_debug_command(app, registry, status);
-    add_lsp_command(app, registry, status);
 
-    add_global_options_footer(app);
+    Runner() {
+        korvex::register_everything(registry);
+        app.require_subcommand(1);
+        app.set_version_flag("-V,--version", version_text(), "Print the version, commit and build type, and exit");
+        // Logging options may come before or after the command's own.
+        app.fallthrough();
+        add_log_options(app);
+        add_run_command(app, registry, status);
+        add_test_command(app, registry, status);
+        add_report_command(app, registry, status);
+        add_merge_command(app, registry, status);
+        add_validate_command(app, registry, status);
+        add_actions_command(app, registry, status);
+        add_keygen_command(app, registry, status);
+        add_cipher_commands(app, registry, status);
+        add_lzf_command(app, registry, status);
+        add_completion_command(app, registry, status);
+        add_schema_command(app, registry, status);
+        add_diagram_command(app, registry, status);
+        add_snapshot_command(app, registry, status);
+        add_man_command(app, registry, status);
+        add_debug_command(app, registry, status);
+        add_lsp_command(app, registry, status);
+        add_global_options_footer(app);
+    }
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+};
+
+/// Made by the fork server for the runs it forks.
+std::unique_ptr<Runner> warmed;
+
+/// What the fork server does once before its first run: the runner's own set-up, and loading the
+/// libraries that scenes' runs load most (protected storage's libcrypto, preference stores'
+/// SQLite), so that a run finds them loaded. A library that cannot be loaded is left to the run,
+/// which reports it as it would have.
+void warm_fork_server() {
+    warmed = std::make_unique<Runner>();
+    try {
+        korvex::CryptoLibrary::get();
+    } catch (const std::exception&) {}
+    try {
+        korvex::SqliteLibrary::get();
+    } catch (const std::exception&) {}
+}
+
+int run_korvex(int argc, char** argv) {
+    const std::unique_ptr<Runner> runner = warmed ? std::move(warmed) : std::make_unique<Runner>();
+    CLI::App& app = runner->app;
+    const int& status = runner->status;
 
     // `korvex help [COMMAND]` is `korvex [COMMAND] --help`.
     std::vector<char*> args(argv, argv + argc);
@@ -194,6 +225,6 @@ int run_and_end(int argc, char** argv) { return end_process(run_korvex(argc, arg
 
 int main(int argc, char** argv) {
     // First, so that the runs it starts begin from the state of a fresh process.
-    start_fork_server(argc, argv, run_and_end);
+    start_fork_server(argc, argv, run_and_end, warm_fork_server);
     return run_and_end(argc, argv);
 }
