@@ -99,6 +99,7 @@ public:
     bool send_event_to(GameObject& object, std::string_view event, std::string_view machine = {}) override;
     /// The shared event data slot; a receiving machine copies it when it handles its next event.
     Vector3& event_data() override { return event_data_; }
+    ObjectRef& event_object() override { return event_object_; }
     /// Every state machine of live objects, in scene order.
     std::vector<StateMachine*> machines() const;
 
@@ -221,7 +222,8 @@ private:
     /// Hands log lines to the trace while there is one.
     std::shared_ptr<LogSink> trace_log_;
     Vector3 event_data_;
-    EventRouter router_{event_data_};
+    ObjectRef event_object_;
+    EventRouter router_{event_data_, event_object_};
     std::uint64_t frame_ = 0;
     double time_ = 0.0;
     double fixed_accumulator_ = 0.0;

@@ -136,6 +136,10 @@ void add_events(Builder& b, const Step* machine) {
     if (machine)
         for (const auto& [name, node] : machine_events(*machine->tree, machine->node)) b.add({name, kEvent, "event", ""});
     b.add({"FINISHED", kEvent, "sent when every action of the state has finished", ""});
+    b.add({"COLLISION ENTER", kEvent, "sent when a solid collider of the object starts touching another", ""});
+    b.add({"COLLISION EXIT", kEvent, "sent when a solid collider of the object stops touching another", ""});
+    b.add({"TRIGGER ENTER", kEvent, "sent when the object and a trigger (its own or the other's) start overlapping", ""});
+    b.add({"TRIGGER EXIT", kEvent, "sent when the object and a trigger (its own or the other's) stop overlapping", ""});
 }
 
 void add_states(Builder& b, const Step* machine) {

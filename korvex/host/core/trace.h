@@ -32,6 +32,10 @@ struct TraceRecord {
     /// is not running, or it spent its transitions for the frame) or "superseded" (an earlier
     /// event of the same hook won).
     std::string_view outcome;
+    /// Event: whether the event's data holds an object (the other object of a contact event),
+    /// and its path; an empty path when that object is destroyed.
+    bool has_other = false;
+    std::string_view other;
     /// Line: the debug line drawn (object, machine and state are empty).
     const DebugLine* line = nullptr;
     /// Input: the input-script key applied ("mouse", "press", "release", "key_down", "key_up",

@@ -63,6 +63,8 @@ void JsonLinesTrace::record(const TraceRecord& r) {
                 j["event"] = r.event;
                 j["outcome"] = r.outcome;
                 j["sender"] = r.sender;
+                if (r.has_other)
+                    j["other"] = r.other.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.other);
             } else if (r.type == Type::Transition) {
                 j["event"] = r.event;
                 j["to"] = r.to;

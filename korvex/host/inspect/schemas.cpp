@@ -133,6 +133,18 @@ std::string dump_schema() {
             "normal": {"$ref": "#/$defs/vector"},
             "distance": {"type": ["number", "null"]}
           }
+        },
+        "contact": {
+          "type": "object",
+          "required": ["event", "object", "path", "point", "normal"],
+          "additionalProperties": false,
+          "properties": {
+            "event": {"enum": ["COLLISION ENTER", "COLLISION EXIT", "TRIGGER ENTER", "TRIGGER EXIT"]},
+            "object": {"type": ["string", "null"]},
+            "path": {"type": ["string", "null"]},
+            "point": {"$ref": "#/$defs/vector"},
+            "normal": {"$ref": "#/$defs/vector"}
+          }
         }
       }
     },
@@ -261,7 +273,8 @@ std::string trace_schema() {
       "required": ["object", "path", "machine", "state", "event", "outcome", "sender"],
       "properties": {"frame": true, "time": true, "type": true, "object": {"type": "string"}, "path": {"$ref": "#/$defs/path"},
                      "machine": {"type": "string"}, "state": {"type": "string"}, "event": {"type": "string"},
-                     "outcome": {"enum": ["taken", "ignored", "superseded"]}, "sender": {"type": "string"}},
+                     "outcome": {"enum": ["taken", "ignored", "superseded"]}, "sender": {"type": "string"},
+                     "other": {"oneOf": [{"$ref": "#/$defs/path"}, {"type": "null"}]}},
       "additionalProperties": false
     },
     "transition": {

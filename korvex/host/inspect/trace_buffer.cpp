@@ -16,6 +16,7 @@ void TraceBuffer::record(const TraceRecord& r) {
     keep(k.event, k.record.event);
     keep(k.to, k.record.to);
     keep(k.outcome, k.record.outcome);
+    keep(k.other, k.record.other);
     keep(k.input, k.record.input);
     keep(k.text, k.record.text);
     keep(k.level, k.record.level);

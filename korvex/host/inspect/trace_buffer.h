@@ -21,7 +21,7 @@ private:
     struct Kept {
         TraceRecord record;
         /// The texts the record's views point into.
-        std::string object, path, machine, state, event, to, outcome, input, text, level, sender, value;
+        std::string object, path, machine, state, event, to, outcome, other, input, text, level, sender, value;
     };
     std::deque<Kept> kept_;  // stable addresses: each record points into its own strings
 };

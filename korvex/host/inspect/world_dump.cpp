@@ -281,6 +281,17 @@ nlohmann::ordered_json world_json(World& world) {
             jh["distance"] = float_json(hit.distance);
             jm["raycast_hit"] = std::move(jh);
         }
+        // The last contact event the machine received, once it received one.
+        if (const Contact& c = m->last_contact(); c.received()) {
+            Json jc;
+            const GameObject* other = c.other.get();
+            jc["event"] = std::string(c.event);
+            jc["object"] = other ? Json(other->name()) : Json(nullptr);
+            jc["path"] = other ? Json(paths.path(*other)) : Json(nullptr);
+            jc["point"] = scalar_json(c.point);
+            jc["normal"] = scalar_json(c.normal);
+            jm["contact"] = std::move(jc);
+        }
         machines.push_back(std::move(jm));
     }
     root["machines"] = std::move(machines);

@@ -1,8 +1,9 @@
 #pragma once
 // Base of the box, sphere and capsule colliders: a shape on its object, at an offset (`centre`),
 // on the object's layer. With a rigid body on the same object the collider is part of that body;
-// otherwise it is static and follows its transform. A trigger is seen by queries (by default) but
-// takes no part in contacts. Sizes are in the object's local units and scale with it.
+// otherwise it is static and follows its transform. A trigger is seen by queries (by default) and
+// takes no part in the contact response: what touches it gets trigger events instead of collision
+// events (physics/physics_scene.h). Sizes are in the object's local units and scale with it.
 
 #include <cstdint>
 #include <string>

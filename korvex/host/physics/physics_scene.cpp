@@ -7,8 +7,9 @@
 #include "korvex/host/math/shape_queries.h"
 #include "korvex/host/physics/collider.h"
 #include "korvex/host/physics/rigid_body.h"
-#include "korvex/host/scene/game_object.h"
 #include "korvex/host/runtime/behaviour_host.h"
+#include "korvex/host/runtime/state_machine.h"
+#include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/scene.h"
 #include "korvex/host/scene/scene_host.h"
 #include "korvex/host/services/memory_budget.h"
@@ -72,17 +73,22 @@ void PhysicsScene::remove_entries(GameObject& object) {
             e.body->id_ = 0;
         }
         physics_.destroy(e.id);
+        by_id_.erase(e.id);
         e.id = 0;
         ++removed_;
     }
     by_object_.erase(it);
 }
 
-void PhysicsScene::add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger) {
+void PhysicsScene::add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger,
+                             bool moving) {
     const Transform& t = object.transform();
     Entry e;
     e.object = &object;
     e.body = body;
+    e.trigger = trigger;
+    e.moving = moving;
+    for (const Collider* c : colliders) e.order = std::min(e.order, c->serial_);
     e.pose = pose_of(object);
     e.scale = t.lossy_scale();
     e.layer = object.layer();
@@ -111,6 +117,7 @@ void PhysicsScene::add_entry(GameObject& object, RigidBody* body, const std::vec
         body->sleeping_ = false;
     }
     by_object_[&object].push_back(static_cast<std::uint32_t>(entries_.size()));
+    by_id_[e.id] = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back(e);
 }
 
@@ -126,21 +133,24 @@ void PhysicsScene::rebuild(GameObject& object) {
         }
     }
     if (!body) {
-        for (Collider* c : colliders_) add_entry(object, nullptr, std::vector<Collider*>{c}, c->trigger());
+        for (Collider* c : colliders_) add_entry(object, nullptr, std::vector<Collider*>{c}, c->trigger(), false);
         return;
     }
     // A body is made of its solid colliders; its triggers follow it as static objects of their own.
     std::vector<Collider*> solid, triggers;
     for (Collider* c : colliders_) (c->trigger() ? triggers : solid).push_back(c);
-    add_entry(object, body, solid, false);
-    for (Collider* c : triggers) add_entry(object, nullptr, std::vector<Collider*>{c}, true);
+    add_entry(object, body, solid, false, true);
+    for (Collider* c : triggers) add_entry(object, nullptr, std::vector<Collider*>{c}, true, true);
 }
 
 void PhysicsScene::compact() {
     std::erase_if(entries_, [](const Entry& e) { return e.id == 0; });
     by_object_.clear();
-    for (std::size_t i = 0; i < entries_.size(); ++i)
+    by_id_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
         by_object_[entries_[i].object].push_back(static_cast<std::uint32_t>(i));
+        by_id_[entries_[i].id] = static_cast<std::uint32_t>(i);
+    }
     removed_ = 0;
 }
 
@@ -222,6 +232,127 @@ void PhysicsScene::step(float dt) {
         refusing_pairs_ = false;
     }
     write_back();
+    report_contacts();
+}
+
+std::size_t PhysicsScene::PairHash::operator()(const PairKey& k) const {
+    const std::size_t h = std::hash<const void*>()(k.low);
+    return (h ^ (std::hash<const void*>()(k.high) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 2 + k.trigger;
+}
+
+PhysicsScene::PairKey PhysicsScene::key_of(const GameObject* a, const GameObject* b, bool trigger) {
+    return std::less<const GameObject*>()(a, b) ? PairKey{a, b, trigger} : PairKey{b, a, trigger};
+}
+
+std::uint64_t PhysicsScene::object_order(const GameObject& object) const {
+    std::uint64_t order = ~std::uint64_t{0};
+    if (auto it = by_object_.find(&object); it != by_object_.end())
+        for (std::uint32_t index : it->second)
+            if (entries_[index].id) order = std::min(order, entries_[index].order);
+    return order;
+}
+
+namespace {
+/// How far apart, in world units, two objects in contact may come before they count as parted.
+constexpr float kParted = 0.01f;
+}  // namespace
+
+void PhysicsScene::report_contacts() {
+    // This step's pairs of objects: the physics world's pairs of its objects, merged per pair of
+    // scene objects and kind (an object's solid colliders and its triggers are apart), keeping the
+    // deepest point. Two objects without a rigid body between them never move into each other.
+    contacts_.clear();
+    physics_.contacts(contacts_);
+    candidates_.clear();
+    candidate_index_.clear();
+    for (const PhysicsContact& c : contacts_) {
+        const auto ia = by_id_.find(c.a), ib = by_id_.find(c.b);
+        if (ia == by_id_.end() || ib == by_id_.end()) continue;
+        const Entry& ea = entries_[ia->second];
+        const Entry& eb = entries_[ib->second];
+        if (ea.object == eb.object || !(ea.moving || eb.moving)) continue;
+        Touch t;
+        t.object_a = ea.object;
+        t.object_b = eb.object;
+        t.order_a = object_order(*ea.object);
+        t.order_b = object_order(*eb.object);
+        t.trigger = ea.trigger || eb.trigger;
+        t.point = c.point;
+        t.normal = c.normal;
+        t.distance = c.distance;
+        if (t.order_b < t.order_a) {
+            std::swap(t.object_a, t.object_b);
+            std::swap(t.order_a, t.order_b);
+            t.normal = -t.normal;
+        }
+        const auto [it, added] = candidate_index_.try_emplace(key_of(t.object_a, t.object_b, t.trigger),
+                                                              static_cast<std::uint32_t>(candidates_.size()));
+        if (added) {
+            t.a = t.object_a;
+            t.b = t.object_b;
+            candidates_.push_back(t);
+        } else if (Touch& kept = candidates_[it->second]; t.distance < kept.distance) {
+            kept.point = t.point;
+            kept.normal = kept.object_a == t.object_a ? t.normal : -t.normal;
+            kept.distance = t.distance;
+        }
+    }
+    std::sort(candidates_.begin(), candidates_.end(), [](const Touch& x, const Touch& y) {
+        if (x.order_a != y.order_a) return x.order_a < y.order_a;
+        if (x.order_b != y.order_b) return x.order_b < y.order_b;
+        return x.trigger < y.trigger;
+    });
+    candidate_index_.clear();
+    for (std::size_t i = 0; i < candidates_.size(); ++i)
+        candidate_index_.emplace(key_of(candidates_[i].object_a, candidates_[i].object_b, candidates_[i].trigger),
+                                 static_cast<std::uint32_t>(i));
+
+    deliveries_.clear();
+    const auto deliver_both = [&](const Touch& t, bool enter) {
+        const std::string_view event = t.trigger ? (enter ? kTriggerEnterEvent : kTriggerExitEvent)
+                                                 : (enter ? kCollisionEnterEvent : kCollisionExitEvent);
+        deliveries_.push_back({t.a, Contact{event, t.b, t.point, t.normal}});
+        deliveries_.push_back({t.b, Contact{event, t.a, t.point, -t.normal}});
+    };
+    // Exits first, in the last step's order: a pair that is no longer listed or has come apart by
+    // more than kParted, or whose object is gone (destroyed, deactivated, its collider removed).
+    // The margin keeps a body resting on another, whose distance wavers about 0, in contact.
+    for (const Touch& was : touching_) {
+        GameObject* a = was.a.get();
+        GameObject* b = was.b.get();
+        if (a && b)
+            if (auto it = candidate_index_.find(key_of(a, b, was.trigger));
+                it != candidate_index_.end() && candidates_[it->second].distance <= kParted) {
+                candidates_[it->second].matched = true;
+                continue;
+            }
+        deliver_both(was, false);
+    }
+    // Then enters, in this step's order: a new pair whose surfaces touch or overlap.
+    touching_.clear();
+    for (Touch& t : candidates_) {
+        if (!t.matched && t.distance > 0.0f) continue;
+        if (!t.matched) deliver_both(t, true);
+        t.matched = false;
+        touching_.push_back(t);
+    }
+
+    if (deliveries_.empty()) return;
+    // Delivered from a copy: a handler may step nothing, but it may query, move and destroy.
+    std::vector<Delivery> deliveries;
+    deliveries.swap(deliveries_);
+    std::vector<StateMachine*> machines;
+    for (const Delivery& d : deliveries) {
+        GameObject* target = d.target.get();
+        if (!target || target->destroy_pending()) continue;
+        machines = target->get_components<StateMachine>();
+        for (StateMachine* m : machines) {
+            if (!d.target.present() || d.target->destroy_pending()) break;
+            if (m->is_active_and_enabled() && m->started()) m->receive_contact(d.contact);
+        }
+    }
+    deliveries.clear();
+    deliveries_.swap(deliveries);
 }
 
 RaycastHit PhysicsScene::raycast(const Ray& ray, float max_distance, std::int32_t layer_mask) {

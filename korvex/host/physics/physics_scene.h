@@ -7,12 +7,18 @@
 // after each step, every awake dynamic body writes its position and rotation to its transform and
 // its velocities to its RigidBody. A placement that is not finite is not passed on: the physics
 // world keeps the last finite one.
+//
+// After each step it compares the pairs of objects in contact with those of the step before and
+// sends the contact events (runtime/contact_events.h) to every running machine on both objects:
+// "COLLISION ENTER" / "COLLISION EXIT" for solid colliders, "TRIGGER ENTER" / "TRIGGER EXIT" when
+// either collider is a trigger. docs/core-actions.md gives the rules.
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "korvex/host/math/ray.h"
+#include "korvex/host/runtime/contact_events.h"
 #include "korvex/host/services/frame_hooks.h"
 #include "korvex/host/services/physics_queries.h"
 #include "korvex/host/services/physics_world.h"
@@ -44,7 +50,8 @@ public:
     bool queries_hit_triggers() const { return hit_triggers_; }
     void set_queries_hit_triggers(bool hit) { hit_triggers_ = hit; }
 
-    /// One fixed step: moves what changed, steps the physics world, writes the bodies back.
+    /// One fixed step: moves what changed, steps the physics world, writes the bodies back, then
+    /// sends the contact events of the step.
     void step(float dt) override;
     /// Moves what changed in the scene since the last call into the physics world.
     void sync();
@@ -72,10 +79,41 @@ private:
         Pose pose;
         Vector3 scale;
         int layer = 0;
+        bool trigger = false;
+        /// The object has a rigid body (this entry may be one of the triggers that follow it).
+        bool moving = false;
+        /// The lowest serial of its colliders: contact pairs are ordered by it.
+        std::uint64_t order = ~std::uint64_t{0};
     };
+    /// Two objects in contact, `a` the one whose colliders joined the physics scene first.
+    struct Touch {
+        ObjectRef a, b;
+        GameObject* object_a = nullptr;  // only read while a and b are present
+        GameObject* object_b = nullptr;
+        std::uint64_t order_a = 0, order_b = 0;
+        bool trigger = false;
+        /// The deepest point of the step, its normal pointing from b towards a, and the distance.
+        Vector3 point, normal;
+        float distance = 0.0f;
+        bool matched = false;
+    };
+    struct PairKey {
+        const GameObject* low;
+        const GameObject* high;
+        bool trigger;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairHash {
+        std::size_t operator()(const PairKey& k) const;
+    };
+    static PairKey key_of(const GameObject* a, const GameObject* b, bool trigger);
+    /// The lowest order of the object's entries.
+    std::uint64_t object_order(const GameObject& object) const;
+    /// Lists this step's pairs in contact, compares them with the last step's and sends the events.
+    void report_contacts();
     void rebuild(GameObject& object);
     void remove_entries(GameObject& object);
-    void add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger);
+    void add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger, bool moving);
     void compact();
     void write_back();
 
@@ -84,6 +122,7 @@ private:
     FrameHooks& hooks_;
     std::vector<Entry> entries_;  // in the order they were made, so that the world sees one order
     std::unordered_map<const GameObject*, std::vector<std::uint32_t>> by_object_;  // lookups only
+    std::unordered_map<PhysicsId, std::uint32_t> by_id_;                           // lookups only
     std::size_t removed_ = 0;
     std::uint64_t synced_version_ = ~std::uint64_t{0};
     std::uint64_t next_serial_ = 1;
@@ -92,6 +131,17 @@ private:
     std::vector<ColliderShape> near_;   // scratch for the shape queries: what the bounds found
     std::vector<Collider*> colliders_;  // scratch for rebuilds
     std::vector<ShapeDesc> shapes_;
+    /// The pairs in contact after the last step, in order.
+    std::vector<Touch> touching_;
+    // Scratch for report_contacts, kept for its room.
+    std::vector<PhysicsContact> contacts_;
+    std::vector<Touch> candidates_;
+    std::unordered_map<PairKey, std::uint32_t, PairHash> candidate_index_;
+    struct Delivery {
+        ObjectRef target;
+        Contact contact;
+    };
+    std::vector<Delivery> deliveries_;
 };
 
 }  // namespace korvex

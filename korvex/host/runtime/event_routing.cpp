@@ -59,6 +59,7 @@ void EventRouter::deliver(F&& first) {
         Delivery d = std::move(queue_.front());
         queue_.pop_front();
         *event_data_ = d.data;
+        *event_object_ = d.data_object;
         if (d.scene) korvex::broadcast(*d.scene, d.event);
         else if (GameObject* g = d.object.get())
             if (StateMachine* m = running_machine(*g, d.machine)) m->send_event(d.event);
@@ -67,7 +68,7 @@ void EventRouter::deliver(F&& first) {
 
 void EventRouter::broadcast(Scene& scene, std::string_view event) {
     if (delivering_) {
-        queue_.push_back(Delivery{std::string(event), *event_data_, &scene, {}, {}});
+        queue_.push_back(Delivery{std::string(event), *event_data_, *event_object_, &scene, {}, {}});
         return;
     }
     deliver([&] { korvex::broadcast(scene, event); });
@@ -76,7 +77,8 @@ void EventRouter::broadcast(Scene& scene, std::string_view event) {
 bool EventRouter::send_event_to(GameObject& object, std::string_view event, std::string_view machine) {
     StateMachine* m = running_machine(object, machine);
     if (!m) return false;
-    if (delivering_) queue_.push_back(Delivery{std::string(event), *event_data_, nullptr, &object, std::string(machine)});
+    if (delivering_)
+        queue_.push_back(Delivery{std::string(event), *event_data_, *event_object_, nullptr, &object, std::string(machine)});
     else deliver([&] { m->send_event(event); });
     return true;
 }

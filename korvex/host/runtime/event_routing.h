@@ -28,13 +28,14 @@ void broadcast(Scene& scene, std::string_view event);
 bool send_event_to(GameObject& object, std::string_view event, std::string_view machine = {});
 
 /// Delivers broadcasts and sends to machines. One that is sent while another is being delivered
-/// (from a hook that the delivery runs) is queued with the shared event data of its sending, and
+/// (from a hook that the delivery runs) is queued with the shared event data (vector and object) of its sending, and
 /// delivered once the delivery under way is over, in the order sent. A chain of machines that
 /// broadcast from their enter hooks is so a loop, not a recursion as deep as the chain.
 class EventRouter {
 public:
-    /// `event_data`: the world's shared slot, set to a queued event's data before it is delivered.
-    explicit EventRouter(Vector3& event_data) : event_data_(&event_data) {}
+    /// `event_data`, `event_object`: the world's shared slots, set to a queued event's data before
+    /// it is delivered.
+    EventRouter(Vector3& event_data, ObjectRef& event_object) : event_data_(&event_data), event_object_(&event_object) {}
     EventRouter(const EventRouter&) = delete;
     EventRouter& operator=(const EventRouter&) = delete;
 
@@ -49,6 +50,7 @@ private:
     struct Delivery {
         std::string event;
         Vector3 data;
+        ObjectRef data_object;
         Scene* scene = nullptr;  // a broadcast to its machines; nullptr: a send to `object`
         ObjectRef object;
         std::string machine;
@@ -58,6 +60,7 @@ private:
     void deliver(F&& first);
 
     Vector3* event_data_;
+    ObjectRef* event_object_;
     std::deque<Delivery> queue_;
     bool delivering_ = false;
 };

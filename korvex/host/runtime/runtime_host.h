@@ -1,6 +1,6 @@
 #pragma once
 // What the state-machine runtime asks of the engine beyond what the scene needs: the frame number,
-// the log and the action log, the shared event data and the registry. The world
+// the log and the action log, the shared event data (a vector and an object) and the registry. The world
 // implements it; machines and actions reach it through StateMachine::runtime(), never through
 // world.h.
 
@@ -10,6 +10,7 @@
 #include "korvex/host/core/trace.h"
 #include "korvex/host/math/vector3.h"
 #include "korvex/host/scene/scene_host.h"
+#include "korvex/host/values/object_ref.h"
 
 namespace korvex {
 
@@ -26,6 +27,9 @@ public:
     virtual const Registry& registry() const = 0;
     /// The shared event data slot; a receiving machine copies it when it handles its next event.
     virtual Vector3& event_data() = 0;
+    /// The object slot of the shared event data (the other object of a contact event), copied
+    /// with the vector; none unless a sender set it.
+    virtual ObjectRef& event_object() = 0;
 
 protected:
     ~RuntimeHost() = default;

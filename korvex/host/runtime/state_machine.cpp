@@ -155,6 +155,13 @@ void StateMachine::trace_event(std::string_view event, std::string_view outcome,
     r.event = event;
     r.outcome = outcome;
     r.sender = sender;
+    // The object that comes with the event's data (a contact's other object), by its path.
+    std::string other;
+    if (const ObjectRef& o = runtime().event_object(); o != ObjectRef()) {
+        r.has_other = true;
+        if (const GameObject* g = o.get()) other = object_path(*g);
+        r.other = other;
+    }
     runtime().emit(r);
 }
 
@@ -193,9 +200,30 @@ bool StateMachine::queue_event(std::string_view event, bool own) {
     }
     trace_event(event, "taken", own);
     event_data_ = runtime().event_data();
+    event_object_ = runtime().event_object();
     pending_ = t;
     pending_event_.assign(event);
     return true;
+}
+
+void StateMachine::receive_contact(const Contact& contact) {
+    if (!running_) return;
+    last_contact_ = contact;
+    RuntimeHost& host = runtime();
+    const Vector3 data = host.event_data();
+    const ObjectRef object = host.event_object();
+    host.event_data() = contact.point;
+    host.event_object() = contact.other;
+    struct Restore {
+        RuntimeHost& host;
+        Vector3 data;
+        ObjectRef object;
+        ~Restore() {
+            host.event_data() = data;
+            host.event_object() = object;
+        }
+    } restore{host, data, object};
+    send_event(contact.event);
 }
 
 void StateMachine::send_event(std::string_view event) {

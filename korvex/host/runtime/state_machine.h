@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "korvex/host/runtime/contact_events.h"
 #include "korvex/host/runtime/runtime_host.h"
 #include "korvex/host/runtime/state.h"
 #include "korvex/host/scene/component.h"
@@ -78,6 +79,14 @@ public:
     void send_event(std::string_view event);
     /// The shared event data that came with the last event this machine handled.
     Vector3 event_data() const { return event_data_; }
+    /// The object of that event data (the other object of a contact event), or none.
+    const ObjectRef& event_object() const { return event_object_; }
+    /// Receives a contact event from the physics scene: records it as the last contact, then sends
+    /// `contact.event` with the contact point and the other object as the shared event data, which
+    /// is restored afterwards. A machine that is not running ignores it and records nothing.
+    void receive_contact(const Contact& contact);
+    /// The last contact event this machine received (taken by a transition or not).
+    const Contact& last_contact() const { return last_contact_; }
     /// The last ray-cast hit record, written by the ray-cast actions (the zeroed record until then).
     RaycastHit& last_raycast_hit() { return last_hit_; }
     const RaycastHit& last_raycast_hit() const { return last_hit_; }
@@ -169,7 +178,9 @@ private:
     std::uint64_t budget_frame_ = 0;
     int frame_transitions_ = 0;
     Vector3 event_data_;
+    ObjectRef event_object_;
     RaycastHit last_hit_;
+    Contact last_contact_;
 };
 
 }  // namespace korvex

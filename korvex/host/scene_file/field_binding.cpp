@@ -144,9 +144,10 @@ bool LoadContext::check_button(const std::string& name, const JsonPath& path) {
 }
 
 bool LoadContext::check_event(const std::string& name, const JsonPath& path, const StateMachine& m) {
-    if (name == kFinishedEvent || m.has_event(name)) return true;
+    if (is_runtime_event(name) || m.has_event(name)) return true;
     std::vector<std::string_view> names(m.events().begin(), m.events().end());
     names.push_back(kFinishedEvent);
+    names.insert(names.end(), kContactEvents.begin(), kContactEvents.end());
     error(path, "undeclared event " + quote_outside(name) + did_you_mean(name, names) +
                     " (declare it in the machine's \"events\")");
     return false;

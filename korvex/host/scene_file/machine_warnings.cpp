@@ -1,7 +1,8 @@
 // Warnings about state machines that load but cannot work as written: states that no run can
 // enter, declared events that nothing uses, and transitions that can never fire. Events reach a
 // machine only from event fields of the file's actions and components, from the events that
-// components send by a fixed name (Component::sent_events), and as FINISHED, so what none of them
+// components send by a fixed name (Component::sent_events), and as FINISHED and the contact
+// events (COLLISION ENTER, ...), which the runtime sends itself, so what none of them
 // sends never arrives in a headless run.
 
 #include <algorithm>
@@ -65,7 +66,7 @@ void LoadContext::warn_machines() {
 
         // The states a run can enter: from the start, over every transition whose event can arrive.
         auto can_arrive = [&](const std::string& event) {
-            return event == kFinishedEvent || sent_anywhere_.count(event) > 0;
+            return is_runtime_event(event) || sent_anywhere_.count(event) > 0;
         };
         reachable.assign(states.size(), 0);
         const auto is_reachable = [&](const State* s) { return reachable[place(s)] != 0; };

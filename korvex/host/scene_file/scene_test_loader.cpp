@@ -312,7 +312,7 @@ private:
             case T::Event: {
                 if (auto n = read_name(v["event"], key(e.path, "event"), "an event name")) {
                     e.name = *n;
-                    if (machine && e.name != "FINISHED" && !machine->has_event(e.name)) {
+                    if (machine && !is_runtime_event(e.name) && !machine->has_event(e.name)) {
                         std::vector<std::string_view> names(machine->events().begin(), machine->events().end());
                         error(key(e.path, "event"), "machine " + quote_outside(machine->name()) + " declares no event " +
                                                         quote_outside(e.name) + did_you_mean(e.name, names));

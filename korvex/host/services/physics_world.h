@@ -97,6 +97,19 @@ struct PhysicsRayHit {
     float distance = 0.0f;
 };
 
+/// Two objects whose shapes are in contact after a step: the deepest of their contact points.
+struct PhysicsContact {
+    PhysicsId a = 0;
+    PhysicsId b = 0;
+    /// Midway between the two surfaces, in world space.
+    Vector3 point;
+    /// Unit normal pointing from b towards a.
+    Vector3 normal;
+    /// The signed distance between the surfaces at that point: 0 or less when they touch or
+    /// overlap, a little above 0 for shapes that are about to touch or just parted.
+    float distance = 0.0f;
+};
+
 /// Which objects a query sees.
 struct QueryFilter {
     /// Bit n selects layer n.
@@ -136,6 +149,11 @@ public:
     virtual void set_max_pairs(std::size_t pairs) { (void)pairs; }
     /// Pairs refused by that bound since the last call; 0 for a world without one.
     virtual std::size_t take_refused_pairs() { return 0; }
+    /// Appends the pairs of objects in contact after the last step (a trigger's pairs too: it takes
+    /// no part in the response, but its contacts are found). A pair may come more than once, once
+    /// per pair of their shapes in contact. The order is the world's own, the same for the same
+    /// calls in the same order. A world that finds no contacts appends nothing.
+    virtual void contacts(std::vector<PhysicsContact>& out) const { (void)out; }
 
     /// The nearest hit along origin + t * direction for 0 <= t <= max_distance. `direction` must be
     /// unit length and everything finite except max_distance, which may be +infinity; anything else

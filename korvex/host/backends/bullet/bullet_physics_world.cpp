@@ -108,6 +108,7 @@ struct BulletPhysicsWorld::Impl {
         btTransform offset = btTransform::getIdentity();  // object pose -> Bullet transform
         BodyDesc desc;
         int layer = 0;
+        PhysicsId id = 0;
     };
 
     btDefaultCollisionConfiguration configuration{pool_sizes()};
@@ -121,6 +122,8 @@ struct BulletPhysicsWorld::Impl {
     mutable btAlignedObjectArray<const btDbvtNode*> bounds_stack;
 
     BoundedPairs pairs;
+    /// Scratch for contacts(): the trigger pairs tested in this call.
+    std::vector<std::pair<PhysicsId, PhysicsId>> tested_pairs;
 
     Impl() {
         pairs.cache = broadphase.getOverlappingPairCache();
@@ -229,6 +232,7 @@ PhysicsId BulletPhysicsWorld::create(const PhysicsObjectDesc& desc) {
     if (desc.trigger)
         o->object->setCollisionFlags(o->object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     o->object->setUserPointer(o.get());
+    o->id = static_cast<PhysicsId>(impl_->objects.size() + 1);
     impl_->add(*o);
     impl_->objects.push_back(std::move(o));
     return static_cast<PhysicsId>(impl_->objects.size());
@@ -334,6 +338,76 @@ void BulletPhysicsWorld::step(float dt) {
 void BulletPhysicsWorld::set_max_pairs(std::size_t pairs) { impl_->pairs.max_pairs = pairs; }
 
 std::size_t BulletPhysicsWorld::take_refused_pairs() { return std::exchange(impl_->pairs.refused, 0); }
+
+namespace {
+
+bool is_trigger(const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+/// The deepest point of a fresh narrow-phase test of one pair, oriented from `b` towards `a`.
+struct DeepestPoint final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* a;
+    bool found = false;
+    PhysicsContact contact;
+    explicit DeepestPoint(const btCollisionObject* first) : a(first) {}
+    btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const btScalar distance = p.getDistance();
+        if (found && !(distance < contact.distance)) return 0;
+        found = true;
+        const bool swapped = w0->getCollisionObject() != a;
+        contact.point = kx((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
+        contact.normal = kx(swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+        contact.distance = distance;
+        return 0;
+    }
+};
+
+}  // namespace
+
+void BulletPhysicsWorld::contacts(std::vector<PhysicsContact>& out) const {
+    // One manifold per pair of objects, or per pair of children for compound shapes. A solid
+    // pair's manifold is refreshed by every narrow-phase pass, but a trigger's is not kept apart
+    // by the solver, and a point made as a shape entered it can read as ever deeper while the shape
+    // leaves through the far side: a trigger's pair is tested afresh, once, from the current places.
+    btDispatcher& dispatcher = impl_->dispatcher;
+    const int manifolds = dispatcher.getNumManifolds();
+    impl_->tested_pairs.clear();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* body0 = m->getBody0();
+        const btCollisionObject* body1 = m->getBody1();
+        const auto* a = static_cast<const Impl::Object*>(body0->getUserPointer());
+        const auto* b = static_cast<const Impl::Object*>(body1->getUserPointer());
+        if (!a || !b || a == b) continue;
+        PhysicsContact c;
+        if (is_trigger(body0) || is_trigger(body1)) {
+            const std::pair<PhysicsId, PhysicsId> key(std::min(a->id, b->id), std::max(a->id, b->id));
+            if (std::find(impl_->tested_pairs.begin(), impl_->tested_pairs.end(), key) != impl_->tested_pairs.end())
+                continue;
+            impl_->tested_pairs.push_back(key);
+            DeepestPoint deepest(body0);
+            impl_->world.contactPairTest(const_cast<btCollisionObject*>(body0), const_cast<btCollisionObject*>(body1),
+                                         deepest);
+            if (!deepest.found) continue;
+            c = deepest.contact;
+        } else {
+            int k = 0;
+            for (int p = 1; p < points; ++p)
+                if (m->getContactPoint(p).getDistance() < m->getContactPoint(k).getDistance()) k = p;
+            const btManifoldPoint& p = m->getContactPoint(k);
+            c.point = kx((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
+            c.normal = kx(p.m_normalWorldOnB);
+            c.distance = p.getDistance();
+        }
+        c.a = a->id;
+        c.b = b->id;
+        out.push_back(c);
+    }
+}
 
 namespace {
 

@@ -32,6 +32,7 @@ public:
     void step(float dt) override;
     void set_max_pairs(std::size_t pairs) override;
     std::size_t take_refused_pairs() override;
+    void contacts(std::vector<PhysicsContact>& out) const override;
     PhysicsRayHit raycast(Vector3 origin, Vector3 direction, float max_distance, const QueryFilter& filter) const override;
     void overlap_sphere(Vector3 centre, float radius, const QueryFilter& filter, std::vector<Collider*>& out) const override;
     void overlap_bounds(Vector3 lo, Vector3 hi, const QueryFilter& filter, std::vector<Collider*>& out) const override;
