@@ -2,7 +2,9 @@
 #include "korvex/host/backends/jni/java_vm_state.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -53,6 +55,21 @@ JavaVM* reach(const JavaVmSettings&) {
 
 #else
 
+/// The VM takes the process's first thread (the one main() runs on) to have a Java thread's stack,
+/// 1 MB, whether it starts the VM there or the thread attaches later, and puts its guard pages that
+/// far down: the rest of that thread's stack, 8 MB as most systems limit it, faults at first touch.
+/// Asking for Java threads' stacks as large as the system lets the first thread's be keeps the
+/// guard pages at its real end. Empty when the limit is no more than the VM's default.
+std::string first_thread_stack_option() {
+    constexpr rlim_t kJavaDefaultStack = rlim_t{1} << 20;  // the VM's own, on 64-bit Linux
+    constexpr rlim_t kJavaLargestStack = rlim_t{1} << 30;  // the most it accepts
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) != 0) return {};
+    const rlim_t size = limit.rlim_cur == RLIM_INFINITY ? kJavaLargestStack : std::min(limit.rlim_cur, kJavaLargestStack);
+    if (size <= kJavaDefaultStack) return {};
+    return "-Xss" + std::to_string(size / 1024) + "k";
+}
+
 JavaVM* reach(const JavaVmSettings& settings) {
     const std::string path = jvm_library_path(settings);
     if (path.empty()) throw JavaError("the Java bridge has no Java VM configured: set JavaVmSettings::library or JAVA_HOME");
@@ -82,6 +99,7 @@ JavaVM* reach(const JavaVmSettings& settings) {
     std::vector<std::string> texts;
     texts.push_back("-Djava.class.path=" + (settings.class_path.empty() ? std::string(kNoClassPath) : settings.class_path));
     texts.push_back("-Xrs");
+    if (std::string size = first_thread_stack_option(); !size.empty()) texts.push_back(std::move(size));
     std::vector<JavaVMOption> options;
     for (std::string& t : texts) options.push_back(JavaVMOption{t.data(), nullptr});
     JavaVMInitArgs args{};

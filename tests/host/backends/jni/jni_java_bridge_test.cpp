@@ -4,7 +4,9 @@
 #include "korvex/host/backends/jni/jni_java_bridge.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <alloca.h>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +19,7 @@
 namespace korvex {
 namespace {
 
+using test::stand_in_env;
 using test::stand_in_java;
 using test::take_vibrator_calls;
 
@@ -130,6 +133,25 @@ TEST_F(JniJavaBridgeTest, FailuresCarryTheJavaExceptionsClassAndMessage) {
     // The bridge goes on working after each failure: nothing is left pending on the thread.
     bridge.call_void(service("vibrator"), "vibrate", std::int64_t{2});
     EXPECT_EQ(take_vibrator_calls(), (std::vector<std::string>{"vibrate(2)"}));
+}
+
+/// Touches every page of `bytes` of this thread's stack, a frame at a time.
+[[gnu::noinline]] int use_stack(std::size_t bytes) {
+    constexpr std::size_t kFrame = 64 * 1024;
+    auto* frame = static_cast<volatile char*>(alloca(kFrame));
+    for (std::size_t i = 0; i < kFrame; i += 4096) frame[i] = static_cast<char>(i);
+    return frame[4096] + (bytes > kFrame ? use_stack(bytes - kFrame) : 0);
+}
+
+// The VM sees the first thread's stack as a Java thread's (1 MB) unless told otherwise, and its guard
+// pages there would end the process at the first deeper call of the host's own code.
+TEST(JavaVmLibrary, TheFirstThreadKeepsItsWholeStackOnceTheVmRuns) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &limit), 0);
+    const std::size_t usable = limit.rlim_cur == RLIM_INFINITY ? std::size_t{8} << 20 : limit.rlim_cur;
+    if (usable < (std::size_t{4} << 20)) GTEST_SKIP() << "the stack is limited to " << usable << " bytes";
+    ASSERT_NE(stand_in_env(), nullptr);
+    EXPECT_GE(use_stack(usable / 2), 0);
 }
 
 TEST(JavaVmLibrary, LibjvmComesFromTheSettingThenJavaHomeThenTheBuild) {
