@@ -10,27 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "common/stand_in_java.h"
 #include "korvex/device/register_device.h"
-#include "korvex/host/register_host.h"
-#include "korvex/host/runtime/state_machine.h"
-#include "korvex/host/world.h"
 
 namespace korvex {
 namespace {
 
 using test::take_vibrator_calls;
 using Calls = std::vector<std::string>;
-
-const Registry& device_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_host(r);
-        register_device(r);
-        return r;
-    }();
-    return registry;
-}
 
 /// The events the machines handle, by name, but for the runtime's own FINISHED.
 class EventNames final : public TraceSink {
@@ -43,15 +31,13 @@ public:
 
 /// A world on `platform` with one machine on "Phone": state "Run" holds the action; "AGAIN" leads
 /// to "Idle" and "BACK" from there into "Run" again.
-class VibrateTest : public ::testing::Test {
+class VibrateTest : public test::BehaviourWorld {
 protected:
+    VibrateTest() : BehaviourWorld(test::suite_registry<register_device>()) { trace_into(&events_); }
+
     void make(Platform platform, std::string player_class = std::string(kDefaultAndroidPlayerClass)) {
-        world_ = std::make_unique<World>(device_registry(),
-                                         WorldSettings{.platform = platform, .android_player_class = player_class});
-        log_->lines.clear();
         events_.names.clear();
-        world_->log().add_sink(log_);
-        world_->set_trace(&events_);
+        make_world(WorldSettings{.platform = platform, .android_player_class = player_class});
         if (platform == Platform::Android) world_->services().set(make_jni_java_bridge(test::stand_in_java()));
         machine_ = &world_->scene().create("Phone").add_component<StateMachine>();
         machine_->set_name("M");
@@ -77,8 +63,6 @@ protected:
         machine_->send_event("BACK");
     }
 
-    std::unique_ptr<World> world_;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     EventNames events_;
     StateMachine* machine_ = nullptr;
     AndroidVibrateAdvance* action_ = nullptr;

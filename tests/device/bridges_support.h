@@ -3,20 +3,11 @@
 // host's and the device classes and one test action, and a fixture that loads a scene text into a
 // fresh world with the engine log captured.
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/behaviour_world.h"
 #include "korvex/device/register_device.h"
-#include "korvex/host/core/log.h"
-#include "korvex/host/register_host.h"
-#include "korvex/host/runtime/registry.h"
-#include "korvex/host/runtime/state_machine.h"
-#include "korvex/host/scene_file/scene_loader.h"
-#include "korvex/host/world.h"
 
 namespace korvex::test {
 
@@ -44,22 +35,21 @@ inline std::string scene_of(const std::string& objects, const std::string& rest 
            objects + "]" + rest + "}";
 }
 
-class DeviceWorld : public testing::Test {
+class DeviceWorld : public BehaviourWorld {
 protected:
+    DeviceWorld() : BehaviourWorld(device_test_registry()) {}
+
     /// A fresh world with the scene loaded; a load error fails the test.
     World& load(const std::string& scene) {
-        world_ = std::make_unique<World>(device_test_registry());
-        log_ = std::make_shared<CaptureSink>();
-        world_->log().add_sink(log_);
-        const LoadResult loaded = load_scene_text(scene, "device.json", *world_);
-        EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors.front().to_string());
+        make_world();
+        const LoadResult loaded = load_text(scene, "device.json");
+        EXPECT_TRUE(loaded.ok()) << first_error(loaded);
         return *world_;
     }
     /// The first error of loading `scene` into a scratch world, "" when it loads.
     static std::string load_error(const std::string& scene) {
         World w(device_test_registry());
-        const LoadResult loaded = load_scene_text(scene, "device.json", w);
-        return loaded.errors.empty() ? "" : loaded.errors.front().to_string();
+        return first_error(load_scene_text(scene, "device.json", w));
     }
     /// The warnings of loading `scene` into a scratch world, as "path: message".
     static std::vector<std::string> load_warnings(const std::string& scene) {
@@ -92,9 +82,6 @@ protected:
         for (const LogLine& l : log_->lines) out.push_back(std::string(kLevels[static_cast<int>(l.level)]) + ": " + l.text);
         return out;
     }
-
-    std::unique_ptr<World> world_;
-    std::shared_ptr<CaptureSink> log_;
 };
 
 }  // namespace korvex::test

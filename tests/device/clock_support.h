@@ -3,19 +3,12 @@
 // device classes, and a fixture that keeps one world, whose services a test may set before it loads
 // a scene text into it, and reads its machine's variables.
 
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/behaviour_world.h"
 #include "korvex/device/register_device.h"
-#include "korvex/host/register_host.h"
-#include "korvex/host/runtime/registry.h"
-#include "korvex/host/runtime/state_machine.h"
-#include "korvex/host/scene_file/scene_loader.h"
-#include "korvex/host/world.h"
 
 namespace korvex::test {
 
@@ -27,14 +20,13 @@ protected:
 
     /// Loads `json` into the world; the test fails with the load's errors when there are any.
     void load(const std::string& json) {
-        const LoadResult r = load_scene_text(json, "scene.json", *world_);
-        ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front().to_string());
+        const LoadResult r = load_text(json);
+        ASSERT_TRUE(r.ok()) << first_error(r);
     }
     /// The load's errors as "path: message" lines.
     std::vector<std::string> load_errors(const std::string& json) {
         std::vector<std::string> out;
-        for (const Diagnostic& d : load_scene_text(json, "scene.json", *world_).errors)
-            out.push_back(d.path + ": " + d.message);
+        for (const Diagnostic& d : load_text(json).errors) out.push_back(d.path + ": " + d.message);
         return out;
     }
     /// The variable `name` of the first machine.

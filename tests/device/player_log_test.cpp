@@ -27,7 +27,7 @@ void add(PlayerLog& log, int from, int to) {
 class PlayerLogTest : public DeviceWorld {
 protected:
     PlayerLog& log() {
-        if (!world_) load(scene_of(R"({"name": "Log", "components": [{"class": "PlayerLog"}]})"));
+        if (!world_->scene().find("Log")) load(scene_of(R"({"name": "Log", "components": [{"class": "PlayerLog"}]})"));
         return component<PlayerLog>("Log");
     }
 };

@@ -90,7 +90,7 @@ TEST_F(RamUsageTest, WithoutAComponentItLogsAndLeavesTheVariable) {
     load(scene("{}", "\"Bare\""));
     world().step();
     EXPECT_EQ(ram(), -1.0f);
-    EXPECT_EQ(logged(LogLevel::Error), std::vector<std::string>{std::string(RamUse::kNoComponent)});
+    EXPECT_EQ(action_logged(LogLevel::Error), std::vector<std::string>{std::string(RamUse::kNoComponent)});
     EXPECT_EQ(world().machines()[0]->active_state()->name(), "Pause");  // it finished all the same
 }
 
@@ -104,7 +104,7 @@ TEST_F(RamUsageTest, AnEntryWithNoObjectReusesTheComponentOfAnEarlierOne) {
     machine->find_variable("ram")->set_value(Scalar(-1.0f));
     for (int i = 0; i < 4; ++i) world().step();
     EXPECT_EQ(ram(), 2.0f);
-    EXPECT_TRUE(logged(LogLevel::Error).empty());
+    EXPECT_TRUE(action_logged(LogLevel::Error).empty());
     const auto& ram_use = static_cast<const RamUse&>(*machine->states()[0]->actions()[0]);
     EXPECT_EQ(ram_use.ramUsageComponent(), &component());
     // The dump shows the kept component by its object, with the figure it copied.

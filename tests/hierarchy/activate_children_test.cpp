@@ -175,8 +175,8 @@ TEST_F(DeactivateGameObjectsInArrayTest, DeactivatesTheSceneObjectsAndSkipsEvery
     EXPECT_TRUE(kept.active_self());
     EXPECT_EQ(items.size(), 4u);
     for (const auto* x : {&on_objects, &on_materials, &unbound}) EXPECT_TRUE(x->finished());
-    EXPECT_THAT(logged(LogLevel::Warning), ElementsAre());
-    EXPECT_THAT(logged(LogLevel::Error), ElementsAre());
+    EXPECT_THAT(action_logged(LogLevel::Warning), ElementsAre());
+    EXPECT_THAT(action_logged(LogLevel::Error), ElementsAre());
 }
 
 }  // namespace

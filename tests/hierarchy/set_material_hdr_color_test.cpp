@@ -96,8 +96,8 @@ TEST_F(SetMaterialHDRColorTest, ARendererWithThreeMaterialsChangesTheIndexedOneA
         // whole list as own copies before it looks at the length.
         EXPECT_EQ(list[0]->name, "M0 (Instance)");
         EXPECT_EQ(list[2]->name, c.index == 0 ? "M2" : "M2 (Instance)");
-        EXPECT_THAT(logged(LogLevel::Error), ElementsAre());
-        EXPECT_THAT(logged(LogLevel::Warning), ElementsAre());
+        EXPECT_THAT(action_logged(LogLevel::Error), ElementsAre());
+        EXPECT_THAT(action_logged(LogLevel::Warning), ElementsAre());
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(SetMaterialHDRColorTest, TheNamedColourAndTheGivenMaterial) {
     EXPECT_EQ(own->colors.at("_TintColor"), Color(2, 0, 0, 2));
     EXPECT_EQ(emission(own), Color(0, 2, 0, 2));
     EXPECT_EQ(emission(given), Color(0, 0, 2, 2));
-    EXPECT_THAT(logged(LogLevel::Warning), ElementsAre());
+    EXPECT_THAT(action_logged(LogLevel::Warning), ElementsAre());
 }
 
 TEST_F(SetMaterialHDRColorTest, FailuresLogTheirLinesAndChangeNothing) {
@@ -161,8 +161,8 @@ TEST_F(SetMaterialHDRColorTest, FailuresLogTheirLinesAndChangeNothing) {
             const auto& list = target->get_component<Renderer>()->shared_materials();
             for (const MaterialRef& m : list) EXPECT_EQ(emission(m), Color(0.5f, 0.5f, 0.5f, 1));
         }
-        EXPECT_EQ(logged(LogLevel::Warning), c.warnings);
-        EXPECT_EQ(logged(LogLevel::Error), c.errors);
+        EXPECT_EQ(action_logged(LogLevel::Warning), c.warnings);
+        EXPECT_EQ(action_logged(LogLevel::Error), c.errors);
         EXPECT_TRUE(a.finished());
     }
 }
@@ -177,7 +177,7 @@ TEST_F(SetMaterialHDRColorTest, EveryFrameWarnsAtEachFetchAndRefetchesWhenTheTar
     a.brightness.bind(&brightness);
     a.everyFrame = true;
     world().run(2);  // the enter and per-frame hooks in the first frame, the per-frame hook in the second
-    EXPECT_EQ(logged(LogLevel::Warning), (std::vector<std::string>(3, "Missing component: Renderer on: Bare")));
+    EXPECT_EQ(action_logged(LogLevel::Warning), (std::vector<std::string>(3, "Missing component: Renderer on: Bare")));
     EXPECT_FALSE(a.finished());
 
     target.set_value(Scalar(ObjectRef(&r.game_object())));
@@ -191,7 +191,7 @@ TEST_F(SetMaterialHDRColorTest, EveryFrameWarnsAtEachFetchAndRefetchesWhenTheTar
     std::size_t instances = 0;
     for (const AssetRef& asset : scene().assets()) instances += asset->name == "M0 (Instance)";
     EXPECT_EQ(instances, 1u);
-    EXPECT_EQ(logged(LogLevel::Warning).size(), 3u);
+    EXPECT_EQ(action_logged(LogLevel::Warning).size(), 3u);
 }
 
 TEST(SetMaterialHDRColorScene, GameObjectIsRequiredOnlyWithoutAMaterial) {

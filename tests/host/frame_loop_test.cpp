@@ -69,9 +69,9 @@ TEST_F(FrameLoopTest, AnActionFinishedByItsRoutineLeavesTheStateInThatFrame) {
             self.done();  // from the routine pass, outside any hook of the machine
         }(p));
     });
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "A");
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "B");
     const auto taken = std::find(trace_.lines.begin(), trace_.lines.end(), "Obj.M A -FINISHED-> B");
     ASSERT_NE(taken, trace_.lines.end());
@@ -81,46 +81,46 @@ TEST_F(FrameLoopTest, AnActionFinishedByItsRoutineLeavesTheStateInThatFrame) {
 
 TEST_F(FrameLoopTest, ComponentsAddedDuringAFrameStartInTheNextAndJoinItsPasses) {
     int updates = 0;
-    GameObject& target = world_.scene().create("Target");
+    GameObject& target = world_->scene().create("Target");
     StateMachine& m = machine();
     probe(m, m.add_state("A"), "adder").update = [&](Probe&) {
-        if (world_.frame() == 0) target.add_component<Counter>().updates = &updates;
+        if (world_->frame() == 0) target.add_component<Counter>().updates = &updates;
     };
-    world_.step();
+    world_->step();
     EXPECT_EQ(updates, 0);
-    world_.step();
+    world_->step();
     EXPECT_EQ(updates, 1);
 }
 
 TEST_F(FrameLoopTest, AHookThatUnloadsTheSceneLeavesTheRestOfThePassToTheSurvivors) {
-    world_.scene().create("First").add_component<Unloader>();
-    GameObject& kept = world_.scene().create("Kept");
+    world_->scene().create("First").add_component<Unloader>();
+    GameObject& kept = world_->scene().create("Kept");
     kept.set_keep_alive(true);
     StateMachine& m = machine(kept);
     probe(m, m.add_state("A"), "kept");
     int gone_updates = 0;
-    world_.scene().create("Gone").add_component<Counter>().updates = &gone_updates;
+    world_->scene().create("Gone").add_component<Counter>().updates = &gone_updates;
 
-    world_.step();  // the unloader's hook destroys itself and "Gone" in the middle of the pass
+    world_->step();  // the unloader's hook destroys itself and "Gone" in the middle of the pass
     EXPECT_EQ(count("kept:update"), 1);
     EXPECT_EQ(gone_updates, 0);
-    EXPECT_EQ(world_.scene().object_count(), 1u);
-    world_.step();
+    EXPECT_EQ(world_->scene().object_count(), 1u);
+    world_->step();
     EXPECT_EQ(count("kept:update"), 2);
     EXPECT_EQ(log_->lines.size(), 0u);
 }
 
 TEST_F(FrameLoopTest, AStartHookThatUnloadsTheSceneLeavesTheSurvivorsStarted) {
-    world_.scene().create("First").add_component<StartUnloader>();
+    world_->scene().create("First").add_component<StartUnloader>();
     int gone_updates = 0;
-    world_.scene().create("Gone").add_component<Counter>().updates = &gone_updates;
-    GameObject& kept = world_.scene().create("Kept");
+    world_->scene().create("Gone").add_component<Counter>().updates = &gone_updates;
+    GameObject& kept = world_->scene().create("Kept");
     kept.set_keep_alive(true);
     int kept_updates = 0;
     kept.add_component<Counter>().updates = &kept_updates;
 
-    world_.step();
-    EXPECT_EQ(world_.scene().object_count(), 1u);
+    world_->step();
+    EXPECT_EQ(world_->scene().object_count(), 1u);
     EXPECT_EQ(gone_updates, 0);
     EXPECT_EQ(kept_updates, 1);
     EXPECT_EQ(log_->lines.size(), 0u);
@@ -136,26 +136,26 @@ TEST_F(FrameLoopTest, APollerThatRemovesItselfOrAddsAnotherTakesEffectFromTheNex
         }
     } once, later, steady;
     once.on_poll = [&] {
-        world_.remove_poller(&once);
-        world_.add_poller(&later);
+        world_->remove_poller(&once);
+        world_->add_poller(&later);
     };
-    world_.add_poller(&once);
-    world_.add_poller(&steady);
+    world_->add_poller(&once);
+    world_->add_poller(&steady);
 
-    world_.step();
+    world_->step();
     EXPECT_EQ(once.polls, 1);
     EXPECT_EQ(later.polls, 0);
     EXPECT_EQ(steady.polls, 1);  // removing a poller mid-pass skips none of the others
-    world_.step();
+    world_->step();
     EXPECT_EQ(once.polls, 1);
     EXPECT_EQ(later.polls, 1);
     EXPECT_EQ(steady.polls, 2);
 }
 
 TEST_F(FrameLoopTest, AFixedStepperThatRemovesItselfOrAddsAnotherFollowsThePollersRule) {
-    WorldSettings s = world_.settings();
+    WorldSettings s = world_->settings();
     s.fixed_delta_time = s.delta_time;  // one fixed step per frame
-    world_.set_settings(s);
+    world_->set_settings(s);
     struct Stepper final : FixedStepper {
         std::function<void()> on_step;
         int steps = 0;
@@ -165,26 +165,26 @@ TEST_F(FrameLoopTest, AFixedStepperThatRemovesItselfOrAddsAnotherFollowsThePolle
         }
     } once, later, steady;
     once.on_step = [&] {
-        world_.remove_fixed_stepper(&once);
-        world_.add_fixed_stepper(&later);
+        world_->remove_fixed_stepper(&once);
+        world_->add_fixed_stepper(&later);
     };
-    world_.add_fixed_stepper(&once);
-    world_.add_fixed_stepper(&steady);
+    world_->add_fixed_stepper(&once);
+    world_->add_fixed_stepper(&steady);
 
-    world_.step();
+    world_->step();
     EXPECT_EQ(once.steps, 1);
     EXPECT_EQ(later.steps, 0);
     EXPECT_EQ(steady.steps, 1);  // the one after a stepper that removed itself still steps
-    world_.step();
+    world_->step();
     EXPECT_EQ(once.steps, 1);
     EXPECT_EQ(later.steps, 1);
     EXPECT_EQ(steady.steps, 2);
-    world_.remove_fixed_stepper(&later);
-    world_.remove_fixed_stepper(&steady);
+    world_->remove_fixed_stepper(&later);
+    world_->remove_fixed_stepper(&steady);
 }
 
 TEST_F(FrameLoopTest, PassesSkipComponentsThatTakeNoPartButReachMachinesWhoseLaterStatesAsked) {
-    auto& quiet = world_.scene().create("Quiet").add_component<UpdateOnly>();
+    auto& quiet = world_->scene().create("Quiet").add_component<UpdateOnly>();
     StateMachine& m = machine();
     State& a = m.add_state("A");
     State& b = m.add_state("B");
@@ -192,7 +192,7 @@ TEST_F(FrameLoopTest, PassesSkipComponentsThatTakeNoPartButReachMachinesWhoseLat
     probe(m, a, "first", [](Probe& p) { p.done(); });
     probe(m, b, "late").wants_late = true;  // asked in preprocess, in a state not yet entered
 
-    world_.run(3);
+    world_->run(3);
     EXPECT_EQ(quiet.updates, 3);
     EXPECT_EQ(quiet.lates + quiet.fixeds + quiet.guis, 0);
     EXPECT_EQ(count("late:late"), 3);
@@ -201,15 +201,15 @@ TEST_F(FrameLoopTest, PassesSkipComponentsThatTakeNoPartButReachMachinesWhoseLat
 // The longest frame over the shortest fixed step: 100,000 steps are due, the cap runs, the rest
 // is dropped at once rather than counted off one by one.
 TEST_F(FrameLoopTest, ALongFrameRunsTheCapOfFixedStepsAndDropsTheRest) {
-    world_.set_settings({.delta_time = WorldSettings::kMaxTimeStep,
-                         .fixed_delta_time = WorldSettings::kMinTimeStep,
-                         .max_fixed_steps_per_frame = WorldSettings::kMaxFixedStepsPerFrame});
-    auto& counter = world_.scene().create("Fixed").add_component<FixedCounter>();
-    world_.run(2);
+    world_->set_settings({.delta_time = WorldSettings::kMaxTimeStep,
+                          .fixed_delta_time = WorldSettings::kMinTimeStep,
+                          .max_fixed_steps_per_frame = WorldSettings::kMaxFixedStepsPerFrame});
+    auto& counter = world_->scene().create("Fixed").add_component<FixedCounter>();
+    world_->run(2);
     EXPECT_EQ(counter.fixeds, 2000);
     // Nothing of the dropped time comes back in a later frame.
-    world_.set_settings({.delta_time = 0.02f, .fixed_delta_time = 0.02f, .max_fixed_steps_per_frame = 8});
-    world_.step();
+    world_->set_settings({.delta_time = 0.02f, .fixed_delta_time = 0.02f, .max_fixed_steps_per_frame = 8});
+    world_->step();
     EXPECT_EQ(counter.fixeds, 2001);
 }
 
@@ -230,14 +230,14 @@ TEST_F(FrameLoopTest, SettingsOutOfRangeAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         try {
-            world_.set_settings(c.settings);
+            world_->set_settings(c.settings);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_THROW(World(registry_, c.settings), std::invalid_argument);
     }
-    EXPECT_EQ(world_.settings().delta_time, WorldSettings{}.delta_time) << "a refused setting changes nothing";
+    EXPECT_EQ(world_->settings().delta_time, WorldSettings{}.delta_time) << "a refused setting changes nothing";
 }
 
 }  // namespace

@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "korvex/host/register_host.h"
-#include "korvex/host/runtime/state_machine.h"
-#include "korvex/host/world.h"
+#include "common/behaviour_world.h"
 
 namespace korvex::test {
 
@@ -88,11 +85,19 @@ public:
     std::vector<std::string> host_lines;
 };
 
-class RuntimeTest : public testing::Test {
+/// A registry of its own per case, with the host's classes and the Probe: a case may add classes.
+struct CaseRegistry {
+    CaseRegistry() {
+        register_host(registry_);
+        registry_.add_action<Probe>("Test");
+    }
+    Registry registry_;
+};
+
+class RuntimeTest : protected CaseRegistry, public BehaviourWorld {
 protected:
-    explicit RuntimeTest(WorldSettings settings = {}) : world_(registry_with_tests(registry_), settings) {
-        world_.log().add_sink(log_);
-        world_.set_trace(&trace_);
+    explicit RuntimeTest(WorldSettings settings = {}) : BehaviourWorld(registry_, settings) {
+        trace_into(&trace_);
         g_journal = &journal_;
     }
     ~RuntimeTest() override { g_journal = nullptr; }
@@ -103,7 +108,7 @@ protected:
         return m;
     }
     StateMachine& machine(std::string object_name = "Obj", std::string name = "M") {
-        return machine(world_.scene().create(std::move(object_name)), std::move(name));
+        return machine(world_->scene().create(std::move(object_name)), std::move(name));
     }
     static Probe& probe(StateMachine& m, State& s, std::string tag, Probe::Script enter = {}) {
         auto& p = m.add_action<Probe>(s);
@@ -113,15 +118,6 @@ protected:
     }
     static std::string state_of(const StateMachine& m) { return m.active_state() ? m.active_state()->name() : "-"; }
 
-    static const Registry& registry_with_tests(Registry& r) {
-        register_host(r);
-        r.add_action<Probe>("Test");
-        return r;
-    }
-
-    Registry registry_;
-    World world_;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     RecordingTrace trace_;
     std::vector<std::string> journal_;
 };

@@ -15,7 +15,7 @@ protected:
     /// A manager configured by `setup` before its creation hook publishes.
     template <class Setup>
     Manager& add_manager(Setup setup) {
-        GameObject& g = world_.scene().create("KorvexPlayerPrefsManager");
+        GameObject& g = world_->scene().create("KorvexPlayerPrefsManager");
         g.set_active(false);
         Manager& m = g.add_component<Manager>();
         setup(m);
@@ -168,7 +168,7 @@ TEST_F(ManagerTest, PublishingFillsTheSettingsBlockByTheSelectionCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        World world(registry_);
+        World world(world_registry_);
         const json scene{{"format", "korvex-scene"},
                          {"version", 1},
                          {"objects", json::array({manager_object(json{{"MD5Encrypt", false},
@@ -208,7 +208,7 @@ TEST_F(ManagerTest, PublishingAgainMapsTheStoredHashCodeNotTheHashLevel) {
 }
 
 TEST_F(ManagerTest, Md5ModeHandsThePrimaryAndSecondaryKeysToTheChecksummedStore) {
-    ChecksummedPreferenceStore& store = world_.checked_preferences();
+    ChecksummedPreferenceStore& store = world_->checked_preferences();
     store.set_private_key(Text(u"before"));
     store.set_int("lives", 3);
 

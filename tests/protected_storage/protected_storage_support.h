@@ -3,17 +3,11 @@
 // scene-building helpers for the settings manager and the string actions. Every test starts with
 // an empty encryption settings block and without the block cipher's one-time copy.
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "korvex/host/register_host.h"
-#include "korvex/host/runtime/state_machine.h"
-#include "korvex/host/scene_file/scene_loader.h"
-#include "korvex/host/world.h"
+#include "common/behaviour_world.h"
 #include "korvex/protected_storage/cryptography.h"
 #include "korvex/protected_storage/player_pref_encryption_component.h"
 #include "korvex/protected_storage/register_protected_storage.h"
@@ -22,9 +16,11 @@ namespace korvex::test {
 
 using json = nlohmann::json;
 
-class ProtectedStorageTest : public testing::Test {
+inline const Registry& protected_storage_registry() { return suite_registry<register_protected_storage>(); }
+
+class ProtectedStorageTest : public BehaviourWorld {
 protected:
-    ProtectedStorageTest() : world_(registry(registry_)) { world_.log().add_sink(log_); }
+    ProtectedStorageTest() : BehaviourWorld(protected_storage_registry()) {}
 
     void SetUp() override {
         PlayerPref_Encryption_Component::reset_settings_block();
@@ -33,12 +29,6 @@ protected:
     void TearDown() override {
         PlayerPref_Encryption_Component::reset_settings_block();
         Cryptography::forget_settings_copy();
-    }
-
-    static const Registry& registry(Registry& r) {
-        register_host(r);
-        register_protected_storage(r);
-        return r;
     }
 
     /// The manager object with the given fields.
@@ -94,28 +84,23 @@ protected:
     /// Loads the objects and runs one frame.
     void run(const json& objects) {
         const json scene{{"format", "korvex-scene"}, {"version", 1}, {"objects", objects}};
-        const LoadResult loaded = load_scene_text(scene.dump(), "test.json", world_);
-        ASSERT_TRUE(loaded.ok()) << loaded.errors.front().to_string();
-        world_.step();
+        const LoadResult loaded = load_text(scene.dump(), "test.json");
+        ASSERT_TRUE(loaded.ok()) << first_error(loaded);
+        world_->step();
     }
 
-    StateMachine& game() { return *world_.scene().find("Game")->get_component<StateMachine>(); }
+    StateMachine& game() { return *world_->scene().find("Game")->get_component<StateMachine>(); }
     Text var(const std::string& name) { return game().find_variable(name)->get<Text>(); }
     int int_var(const std::string& name) { return game().find_variable(name)->get<int>(); }
     PlayerPref_Encryption_Component& manager() {
-        return *world_.scene().find("KorvexPlayerPrefsManager")->get_component<PlayerPref_Encryption_Component>();
+        return *world_->scene().find("KorvexPlayerPrefsManager")->get_component<PlayerPref_Encryption_Component>();
     }
-    bool logged(LogLevel level, std::string_view fragment) const { return log_->contains(level, fragment); }
     /// True when no log line holds `secret`.
     bool never_logged(const std::string& secret) const {
         for (const LogLine& line : log_->lines)
             if (line.text.find(secret) != std::string::npos) return false;
         return true;
     }
-
-    Registry registry_;
-    World world_;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
 };
 
 }  // namespace korvex::test

@@ -31,7 +31,7 @@ TEST_F(StringActionsTest, ManagerPathRoundTripsEveryCipherWithZeroTwoAndEightLoo
         for (int loops : {0, 2, 8}) {
             SCOPED_TRACE(std::string(c.choice) + " with " + std::to_string(loops) + " loop keys");
             SetUp();
-            World world(registry_);
+            World world(world_registry_);
             world.log().add_sink(log_);
             const json scene{{"format", "korvex-scene"},
                              {"version", 1},
@@ -152,7 +152,7 @@ TEST_F(StringActionsTest, ManualPathKeySizesReachTheBlockAndStoreProfile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         SetUp();
-        World world(registry_);
+        World world(world_registry_);
         const json params{{"pmManager", false},
                           {"encryptionOption", c.option},
                           {"StrengthProfile", c.aes},

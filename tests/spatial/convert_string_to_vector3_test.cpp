@@ -95,8 +95,10 @@ TEST(Vector3Format, FailuresGiveZeroAndOneClearMessage) {
 }
 
 /// A scene with one machine: "Parse" runs the action on the variables text, shape and v.
-class ConvertStringToVector3Scene : public testing::Test {
+class ConvertStringToVector3Scene : public BehaviourWorld {
 protected:
+    ConvertStringToVector3Scene() : BehaviourWorld(spatial_registry()) {}
+
     StateMachine& load(const std::string& params) {
         const std::string scene = R"J({"format": "korvex-scene", "version": 1, "objects": [{"name": "P", "machines": [{
             "name": "M",
@@ -106,24 +108,20 @@ protected:
             "states": [{"name": "Parse", "actions": [{"class": "ConvertStringToVector3", "params": {
                 "source": {"var": "text"}, "storeResult": {"var": "v"})J" +
                                   params + R"J(}}]}]}]}]})J";
-        const LoadResult loaded = load_scene_text(scene, "parse.json", world_);
-        EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors.front().to_string());
-        world_.log().add_sink(log_);
-        return *world_.machines().at(0);
+        const LoadResult loaded = load_text(scene, "parse.json");
+        EXPECT_TRUE(loaded.ok()) << first_error(loaded);
+        return *world_->machines().at(0);
     }
     static Vector3 result(StateMachine& m) { return m.find_variable("v")->get<Vector3>(); }
     static Text& variable(StateMachine& m, const char* name) { return m.find_variable(name)->get<Text>(); }
     ConvertStringToVector3& action(StateMachine& m) {
         return dynamic_cast<ConvertStringToVector3&>(*m.active_state()->actions().at(0));
     }
-
-    World world_{spatial_registry()};
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
 };
 
 TEST_F(ConvertStringToVector3Scene, TheResetFormatParsesOnEntryAndFinishes) {
     StateMachine& m = load("");
-    world_.step();
+    world_->step();
     EXPECT_EQ(result(m), Vector3(1, 2, 3));
     EXPECT_TRUE(action(m).finished());
     EXPECT_TRUE(log_->lines.empty());
@@ -132,16 +130,16 @@ TEST_F(ConvertStringToVector3Scene, TheResetFormatParsesOnEntryAndFinishes) {
 TEST_F(ConvertStringToVector3Scene, EveryFrameFollowsTheSourceAndTheFormat) {
     StateMachine& m = load(R"(, "format": {"var": "shape"}, "everyFrame": true)");
     variable(m, "text") = Text(u"4;5;6");
-    world_.step();
+    world_->step();
     EXPECT_EQ(result(m), Vector3(4, 5, 6));
     variable(m, "text") = Text(u"7;8;9");
-    world_.step();
+    world_->step();
     EXPECT_EQ(result(m), Vector3(7, 8, 9));
     variable(m, "shape") = Text(u"[x]");
-    world_.step();
+    world_->step();
     EXPECT_EQ(result(m), Vector3(7, 0, 0));
     variable(m, "text").set_none();  // none reads as empty text
-    world_.step();
+    world_->step();
     EXPECT_EQ(result(m), Vector3::zero());
     EXPECT_FALSE(action(m).finished());
     EXPECT_TRUE(log_->lines.empty());
@@ -150,16 +148,16 @@ TEST_F(ConvertStringToVector3Scene, EveryFrameFollowsTheSourceAndTheFormat) {
 TEST_F(ConvertStringToVector3Scene, AnInvalidFormatLogsOnceUntilItsMessageChanges) {
     StateMachine& m = load(R"(, "format": {"var": "shape"}, "everyFrame": true)");
     variable(m, "shape") = Text(u"([x]");
-    for (int i = 0; i < 3; ++i) world_.step();
+    for (int i = 0; i < 3; ++i) world_->step();
     EXPECT_EQ(result(m), Vector3::zero());
     ASSERT_EQ(log_->lines.size(), 1u);
     EXPECT_EQ(log_->lines[0].level, LogLevel::Error);
     EXPECT_THAT(log_->lines[0].text, testing::HasSubstr("format \"([x]\" is not a valid expression"));
 
     variable(m, "shape") = Text(u"[x]+(");
-    world_.step();
+    world_->step();
     variable(m, "shape") = Text(u"[x]");
-    world_.step();
+    world_->step();
     EXPECT_EQ(result(m), Vector3::zero());  // "Vector3(1,2,3)" does not start with a number
     ASSERT_EQ(log_->lines.size(), 2u);
     EXPECT_THAT(log_->lines[1].text, testing::HasSubstr("format \"[x]+(\""));

@@ -160,7 +160,7 @@ TEST_F(MousePickScene, WithoutAUsableCameraNothingIsWritten) {
         for (int i = 0; i < 3; ++i) world().step();
         EXPECT_TRUE(var("did").get<bool>());
         expect_unchanged();
-        EXPECT_EQ(count(LogLevel::Error), c.error ? 1u : 0u);  // once per entry, not every frame
+        EXPECT_EQ(logged(LogLevel::Error).size(), c.error ? 1u : 0u);  // once per entry, not every frame
         if (c.error) {
             EXPECT_TRUE(logged(LogLevel::Error, c.error));
         }

@@ -79,7 +79,7 @@ TEST_F(OverlapScene, DeliversEachObjectOfOneQueryPerEntryThenFinishesAndStartsAf
         EXPECT_EQ(events(), s.events);
         EXPECT_EQ(machine_->active_state()->name(), "Idle");
     }
-    EXPECT_EQ(info_lines(),
+    EXPECT_EQ(logged(LogLevel::Info),
               (Lines{"DoOverlap", "getting index0", "getting index1", "getting index2", "DoOverlap", "getting index0"}));
 }
 
@@ -90,7 +90,7 @@ TEST_F(OverlapScene, ANewQueryOnEveryEntryWhenNothingOverlaps) {
         EXPECT_EQ(entry(), "Centre");  // kept
         EXPECT_EQ(events(), (Lines{"NONE taken", "NONE superseded", "DONE superseded"}));
     }
-    EXPECT_EQ(info_lines(), (Lines{"DoOverlap", "DoOverlap"}));
+    EXPECT_EQ(logged(LogLevel::Info), (Lines{"DoOverlap", "DoOverlap"}));
 }
 
 TEST_F(OverlapScene, TheStoredResultIsDeliveredEvenWhenObjectsMoveAndDestroyedOnesAreSkipped) {
@@ -108,7 +108,7 @@ TEST_F(OverlapScene, TheStoredResultIsDeliveredEvenWhenObjectsMoveAndDestroyedOn
     EXPECT_EQ(events(), (Lines{"LOOP taken"}));
     EXPECT_EQ(entry(), "D");
     EXPECT_EQ(events(), (Lines{"DONE taken"}));
-    EXPECT_EQ(info_lines(), (Lines{"DoOverlap", "getting index0", "getting index2", "getting index3"}));
+    EXPECT_EQ(logged(LogLevel::Info), (Lines{"DoOverlap", "getting index0", "getting index2", "getting index3"}));
 }
 
 TEST_F(OverlapScene, TheCentreAndLayersOfTheQuery) {

@@ -92,7 +92,7 @@ TEST_F(LeadTargetScene, LeadsARigidBodyByItsVelocity) {
     EXPECT_NEAR(aim().y, 5.728f, 1e-3f);
     EXPECT_EQ(aim().x, 10.0f);
     EXPECT_TRUE(lead.finished());
-    EXPECT_EQ(count(LogLevel::Warning), 0u);
+    EXPECT_EQ(logged(LogLevel::Warning).size(), 0u);
 }
 
 TEST_F(LeadTargetScene, WhatCannotBeLedIsSkippedOrLedAtRest) {
@@ -127,7 +127,7 @@ TEST_F(LeadTargetScene, WhatCannotBeLedIsSkippedOrLedAtRest) {
         world().step();
         EXPECT_EQ(aim(), c.expected);
         if (c.warning) EXPECT_TRUE(logged(LogLevel::Warning, c.warning));
-        else EXPECT_EQ(count(LogLevel::Warning), 0u);
+        else EXPECT_EQ(logged(LogLevel::Warning).size(), 0u);
     }
 }
 

@@ -155,11 +155,11 @@ TEST_F(RaycastScene, TheCameraComesFromTheObjectOrIsTheMainCamera) {
         world().step();
         if (c.error) {
             EXPECT_TRUE(logged(LogLevel::Error, c.error));
-            EXPECT_EQ(count(LogLevel::Error), 1u);
+            EXPECT_EQ(logged(LogLevel::Error).size(), 1u);
             EXPECT_TRUE(cast.finished());
             EXPECT_TRUE(var("didHit").get<bool>());  // not written: no cast
         } else {
-            EXPECT_EQ(count(LogLevel::Error), 0u);
+            EXPECT_EQ(logged(LogLevel::Error).size(), 0u);
             EXPECT_EQ(var("didHit").get<bool>(), c.expected != nullptr);
             EXPECT_EQ(hit_object(), c.expected ? c.expected : "Marker");
         }
@@ -179,7 +179,7 @@ TEST_F(RaycastScene, ACameraDestroyedWhileTheStateIsActiveStopsTheCasts) {
         world().step();
         EXPECT_FALSE(var("didHit").get<bool>());
     }
-    EXPECT_EQ(count(LogLevel::Error), 1u);
+    EXPECT_EQ(logged(LogLevel::Error).size(), 1u);
     EXPECT_TRUE(logged(LogLevel::Error, "the camera chosen on entry was destroyed"));
     EXPECT_FALSE(cast.finished());
 }

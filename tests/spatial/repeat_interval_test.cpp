@@ -81,7 +81,7 @@ TEST_F(RepeatInterval, ComputesOnEntryThenEveryNthFrame) {
                 if (computed_in_next_frame()) frames.insert(f);
             EXPECT_EQ(frames, c.frames);
             EXPECT_EQ(action.finished(), c.finished);
-            EXPECT_EQ(count(LogLevel::Error), 0u);
+            EXPECT_EQ(logged(LogLevel::Error).size(), 0u);
         }
     }
 }

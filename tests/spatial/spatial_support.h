@@ -9,14 +9,8 @@
 #include <vector>
 
 #include "common/behaviour_world.h"
-#include "korvex/host/core/log.h"
-#include "korvex/host/core/trace.h"
 #include "korvex/host/physics/collider.h"
-#include "korvex/host/register_host.h"
 #include "korvex/host/render/camera.h"
-#include "korvex/host/runtime/registry.h"
-#include "korvex/host/runtime/state_machine.h"
-#include "korvex/host/world.h"
 #include "korvex/spatial/register_spatial.h"
 
 namespace korvex::test {
@@ -36,18 +30,15 @@ public:
 
 /// A world of its own per case (frames count from 0), on an 800 x 400 screen, with the log captured
 /// and the events traced.
-class SpatialWorld : public testing::Test {
+class SpatialWorld : public BehaviourWorld {
 protected:
-    World& make_world(WorldSettings settings = {.screen_width = 800, .screen_height = 400}) {
+    SpatialWorld() : BehaviourWorld(spatial_registry(), screen()) { trace_into(&trace_); }
+
+    World& make_world(WorldSettings settings = screen()) {
         trace_.events.clear();
         trace_.lines.clear();
-        log_->lines.clear();
-        world_ = std::make_unique<World>(spatial_registry(), settings);
-        world_->log().add_sink(log_);
-        world_->set_trace(&trace_);
-        return *world_;
+        return BehaviourWorld::make_world(settings);
     }
-    World& world() { return *world_; }
 
     GameObject& object(const std::string& name, Vector3 position = {}, int layer = 0) {
         GameObject& g = world_->scene().create(name);
@@ -76,22 +67,8 @@ protected:
         v.set_value(std::move(value));
         return v;
     }
-    /// The engine log's lines at info level, without the action log's.
-    std::vector<std::string> info_lines() const {
-        std::vector<std::string> out;
-        for (const LogLine& l : log_->lines)
-            if (l.level == LogLevel::Info) out.push_back(l.text);
-        return out;
-    }
-    bool logged(LogLevel level, std::string_view fragment) const { return log_->contains(level, fragment); }
-    std::size_t count(LogLevel level) const {
-        std::size_t n = 0;
-        for (const LogLine& l : log_->lines) n += l.level == level;
-        return n;
-    }
 
-    std::unique_ptr<World> world_;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
+    static WorldSettings screen() { return {.screen_width = 800, .screen_height = 400}; }
     EventTrace trace_;
 };
 

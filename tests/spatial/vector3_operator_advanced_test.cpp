@@ -112,8 +112,10 @@ TEST(Vector3Operation, ProjectCountsOnlyLengthsBelowTheSmallestKeptFloatAsZero) 
 /// One machine whose state "Run" holds one or more operators; operator i has vector1 = v_i,
 /// vector2 = (1, 0, 0) and its result written back to v_i: v_i.x counts its computations. With
 /// `after_wait`, "Run" is entered from a per-frame hook (a zero-length Wait in a state before it).
-class OperatorHooks : public testing::Test {
+class OperatorHooks : public BehaviourWorld {
 protected:
+    OperatorHooks() : BehaviourWorld(spatial_registry()) {}
+
     struct Operator {
         Hook hook;
         bool every_frame;
@@ -127,7 +129,7 @@ protected:
     void build(const Setup& s) {
         WorldSettings settings;
         settings.fixed_delta_time = s.fixed_delta_time;
-        world_ = std::make_unique<World>(spatial_registry(), settings);
+        make_world(settings);
         auto& m = world_->scene().create("Obj").add_component<StateMachine>();
         m.set_name("M");
         State& run = m.add_state("Run");
@@ -162,7 +164,6 @@ protected:
         return done;
     }
 
-    std::unique_ptr<World> world_;  // one per case, so that each starts at frame 0
     StateMachine* machine_ = nullptr;
     std::vector<Vector3OperatorAdvanced*> operators_;
 };

@@ -30,7 +30,7 @@ protected:
 TEST_F(HostActionsTest, SetValueOnceFinishesAndEveryFrameFollowsTheSource) {
     for (bool every_frame : {false, true}) {
         SCOPED_TRACE(every_frame ? "every frame" : "once");
-        World world(registry_, world_.settings());
+        World world(registry_, world_->settings());
         auto& m = world.scene().create("Obj").add_component<StateMachine>();
         State& set = m.add_state("Set");
         m.add_transition(set, "FINISHED", m.add_state("Done"));
@@ -105,7 +105,7 @@ TEST_F(HostActionsTest, AddToIntAndAddToFloat) {
     add_f.everyFrame = true;
     add_f.perSecond = true;
 
-    world_.run(2);  // three calls each: enter and per-frame in frame 0, per-frame in frame 1
+    world_->run(2);  // three calls each: enter and per-frame in frame 0, per-frame in frame 1
     EXPECT_EQ(i.get<int>(), std::numeric_limits<int>::min() + 2);  // wraps instead of overflowing
     EXPECT_EQ(once.get<int>(), -3);
     EXPECT_FLOAT_EQ(f.get<float>(), 0.6f);  // 2 per second at 0.1 s a frame
@@ -190,10 +190,10 @@ TEST_F(HostActionsTest, CompareEveryFrameSendsWhenTheConditionTurnsTrue) {
     cmp.greaterEvent = EventParam("GT");
     cmp.everyFrame = true;
 
-    world_.step();  // x: 1 then 2
-    world_.step();  // 3
+    world_->step();  // x: 1 then 2
+    world_->step();  // 3
     EXPECT_EQ(state_of(m), "Count");
-    world_.step();  // 4 > 3
+    world_->step();  // 4 > 3
     EXPECT_EQ(state_of(m), "Above");
     EXPECT_EQ(x.get<int>(), 4);
 }
@@ -207,10 +207,10 @@ TEST_F(HostActionsTest, SendEventAtOnceOrAfterADelayOfFrameTime) {
     send.sendEvent = EventParam("GO");
     send.delay = FloatParam(0.25f);
 
-    world_.run(3);  // frames at 0, 0.1 and 0.2 s
+    world_->run(3);  // frames at 0, 0.1 and 0.2 s
     EXPECT_EQ(state_of(m), "A");
     EXPECT_FALSE(send.finished());
-    world_.step();                // 0.3 s
+    world_->step();               // 0.3 s
     EXPECT_EQ(state_of(m), "B");  // its own event, not FINISHED
     EXPECT_EQ(trace_.frames.back(), 3u);
 
@@ -218,7 +218,7 @@ TEST_F(HostActionsTest, SendEventAtOnceOrAfterADelayOfFrameTime) {
     State& s = now.add_state("A");
     now.add_transition(s, "GO", now.add_state("B"));
     now.add_action<SendEvent>(s).sendEvent = EventParam("GO");
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(now), "B");
 }
 
@@ -241,7 +241,7 @@ TEST_F(HostActionsTest, SendEventToAnObjectOrToEveryMachine) {
     auto& unset = sender.add_action<SendEvent>(idle);
     unset.sendEvent = EventParam("GO");
     unset.target = SendEvent::Target::gameObject;
-    world_.step();
+    world_->step();
 
     EXPECT_EQ(state_of(target), "Got");
     EXPECT_EQ(target.event_data(), Vector3(1, 2, 3));
@@ -254,7 +254,7 @@ TEST_F(HostActionsTest, SendEventToAnObjectOrToEveryMachine) {
     auto& all = caster.add_action<SendEvent>(*caster.find_state("Idle"));
     all.sendEvent = EventParam("GO");
     all.target = SendEvent::Target::broadcast;
-    world_.step();
+    world_->step();
     for (StateMachine* m : {&bystander, &sender, &caster}) EXPECT_EQ(state_of(*m), "Got") << m->label();
 }
 
@@ -269,9 +269,9 @@ TEST_F(HostActionsTest, WaitFinishesAfterItsTime) {
     m.add_transition(*m.find_state("B"), "FINISHED", c);
     m.add_action<Wait>(*m.find_state("B")).time = FloatParam(0.0f);  // no event: FINISHED, at once
 
-    world_.run(3);
+    world_->run(3);
     EXPECT_EQ(state_of(m), "A");
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "C");
     EXPECT_EQ(trace_.frames.back(), 3u);
 }
@@ -284,12 +284,12 @@ TEST_F(HostActionsTest, WriteLogGoesThroughTheActionLog) {
     auto& warn = m.add_action<WriteLog>(s);
     warn.text = TextParam(Text(u"careful"));
     warn.level = WriteLog::Level::warning;
-    world_.step();
+    world_->step();
 
     EXPECT_TRUE(log_->contains(LogLevel::Info, "[Player.Main] Intro / WriteLog: hello"));
     EXPECT_TRUE(log_->contains(LogLevel::Warning, "[Player.Main] Intro / WriteLog: careful"));
-    ASSERT_EQ(world_.action_log().entries().size(), 2u);
-    const ActionLogEntry& e = world_.action_log().entries().back();
+    ASSERT_EQ(world_->action_log().entries().size(), 2u);
+    const ActionLogEntry& e = world_->action_log().entries().back();
     EXPECT_EQ(e.level, LogLevel::Warning);
     EXPECT_EQ(e.object, "Player");
     EXPECT_EQ(e.machine, "Main");

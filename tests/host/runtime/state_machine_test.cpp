@@ -31,7 +31,7 @@ TEST_F(StateMachineTest, EventInsideAHookTakesEffectWhenItReturnsAndTheFirstMatc
     m.add_transition(a, "GO", b);
     m.add_transition(a, "ALSO", c);
 
-    world_.step();
+    world_->step();
 
     EXPECT_EQ(state_of(m), "B");
     EXPECT_THAT(journal_, ElementsAre("p0:preprocess", "p1:preprocess", "p2:preprocess", "p0:enter", "p0:still in A",
@@ -60,12 +60,12 @@ TEST_F(StateMachineTest, FinishedWhenEveryActionIsDoneIncludingAStateWithoutActi
     m.add_transition(a, "FINISHED", empty);
     m.add_transition(empty, "FINISHED", c);  // an empty state is finished as soon as it is entered
 
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "A");  // one action still running
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "C");
     // C has no FINISHED transition: the event is ignored, once, not again every frame.
-    world_.run(3);
+    world_->run(3);
     EXPECT_EQ(std::count(trace_.lines.begin(), trace_.lines.end(), "Obj.M event FINISHED ignored"), 1);
     EXPECT_THAT(std::vector<std::string>(trace_.lines.begin() + 1, trace_.lines.end()),
                 ElementsAre("Obj.M event FINISHED taken", "Obj.M A -FINISHED-> Empty", "Obj.M enter Empty",
@@ -81,7 +81,7 @@ TEST_F(StateMachineTest, GlobalTransitionsApplyWhereTheStateHasNoOwn) {
     State& alarm = m.add_state("Alarm");
     m.add_transition(a, "ALARM", b);
     m.add_global_transition("ALARM", alarm);
-    world_.step();
+    world_->step();
 
     m.send_event("ALARM");
     EXPECT_EQ(state_of(m), "B");  // A's own transition is preferred
@@ -118,35 +118,35 @@ TEST_F(StateMachineTest, BroadcastAndSendToAnObjectsMachine) {
         });
         return m;
     };
-    GameObject& x = world_.scene().create("X");
+    GameObject& x = world_->scene().create("X");
     StateMachine& xm = build(x, "M");
     StateMachine& xn = build(x, "N");
-    StateMachine& ym = build(world_.scene().create("Y"), "M");
-    GameObject& z = world_.scene().create("Z");
+    StateMachine& ym = build(world_->scene().create("Y"), "M");
+    GameObject& z = world_->scene().create("Z");
     StateMachine& zm = build(z, "M");
     z.set_active(false);
-    GameObject& plain = world_.scene().create("Plain");
-    world_.step();
+    GameObject& plain = world_->scene().create("Plain");
+    world_->step();
 
     // To one object: the named machine, or the first one.
-    world_.event_data() = {0, 0, 4};
-    EXPECT_TRUE(world_.send_event_to(x, "PING", "N"));
+    world_->event_data() = {0, 0, 4};
+    EXPECT_TRUE(world_->send_event_to(x, "PING", "N"));
     EXPECT_EQ(state_of(xm), "Idle");
     EXPECT_EQ(state_of(xn), "Hit");
     EXPECT_EQ(xn.event_data(), Vector3(0, 0, 4));
-    world_.event_data() = {9, 9, 9};
-    EXPECT_EQ(xn.event_data(), Vector3(0, 0, 4));  // copied when handled, not a live view
-    EXPECT_TRUE(world_.send_event_to(x, "BACK"));  // the first machine: M, which has no BACK in Idle
+    world_->event_data() = {9, 9, 9};
+    EXPECT_EQ(xn.event_data(), Vector3(0, 0, 4));   // copied when handled, not a live view
+    EXPECT_TRUE(world_->send_event_to(x, "BACK"));  // the first machine: M, which has no BACK in Idle
     EXPECT_EQ(state_of(xn), "Hit");
-    EXPECT_FALSE(world_.send_event_to(z, "PING"));  // inactive
-    EXPECT_FALSE(world_.send_event_to(plain, "PING"));
-    EXPECT_FALSE(world_.send_event_to(x, "PING", "Missing"));
+    EXPECT_FALSE(world_->send_event_to(z, "PING"));  // inactive
+    EXPECT_FALSE(world_->send_event_to(plain, "PING"));
+    EXPECT_FALSE(world_->send_event_to(x, "PING", "Missing"));
 
     // A broadcast from a component is handled by each running machine before the call returns.
-    auto& caster = world_.scene().create("Caster").add_component<Broadcaster>();
+    auto& caster = world_->scene().create("Caster").add_component<Broadcaster>();
     caster.watched = {&xm, &ym};
     journal_.clear();
-    world_.step();
+    world_->step();
     EXPECT_THAT(caster.seen, ElementsAre("Hit", "Hit"));
     EXPECT_EQ(state_of(xn), "Hit");         // already there: PING ignored
     EXPECT_EQ(zm.active_state(), nullptr);  // never started
@@ -169,7 +169,7 @@ TEST_F(StateMachineTest, PreprocessOptsIntoFixedStepAndLateHooks) {
     probe(quiet, quiet.add_state("Q"), "quiet");
 
     // 1/60 s frames and 0.02 s fixed steps: no fixed step in frame 0, one in each of frames 1 and 2.
-    world_.run(3);
+    world_->run(3);
     auto count = [&](const std::string& line) { return std::count(journal_.begin(), journal_.end(), line); };
     // The requests are for the whole machine: every unfinished action of the active state gets both.
     for (const char* tag : {"fixed", "late", "plain"}) {
@@ -229,7 +229,7 @@ std::size_t error_lines_with(const CaptureSink& log, std::string_view fragment) 
 TEST_F(StateMachineTest, ARebroadcastStormEndsTheFrameWithOneGuardLinePerMachine) {
     // Each machine's state re-broadcasts GO on entry and re-enters itself on GO: every delivery
     // makes more. The budget of each machine holds across the deliveries, so the frame ends.
-    world_.set_trace(nullptr);
+    world_->set_trace(nullptr);
     std::vector<StateMachine*> machines;
     for (const char* name : {"A", "B", "C"}) {
         StateMachine& m = machine(name);
@@ -238,7 +238,7 @@ TEST_F(StateMachineTest, ARebroadcastStormEndsTheFrameWithOneGuardLinePerMachine
         m.add_transition(s, "GO", s);
         machines.push_back(&m);
     }
-    world_.step();
+    world_->step();
     for (const char* label : {"[A.M]", "[B.M]", "[C.M]"})
         EXPECT_EQ(error_lines_with(*log_, std::string(label) +
                                               " more than 1000 transitions without a frame in between, the last on "
@@ -246,10 +246,10 @@ TEST_F(StateMachineTest, ARebroadcastStormEndsTheFrameWithOneGuardLinePerMachine
                   1u)
             << label;
     // A broadcast from outside in the next frame finds fresh budgets, and the storm stops again.
-    world_.step();
-    world_.broadcast("GO");
+    world_->step();
+    world_->broadcast("GO");
     EXPECT_EQ(error_lines_with(*log_, "[A.M] more than 1000"), 2u);
-    EXPECT_EQ(world_.frame(), 2u);
+    EXPECT_EQ(world_->frame(), 2u);
 }
 
 TEST_F(StateMachineTest, EventsSentDuringADeliveryAreQueuedInTheOrderSent) {
@@ -266,7 +266,7 @@ TEST_F(StateMachineTest, EventsSentDuringADeliveryAreQueuedInTheOrderSent) {
         m.add_transition(idle, "GO", fire);
         m.add_transition(fire, "FINISHED", done);
     }
-    world_.step();
+    world_->step();
     std::vector<std::string> entries;
     for (const std::string& line : trace_.lines)
         if (line.find(" enter ") != std::string::npos) entries.push_back(line);
@@ -277,12 +277,12 @@ TEST_F(StateMachineTest, EventsSentDuringADeliveryAreQueuedInTheOrderSent) {
 TEST_F(StateMachineTest, AChainOfTwentyThousandMachinesRunsWithoutRecursion) {
     // Each machine's Fire state sends GO to the machine before it; the last one fires first. Handled
     // at once, one inside the other, the chain overflowed the stack.
-    world_.set_trace(nullptr);
+    world_->set_trace(nullptr);
     constexpr int kMachines = 20'000;
     std::vector<GameObject*> objects;
     std::vector<StateMachine*> machines;
     for (int i = 0; i < kMachines; ++i) {
-        GameObject& g = world_.scene().create("M" + std::to_string(i));
+        GameObject& g = world_->scene().create("M" + std::to_string(i));
         StateMachine& m = machine(g);
         State& idle = m.add_state("Idle");
         State& fire = m.add_state("Fire");
@@ -294,13 +294,13 @@ TEST_F(StateMachineTest, AChainOfTwentyThousandMachinesRunsWithoutRecursion) {
         objects.push_back(&g);
         machines.push_back(&m);
     }
-    world_.step();
+    world_->step();
     EXPECT_TRUE(std::all_of(machines.begin(), machines.end(), [](const StateMachine* m) { return state_of(*m) == "Done"; }));
 }
 
 TEST_F(StateMachineTest, NamesAreFoundInLargeMachinesAndTheirClones) {
     // Past a few names a machine keeps them in an index; a clone must index its own copies.
-    GameObject& g = world_.scene().create("Big");
+    GameObject& g = world_->scene().create("Big");
     StateMachine& m = machine(g);
     for (int i = 0; i < 40; ++i) {
         m.add_variable(Variable("v" + std::to_string(i), Kind::Int));
@@ -308,8 +308,8 @@ TEST_F(StateMachineTest, NamesAreFoundInLargeMachinesAndTheirClones) {
     }
     EXPECT_THROW(m.add_variable(Variable("v39", Kind::Int)), std::invalid_argument);
     EXPECT_THROW(m.add_state("S0"), std::invalid_argument);
-    world_.step();
-    StateMachine& copy = *world_.scene().clone(g).get_component<StateMachine>();
+    world_->step();
+    StateMachine& copy = *world_->scene().clone(g).get_component<StateMachine>();
     for (const StateMachine* each : {&m, &copy}) {
         SCOPED_TRACE(each == &m ? "original" : "clone");
         for (const char* name : {"v0", "v15", "v16", "v39"}) {
@@ -358,9 +358,9 @@ TEST_F(StateMachineTest, ExceptionInAHookIsLoggedWithItsContextAndTheLoopGoesOn)
     set.intVariable.bind(&ticks);
     set.intValue = IntParam(1);
     set.everyFrame = true;
-    world_.scene().find("Counter")->add_component<Thrower>();
+    world_->scene().find("Counter")->add_component<Thrower>();
 
-    world_.run(3);
+    world_->run(3);
     EXPECT_TRUE(log_->contains(LogLevel::Exception,
                                "unhandled exception in enter hook of [Player.Main] state \"A\", action 0 Probe: disk full"));
     EXPECT_TRUE(log_->contains(LogLevel::Exception,
@@ -368,14 +368,14 @@ TEST_F(StateMachineTest, ExceptionInAHookIsLoggedWithItsContextAndTheLoopGoesOn)
                                "bad index"));
     EXPECT_TRUE(log_->contains(LogLevel::Exception,
                                "unhandled exception in per-frame hook of Thrower on \"Counter\": component failure"));
-    EXPECT_EQ(world_.log().count(LogLevel::Exception), 1u + 3u + 3u);
+    EXPECT_EQ(world_->log().count(LogLevel::Exception), 1u + 3u + 3u);
     EXPECT_FALSE(failing.finished());  // so no FINISHED: the state stays
     EXPECT_EQ(state_of(m), "A");
     EXPECT_EQ(updates, 3);  // still called every frame
     EXPECT_THAT(std::vector<std::string>(journal_.begin(), journal_.begin() + 4),
                 ElementsAre("failing:preprocess", "after:preprocess", "failing:enter", "after:enter"));
     EXPECT_EQ(ticks.get<int>(), 1);  // other machines and components carry on
-    EXPECT_EQ(world_.frame(), 3u);
+    EXPECT_EQ(world_->frame(), 3u);
 }
 
 }  // namespace

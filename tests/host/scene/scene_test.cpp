@@ -47,7 +47,7 @@ protected:
         Recorder::notes = &journal_;
     }
     ~SceneTest() override { Recorder::notes = nullptr; }
-    Scene& scene() { return world_.scene(); }
+    Scene& scene() { return world_->scene(); }
 };
 
 TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrameAndAReusedSlotDoesNotReviveAReference) {
@@ -58,7 +58,7 @@ TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrameAndAReusedSlotDoesNotRevive
     auto& destroyer = scene().create("Destroyer").add_component<Destroyer>();
     destroyer.target = doomed_ref;
 
-    world_.step();
+    world_->step();
     EXPECT_THAT(destroyer.present, ElementsAre(true, true));  // present for the rest of the frame
     EXPECT_FALSE(doomed_ref.present());
     EXPECT_FALSE(child_ref.present());  // children go with it
@@ -177,7 +177,7 @@ TEST_F(SceneTest, CloneCopiesComponentsAndMachinesAndRebindsParameters) {
     EXPECT_TRUE(copied.everyFrame);
 
     // Each machine counts in its own variable: enter and per-frame hook in the first frame, then one a frame.
-    world_.run(2);
+    world_->run(2);
     EXPECT_EQ(count.get<int>(), 13);
     EXPECT_EQ(cm->find_variable("count")->get<int>(), 13);
 }

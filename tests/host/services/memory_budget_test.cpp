@@ -103,10 +103,10 @@ TEST(MemoryBudget, SizesAreReadAndWritten) {
 class MemoryBudgetWorldTest : public RuntimeTest {
 protected:
     MemoryBudgetWorldTest() {
-        WorldSettings s = world_.settings();
+        WorldSettings s = world_->settings();
         s.max_memory = 64 * kMiB;
-        world_.set_settings(s);
-        world_.services().set<MemoryStatistics>(std::make_unique<FixedMemoryStatistics>(64 * kMiB - 1024));
+        world_->set_settings(s);
+        world_->services().set<MemoryStatistics>(std::make_unique<FixedMemoryStatistics>(64 * kMiB - 1024));
     }
     bool logged(std::string_view fragment) const {
         for (const LogLine& l : log_->lines)
@@ -123,32 +123,32 @@ TEST_F(MemoryBudgetWorldTest, ArrayGrowthPastTheBudgetIsRefusedAndTheArrayKept) 
     auto& resize = m.add_action<ResizeArray>(s);
     resize.array.bind(&v);
     resize.newSize = IntParam(2147483647);
-    world_.step();
+    world_->step();
     EXPECT_TRUE(logged("ResizeArray: memory budget: ResizeArray to 2147483647 elements needs "));
     EXPECT_EQ(v.array().size(), 2u);
     EXPECT_FALSE(resize.finished());
 }
 
 TEST_F(MemoryBudgetWorldTest, ClonesAndParticleBuffersPastTheBudgetAreRefused) {
-    GameObject& original = world_.scene().create("Original");
+    GameObject& original = world_->scene().create("Original");
     original.add_component<StateMachine>().set_name("M");
-    world_.step();
-    const std::size_t objects = world_.scene().object_count();
-    EXPECT_THROW(world_.scene().clone(original), MemoryBudgetError);
-    EXPECT_EQ(world_.scene().object_count(), objects);  // nothing half made
+    world_->step();
+    const std::size_t objects = world_->scene().object_count();
+    EXPECT_THROW(world_->scene().clone(original), MemoryBudgetError);
+    EXPECT_EQ(world_->scene().object_count(), objects);  // nothing half made
 
-    auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
+    auto& ps = world_->scene().create("P").add_component<ParticleSystem>();
     EXPECT_THROW(ps.set_max_particles(ParticleSystem::kMaxParticlesLimit), MemoryBudgetError);
 }
 
 TEST_F(MemoryBudgetWorldTest, BodiesPiledAtOnePointKeepTheirPairsWithinTheBudgetsShare) {
     // A quarter of 64 MiB at 4 KiB a pair is 4096 pairs; 100 boxes at one point make 4950.
     for (int i = 0; i < 100; ++i) {
-        GameObject& g = world_.scene().create("B" + std::to_string(i));
+        GameObject& g = world_->scene().create("B" + std::to_string(i));
         g.add_component<BoxCollider>();
         g.add_component<RigidBody>();
     }
-    world_.run(3);  // past the first fixed step
+    world_->run(3);  // past the first fixed step
     EXPECT_TRUE(
         logged("memory budget: the physics world holds 4096 touching pairs of colliders, its share of the "
                "budget, and simulates no more"));

@@ -119,7 +119,7 @@ TEST_F(RuntimeTest, ConvertActionsStoreOrSendTheirErrorEvent) {
     ti.textValue = Text(u"forty");
     ti.storeResult.bind(&parsed);
     ti.errorEvent = EventParam("BAD");
-    world_.step();
+    world_->step();
     EXPECT_EQ(label.get<Text>(), Text(u"-42"));
     EXPECT_EQ(flag.get<Text>(), Text(u"true"));
     EXPECT_EQ(parsed.get<int>(), 9);

@@ -112,7 +112,7 @@ TEST_F(MathActionsTest, AZeroDivisorLeavesTheResultAndSendsItsEvent) {
     fo.float1 = 3.0f, fo.float2 = 0.0f, fo.operation = Operation::modulo;
     fo.storeResult.bind(&f);
     fo.divideByZeroEvent = EventParam("ZERO");
-    world_.step();
+    world_->step();
     EXPECT_EQ(i.get<int>(), 5);
     EXPECT_EQ(f.get<float>(), 2.5f);
     EXPECT_EQ(state_of(m), "Zero");
@@ -129,7 +129,7 @@ TEST_F(MathActionsTest, ClampLerpNormaliseAndDistance) {
     nan_clamped.set_value(kNaN);
     unit.set_value(Vector3{0, 3, 4});
     zero.set_value(Vector3{0, 0, 0});
-    GameObject& other = world_.scene().create("Other");
+    GameObject& other = world_->scene().create("Other");
     other.transform().set_position({3, 4, 0});
     State& s = m.add_state("Run");
     auto& c = m.add_action<FloatClamp>(s);
@@ -144,7 +144,7 @@ TEST_F(MathActionsTest, ClampLerpNormaliseAndDistance) {
     auto& d = m.add_action<GetDistance>(s);
     d.target = ObjectRef(&other);
     d.storeDistance.bind(&distance);
-    world_.step();
+    world_->step();
     EXPECT_EQ(clamped.get<float>(), 2.0f);
     EXPECT_TRUE(std::isnan(nan_clamped.get<float>()));
     EXPECT_EQ(lerped.get<float>(), 0.7f);

@@ -20,7 +20,7 @@ public:
     void TestBody() override {}
 
     PhysicsActionsTest() : RuntimeTest(WorldSettings{.delta_time = 0.02f, .fixed_delta_time = 0.02f}) {
-        ball_ = &world_.scene().create("Ball");
+        ball_ = &world_->scene().create("Ball");
         body_ = &ball_->add_component<RigidBody>();
         body_->set_use_gravity(false);
         m_ = &machine(*ball_);
@@ -91,7 +91,7 @@ TEST_F(PhysicsActionsTest, ImpulsesForcesAndVelocitiesReachTheBody) {
         SCOPED_TRACE(c.name);
         PhysicsActionsTest t;
         c.add(t);
-        t.world_.run(c.frames);
+        t.world_->run(c.frames);
         const Vector3 v = t.body_->velocity();
         EXPECT_NEAR(v.x, c.velocity.x, 1e-4f);
         EXPECT_NEAR(v.y, c.velocity.y, 1e-4f);
@@ -106,11 +106,11 @@ TEST_F(PhysicsActionsTest, GetVelocityInItsOwnAxesAndAMissingBodyWarns) {
     auto& g = m_->add_action<GetVelocity>(*run_);
     g.space = BodyAction::Space::self;
     g.storeVector.bind(&own);
-    GameObject& bare = world_.scene().create("Bare");
+    GameObject& bare = world_->scene().create("Bare");
     auto& k = m_->add_action<SetKinematic>(*run_);
     k.gameObject.mode = OwnerParam::Mode::Specified;
     k.gameObject.object = ObjectRef(&bare);
-    world_.step();
+    world_->step();
     EXPECT_NEAR(own.get<Vector3>().z, 1.0f, 1e-5f);
     EXPECT_TRUE(log_->contains(LogLevel::Warning, "Missing component: RigidBody on: Bare"));
 }

@@ -44,9 +44,9 @@ public:
     // An object "Mover" under "Base" at (10, 0, 0), and a machine on the mover whose state "Run"
     // goes to "Done" on FINISHED and to "Event" on EV.
     void SetUp() override {
-        base_ = &world_.scene().create("Base");
+        base_ = &world_->scene().create("Base");
         base_->transform().set_position({10, 0, 0});
-        mover_ = &world_.scene().create("Mover", &base_->transform());
+        mover_ = &world_->scene().create("Mover", &base_->transform());
         m_ = &machine(*mover_);
         run_ = &m_->add_state("Run");
         m_->add_transition(*run_, "FINISHED", m_->add_state("Done"));
@@ -202,7 +202,7 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
          "Done"},
         {"look at an object",
          [](auto& t) {
-             GameObject& target = t.world_.scene().create("Target");
+             GameObject& target = t.world_->scene().create("Target");
              target.transform().set_position({10, 5, 5});
              t.template add<LookAt>().target = ObjectRef(&target);
          },
@@ -255,12 +255,12 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
          "Run"},
         {"move towards a target destroyed on the way stops with an error",
          [](auto& t) {
-             GameObject& target = t.world_.scene().create("Target");
+             GameObject& target = t.world_->scene().create("Target");
              target.transform().set_position({20, 0, 0});
              auto& a = t.template add<MoveTowards>();
              a.target = ObjectRef(&target), a.arriveEvent = EventParam("EV");
-             t.world_.step();
-             t.world_.scene().destroy(target);  // gone at the end of the next frame
+             t.world_->step();
+             t.world_->scene().destroy(target);  // gone at the end of the next frame
          },
          2,
          [](auto& t) {
@@ -270,12 +270,12 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
          "Done"},
         {"a destroyed object repeats no error line",
          [](auto& t) {
-             GameObject& other = t.world_.scene().create("Other");
+             GameObject& other = t.world_->scene().create("Other");
              auto& a = t.template add<Translate>();
              a.gameObject.mode = OwnerParam::Mode::Specified;
              a.gameObject.object = ObjectRef(&other);
              a.x = 1.0f, a.everyFrame = true;
-             t.world_.scene().destroy(other);
+             t.world_->scene().destroy(other);
          },
          3,
          [](auto& t) {
@@ -290,7 +290,7 @@ TEST_F(TransformActionsTest, PlaceMoveAndTurnOverFrames) {
         TransformActionsTest t;
         t.SetUp();
         c.add(t);
-        t.world_.run(c.frames);
+        t.world_->run(c.frames);
         c.check(t);
         EXPECT_EQ(state_of(*t.m_), c.state);
     }
@@ -319,14 +319,14 @@ TEST_F(TransformActionsTest, ReadBackWhatWasSet) {
     n.gameObject.object = ObjectRef(base_);
     n.storeCount.bind(&count);
     n.everyFrame = true;
-    world_.step();
+    world_->step();
     expect_vec(position.get<Vector3>(), {12, 0, 0});
     expect_vec(angles.get<Vector3>(), {0, 90, 0}, 1e-3f);
     EXPECT_NEAR(qw.get<float>(), std::cos(std::numbers::pi_v<float> / 4), 1e-5f);
     expect_vec(scale.get<Vector3>(), {2, 2, 2});
     EXPECT_EQ(count.get<int>(), 1);
-    world_.scene().create("Second", &base_->transform());
-    world_.step();
+    world_->scene().create("Second", &base_->transform());
+    world_->step();
     EXPECT_EQ(count.get<int>(), 2);  // every frame
 }
 
@@ -373,9 +373,9 @@ TEST_F(TransformActionsTest, HierarchyRefusesALoopAndReportsMissingChildren) {
         TransformActionsTest t;
         t.SetUp();
         t.mover().set_local_position({1, 0, 0});
-        GameObject& leaf = t.world_.scene().create("Leaf", &t.mover());
+        GameObject& leaf = t.world_->scene().create("Leaf", &t.mover());
         c.add(t, leaf);
-        t.world_.step();
+        t.world_->step();
         EXPECT_EQ(state_of(*t.m_), c.state);
         Transform* parent = t.mover().parent();
         EXPECT_EQ(parent ? parent->game_object().name() : "-", c.parent_of_mover);
@@ -386,12 +386,12 @@ TEST_F(TransformActionsTest, HierarchyRefusesALoopAndReportsMissingChildren) {
 
 TEST_F(TransformActionsTest, GetChildStoresTheChildAtTheIndex) {
     Variable& child = m_->add_variable(Variable("child", Kind::GameObject));
-    world_.scene().create("First", &mover());
-    GameObject& second = world_.scene().create("Second", &mover());
+    world_->scene().create("First", &mover());
+    GameObject& second = world_->scene().create("Second", &mover());
     auto& a = add<GetChild>();
     a.index = 1;
     a.storeChild.bind(&child);
-    world_.step();
+    world_->step();
     EXPECT_EQ(child.get<ObjectRef>().get(), &second);
 }
 
