@@ -151,10 +151,10 @@ TEST_F(RuntimeTest, NumbersToTextKeepTheVariablesBuffer) {
     bn.falseText.set_none();
     bn.storeResult.bind(&none);
     for (auto* a : std::initializer_list<RepeatingAction*>{&it, &ft, &bt, &bn}) a->everyFrame = true;
-    world_.step();
+    world_->step();
     const char16_t* buffers[] = {ints.get<Text>().view().data(), floats.get<Text>().view().data(),
                                  bools.get<Text>().view().data()};
-    world_.step();  // one frame: a new text would be made while the old one still stands
+    world_->step();  // one frame: a new text would be made while the old one still stands
     EXPECT_EQ(ints.get<Text>(), Text(u"-2147483648"));
     EXPECT_EQ(floats.get<Text>(), Text(u"123456.7891"));
     EXPECT_EQ(bools.get<Text>(), Text(u"the switch is on"));
