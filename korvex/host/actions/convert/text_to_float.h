@@ -4,22 +4,22 @@
 // infinity, leaves the variable as it was and sends errorEvent (a warning line when there is
 // none). A number beyond the float range is an error too.
 
-#include "korvex/host/actions/repeating_action.h"
+#include "korvex/host/actions/convert/number_text.h"
+#include "korvex/host/actions/convert/text_to_number.h"
 
 namespace korvex {
 
-class TextToFloat final : public RepeatingAction {
+class TextToFloat final : public TextToNumber<float> {
 public:
     static constexpr std::string_view kClassName = "TextToFloat";
 
-    TextParam textValue{Text::empty_text()};
-    FloatParam storeResult;
-    EventParam errorEvent;
-
-    void describe(Fields& f) override;
+    void describe(Fields& f) override {
+        describe_number(f, "float variable that receives the number",
+                        "sent when the text is not a finite float; the variable stays");
+    }
 
 private:
-    void run() override;
+    void run() override { read_number(parse_float_text, "a number"); }
 };
 
 }  // namespace korvex

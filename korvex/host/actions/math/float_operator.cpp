@@ -1,19 +1,13 @@
 #include "korvex/host/actions/math/float_operator.h"
 
 #include <cmath>
-#include <string>
 
 namespace korvex {
 
 void FloatOperator::describe(Fields& f) {
-    f.add("float1", float1, {.required = true, .help = "the first value"});
-    f.add("float2", float2, {.required = true, .help = "the second value"});
-    f.add("operation", operation, operation_type(),
-          {.help = "add, subtract, multiply, divide, min, max, modulo (sign of the first) or power"});
-    f.add("storeResult", storeResult, {.required = true, .help = "float variable that receives the result"});
-    f.add("divideByZeroEvent", divideByZeroEvent,
-          {.help = "sent when the second value is 0 for divide or modulo (or 0 to a negative power); the result stays"});
-    describe_every_frame(f);
+    describe_operator(f, "float1", float1, "float2", float2,
+                      "add, subtract, multiply, divide, min, max, modulo (sign of the first) or power",
+                      "float variable that receives the result");
 }
 
 std::optional<float> FloatOperator::apply(Operation op, float a, float b) {
@@ -37,14 +31,6 @@ std::optional<float> FloatOperator::apply(Operation op, float a, float b) {
     return std::nullopt;
 }
 
-void FloatOperator::run() {
-    if (const auto r = apply(operation, float1.value(), float2.value())) {
-        storeResult.set(*r);
-        return;
-    }
-    log_warning("division by zero: " + std::to_string(float1.value()) + " and " + std::to_string(float2.value()) +
-                ", result unchanged");
-    send_event(divideByZeroEvent);
-}
+void FloatOperator::run() { run_operator(float1, float2, apply); }
 
 }  // namespace korvex

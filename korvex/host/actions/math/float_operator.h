@@ -5,19 +5,15 @@
 // NaN. Modulo has the sign of the first value. NaN operands give NaN, as the hardware does.
 
 #include "korvex/host/actions/math/operation.h"
-#include "korvex/host/actions/repeating_action.h"
 
 namespace korvex {
 
-class FloatOperator final : public RepeatingAction {
+class FloatOperator final : public OperatorAction<float> {
 public:
     static constexpr std::string_view kClassName = "FloatOperator";
 
     FloatParam float1{0.0f};
     FloatParam float2{0.0f};
-    Operation operation = Operation::add;
-    FloatParam storeResult;
-    EventParam divideByZeroEvent;
 
     void describe(Fields& f) override;
 

@@ -21,14 +21,9 @@ int int_power(int base, int exponent) {
 }  // namespace
 
 void IntOperator::describe(Fields& f) {
-    f.add("integer1", integer1, {.required = true, .help = "the first value"});
-    f.add("integer2", integer2, {.required = true, .help = "the second value"});
-    f.add("operation", operation, operation_type(),
-          {.help = "add, subtract, multiply, divide (towards zero), min, max, modulo (sign of the first) or power"});
-    f.add("storeResult", storeResult, {.required = true, .help = "int variable that receives the result"});
-    f.add("divideByZeroEvent", divideByZeroEvent,
-          {.help = "sent when the second value is 0 for divide or modulo (or 0 to a negative power); the result stays"});
-    describe_every_frame(f);
+    describe_operator(f, "integer1", integer1, "integer2", integer2,
+                      "add, subtract, multiply, divide (towards zero), min, max, modulo (sign of the first) or power",
+                      "int variable that receives the result");
 }
 
 std::optional<int> IntOperator::apply(Operation op, int a, int b) {
@@ -58,14 +53,6 @@ std::optional<int> IntOperator::apply(Operation op, int a, int b) {
     return std::nullopt;
 }
 
-void IntOperator::run() {
-    if (const auto r = apply(operation, integer1.value(), integer2.value())) {
-        storeResult.set(*r);
-        return;
-    }
-    log_warning("division by zero: " + std::to_string(integer1.value()) + " and " + std::to_string(integer2.value()) +
-                ", result unchanged");
-    send_event(divideByZeroEvent);
-}
+void IntOperator::run() { run_operator(integer1, integer2, apply); }
 
 }  // namespace korvex

@@ -6,19 +6,15 @@
 // negative power is the truncated quotient (0 unless the base is 1 or -1).
 
 #include "korvex/host/actions/math/operation.h"
-#include "korvex/host/actions/repeating_action.h"
 
 namespace korvex {
 
-class IntOperator final : public RepeatingAction {
+class IntOperator final : public OperatorAction<int> {
 public:
     static constexpr std::string_view kClassName = "IntOperator";
 
     IntParam integer1{0};
     IntParam integer2{0};
-    Operation operation = Operation::add;
-    IntParam storeResult;
-    EventParam divideByZeroEvent;
 
     void describe(Fields& f) override;
 
