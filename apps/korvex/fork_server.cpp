@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,7 +65,7 @@ void close_on_exec_descriptors(int first) {
 /// descriptors as spawn_child does, and runs the program's entry with the run's arguments.
 [[noreturn]] void run(std::vector<std::string>& args, const std::vector<std::pair<int, int>>& descriptors, pid_t runner,
                       ForkServerEntry entry) {
-    // The go-between ends right after forking this process, which then becomes the runner's child.
+    // Made by a go-between, this process becomes the runner's child once the go-between ends.
     for (long i = 0; ::getppid() != runner; ++i) {
         if (i > 10'000'000) ::_exit(127);
         ::sched_yield();
@@ -99,6 +100,41 @@ void close_on_exec_descriptors(int first) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::exit(entry(static_cast<int>(args.size()), argv.data()));
+}
+
+/// Starts a run as a child of the runner; its id, or minus the error number. The run is made with
+/// CLONE_PARENT, the runner's child from the start. This skips the C library's fork(), which this
+/// process does not need: it has one thread, holds no lock while it waits for requests, and has
+/// no fork handlers to run (nothing it loaded registers one that a run relies on). Where the system
+/// refuses CLONE_PARENT, a go-between is forked that forks the run and ends, and the orphaned run
+/// becomes the runner's child (the runner is the child subreaper).
+std::int32_t start_run(std::vector<std::string>& args, const std::vector<std::pair<int, int>>& descriptors, pid_t runner,
+                       ForkServerEntry entry) {
+    const long child = ::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+    if (child == 0) run(args, descriptors, runner, entry);
+    if (child > 0) return static_cast<std::int32_t>(child);
+    if (errno != EINVAL && errno != EPERM) return -errno;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -errno;
+    std::int32_t answer = -ECHILD;
+    const pid_t between = ::fork();
+    if (between == 0) {
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) run(args, descriptors, runner, entry);
+        const std::int32_t r = grandchild > 0 ? grandchild : -errno;
+        [[maybe_unused]] const ssize_t w = ::write(report[1], &r, sizeof r);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    if (between < 0) {
+        answer = -errno;
+    } else {
+        while (::read(report[0], &answer, sizeof answer) < 0 && errno == EINTR) {}
+        // Once the go-between is reaped, the run is the runner's child.
+        while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    ::close(report[0]);
+    return answer;
 }
 
 /// The server's loop: one request (arguments, then the descriptors' targets; the descriptors
@@ -143,28 +179,7 @@ void close_on_exec_descriptors(int first) {
             descriptors.emplace_back(static_cast<int>(target), received[i]);
         }
         std::int32_t answer = -EINVAL;
-        int report[2];
-        if (ok && !args.empty() && ::pipe2(report, O_CLOEXEC) == 0) {
-            const pid_t between = ::fork();
-            if (between == 0) {
-                const pid_t child = ::fork();
-                if (child == 0) run(args, descriptors, runner, entry);
-                const std::int32_t r = child > 0 ? child : -errno;
-                [[maybe_unused]] const ssize_t w = ::write(report[1], &r, sizeof r);
-                ::_exit(0);
-            }
-            ::close(report[1]);
-            if (between < 0) {
-                answer = -errno;
-            } else {
-                std::int32_t r = -ECHILD;
-                while (::read(report[0], &r, sizeof r) < 0 && errno == EINTR) {}
-                // Once the go-between is reaped, the run is the runner's child.
-                while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {}
-                answer = r;
-            }
-            ::close(report[0]);
-        }
+        if (ok && !args.empty()) answer = start_run(args, descriptors, runner, entry);
         for (int fd : received) ::close(fd);
         while (::send(sock, &answer, sizeof answer, MSG_NOSIGNAL) < 0 && errno == EINTR) {}
     }

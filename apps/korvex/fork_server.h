@@ -4,9 +4,10 @@
 // itself instead of the runner executing itself anew. A run then skips loading the program and its
 // libraries, and still starts from the state of a fresh process (class-wide state is per run).
 //
-// Each run is made a child of the runner itself (the server forks a go-between that forks the run
-// and ends at once; the runner is the child subreaper, so the orphaned run becomes its child), so
-// that the runner waits for it, times it out and signals it as it does a child it executed.
+// Each run is made a child of the runner itself (the server makes it with CLONE_PARENT; where that
+// is refused, it forks a go-between that forks the run and ends at once, and the runner, the child
+// subreaper, takes the orphaned run as its child), so that the runner waits for it, times it out
+// and signals it as it does a child it executed.
 
 #include <sys/types.h>
 
