@@ -149,28 +149,22 @@ void World::emit_with_sender(TraceRecord& record) const {
         trace_->record(record);
         return;
     }
-    std::string sender;
     const bool object_only = record.type == TraceRecord::Type::Log;
+    std::string sender;
     if (const Component* c = running_component()) {
-        const std::string path = object_path(c->game_object());
         if (object_only) {
-            sender = path;
+            record.sender = scene_.cached_path(c->game_object());
         } else if (const auto* machine = dynamic_cast<const StateMachine*>(c)) {
-            sender = "[" + path + "." + machine->name() + "]";
-            if (const Action* a = machine->running_action()) {
-                sender += ' ';
-                sender += a->state().name();
-                sender += " / ";
-                sender += a->class_name();
-            }
+            // The machine keeps its senders' texts: a sender that sends often is written once.
+            record.sender = machine->sender_text(machine->running_action());
         } else {
-            sender = "[" + path + "] ";
+            sender = "[" + scene_.cached_path(c->game_object()) + "] ";
             sender += c->class_name();
+            record.sender = sender;
         }
     } else if (const std::string* routine = routines_.running_context(); routine && !object_only) {
-        sender = *routine;
+        record.sender = *routine;
     }
-    record.sender = sender;
     trace_->record(record);
 }
 

@@ -79,6 +79,32 @@ TEST_F(ReportData, TraceNamesWhatSentEachEventAndLoggedEachLine) {
     EXPECT_EQ(logs[0]["sender"], "Ponger");
 }
 
+// A machine that moves its object under another: what it sends after the move is named by
+// the new path, though the same actions sent before it.
+constexpr const char* kMover = R"({"format": "korvex-scene", "version": 1, "test": {"frames": 4},
+  "objects": [
+    {"name": "Root"},
+    {"name": "Kid", "machines": [{"name": "Main", "events": ["BEEP"], "states": [
+      {"name": "A", "actions": [{"class": "SendEvent", "params": {"sendEvent": "BEEP", "target": "broadcast"}}],
+       "transitions": [{"event": "FINISHED", "to": "M"}]},
+      {"name": "M", "actions": [{"class": "SetParent", "params": {"gameObject": "owner", "parent": "Root"}}],
+       "transitions": [{"event": "FINISHED", "to": "A"}]}]}]}]})";
+
+TEST_F(ReportData, SendersFollowAMoveOfTheirObject) {
+    write("mover.json", kMover);
+    const CliResult r = run("run mover.json --trace -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> senders;
+    for (const Json& e : lines_of(r.out, "event"))
+        senders.push_back(e["sender"].get<std::string>() + " " + e["event"].get<std::string>());
+    const std::vector<std::string> want = {"[Kid.Main] A / SendEvent BEEP", "[Kid.Main] FINISHED",
+                                           "[Root/Kid.Main] FINISHED", "[Root/Kid.Main] A / SendEvent BEEP",
+                                           "[Root/Kid.Main] FINISHED"};
+    ASSERT_GE(senders.size(), want.size()) << r.out;
+    EXPECT_EQ(std::vector<std::string>(senders.begin(), senders.begin() + static_cast<std::ptrdiff_t>(want.size())), want)
+        << r.out;
+}
+
 TEST_F(ReportData, RecordsMachinesTheirCountsValuesAndLog) {
     write("relay.json", kRelay);
     const CliResult r = run("run relay.json --report-data data.json");

@@ -43,9 +43,35 @@ std::string type_name(const Variable& v) {
 RunRecorder::RunRecorder(World& world, RunRecordLimits limits) : world_(world), limits_(limits) {
     structure_version_ = world.scene().structure_version();
     for (const StateMachine* m : world.machines()) find(*m);
+    watch_live_series();
+}
+
+void RunRecorder::watch_live_series() {
+    watched_.clear();
+    for (std::size_t mi = 0; mi < machines_.size(); ++mi) {
+        Machine& m = machines_[mi];
+        if (m.gone) continue;
+        for (std::size_t si = 0; si < m.series.size(); ++si)
+            watched_.push_back({m.series[si].variable, m.series[si].last, static_cast<std::uint32_t>(mi),
+                                static_cast<std::uint32_t>(si), m.series[si].kind == Kind::Int});
+    }
+    watched_machines_ = machines_.size();
 }
 
 RunRecorder::Machine* RunRecorder::find(const StateMachine& m) {
+    // Records come in runs from one machine; while no object came or went, the one found last is
+    // still the record of the machine at that address.
+    if (&m == last_machine_ && last_version_ == world_.scene().structure_version()) return &machines_[last_index_];
+    Machine* found = find_slow(m);
+    if (found) {
+        last_machine_ = &m;
+        last_index_ = static_cast<std::size_t>(found - machines_.data());
+        last_version_ = world_.scene().structure_version();
+    }
+    return found;
+}
+
+RunRecorder::Machine* RunRecorder::find_slow(const StateMachine& m) {
     const ObjectRef object(&m.game_object());
     if (const auto it = by_machine_.find(&m); it != by_machine_.end()) {
         Machine& known = machines_[it->second];
@@ -100,10 +126,22 @@ std::uint32_t RunRecorder::name_id(std::string_view text) {
     return id;
 }
 
+int RunRecorder::state_of(const Machine& m, std::string_view name) {
+    // The names of a small machine are searched in order: they sit together, where a hash table's
+    // nodes of a machine seen once in many frames are each a miss of the cache.
+    if (m.states.size() <= kSearchedStates) {
+        for (std::size_t i = 0; i < m.states.size(); ++i)
+            if (m.states[i] == name) return static_cast<int>(i);
+        return -1;
+    }
+    const auto it = m.state_index.find(name);
+    return it == m.state_index.end() ? -1 : it->second;
+}
+
 void RunRecorder::count_transition(Machine& m, std::string_view from, std::string_view event, std::string_view to) {
     const auto index = [&m](std::string_view name) {
-        const auto it = m.state_index.find(std::string(name));
-        return it == m.state_index.end() ? -2 : it->second;
+        const int i = state_of(m, name);
+        return i < 0 ? -2 : i;
     };
     const int f = index(from), t = index(to);
     for (Edge& e : m.transitions)
@@ -124,8 +162,7 @@ void RunRecorder::record(const TraceRecord& r) {
         const auto& sm = static_cast<const StateMachine&>(*static_cast<const Component*>(r.machine_component));
         if (Machine* m = find(sm)) {
             if (r.type == Type::Enter) {
-                const auto it = m->state_index.find(std::string(r.state));
-                const int s = it == m->state_index.end() ? -1 : it->second;
+                const int s = state_of(*m, r.state);
                 if (s >= 0) ++m->visits[s];
                 if (entries_ < limits_.entries) {
                     m->entries.emplace_back(r.frame, s);
@@ -153,27 +190,30 @@ void RunRecorder::record(const TraceRecord& r) {
 }
 
 void RunRecorder::frame_done() {
+    // Objects only go, and machines only come, when the scene's structure changes: the list of
+    // variables to read is checked then, not every frame.
     if (world_.scene().structure_version() != structure_version_) {
         structure_version_ = world_.scene().structure_version();
         take_in_new_machines();
+        for (Machine& m : machines_)
+            if (!m.gone && !m.object.present()) m.gone = true;
+        watch_live_series();
+    } else if (machines_.size() != watched_machines_) {
+        watch_live_series();  // a machine first met in a trace record
     }
     const std::uint64_t frame = world_.frame() > 0 ? world_.frame() - 1 : 0;
-    for (Machine& m : machines_) {
-        if (m.gone) continue;
-        if (!m.object.present()) {
-            m.gone = true;
-            continue;
-        }
-        for (Series& s : m.series) {
-            const double v = number_of(*s.variable);
-            if (same(v, s.last)) continue;
-            s.last = v;
-            if (s.points.size() < limits_.points && points_ < limits_.all_points) {
-                s.points.emplace_back(frame, v);
-                ++points_;
-            } else {
-                ++s.omitted;
-            }
+    for (Watched& w : watched_) {
+        const double v =
+            w.is_int ? static_cast<double>(w.variable->get<int>()) : static_cast<double>(w.variable->get<float>());
+        if (same(v, w.last)) continue;
+        w.last = v;
+        Series& s = machines_[w.machine].series[w.series];
+        s.last = v;
+        if (s.points.size() < limits_.points && points_ < limits_.all_points) {
+            s.points.emplace_back(frame, v);
+            ++points_;
+        } else {
+            ++s.omitted;
         }
     }
 }

@@ -83,6 +83,11 @@ private:
         double last;
         std::size_t omitted = 0;
     };
+    /// Hashes names for lookups by string_view without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     struct Machine {
         ObjectRef object;
         const StateMachine* machine = nullptr;
@@ -90,7 +95,7 @@ private:
         std::string object_name, path, name;
         std::vector<std::string> states;
         std::vector<std::vector<std::string>> actions;
-        std::unordered_map<std::string, int> state_index;
+        std::unordered_map<std::string, int, NameHash, std::equal_to<>> state_index;
         int start = -1;
         std::vector<Edge> transitions, globals;
         std::vector<std::uint64_t> visits;
@@ -114,8 +119,15 @@ private:
 
     /// The record of `m`, added when it is new; nullptr past the cap.
     Machine* find(const StateMachine& m);
+    Machine* find_slow(const StateMachine& m);
+    const StateMachine* last_machine_ = nullptr;
+    std::size_t last_index_ = 0;
+    std::uint64_t last_version_ = 0;
     /// Adds the world's machines not yet known (clones, objects made while the scene runs).
     void take_in_new_machines();
+    /// The index of the state named `name` among m's, -1 when none.
+    static int state_of(const Machine& m, std::string_view name);
+    static constexpr std::size_t kSearchedStates = 16;
     void count_transition(Machine& m, std::string_view from, std::string_view event, std::string_view to);
     /// The number of `text` among the kept names, kept now when it is new.
     std::uint32_t name_id(std::string_view text);
@@ -129,6 +141,18 @@ private:
     std::uint64_t structure_version_ = 0;
     /// Kept so far, over all machines.
     std::size_t entries_ = 0, events_ = 0, points_ = 0;
+    /// The numeric variables read after each frame, flat: the variable, its kind, its last value
+    /// (a copy of the series' own, so that an unchanged one is not looked up), and where its series
+    /// is. Made again when machines come or go.
+    struct Watched {
+        const Variable* variable;
+        double last;
+        std::uint32_t machine, series;
+        bool is_int;
+    };
+    std::vector<Watched> watched_;
+    std::size_t watched_machines_ = 0;
+    void watch_live_series();
     std::deque<std::string> names_;  // a deque: name_ids_ views them
     std::unordered_map<std::string_view, std::uint32_t> name_ids_;
     std::vector<LogEntry> log_;

@@ -6,6 +6,7 @@
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/game_object.h"
 #include "korvex/host/scene/object_path.h"
+#include "korvex/host/scene/scene.h"
 #include "korvex/host/scene/scene_access.h"
 #include "korvex/host/services/memory_budget.h"
 
@@ -146,15 +147,25 @@ TraceRecord StateMachine::trace_record(TraceRecord::Type type, const std::string
     return r;
 }
 
+const std::string& StateMachine::trace_path() const {
+    // Kept by the machine until an object is renamed or moved: the records of one machine come
+    // together, and its own memory is at hand where the scene's table of paths is not.
+    const Scene& scene = game_object().scene();
+    if (path_version_ != scene.hierarchy_version()) {
+        path_ = scene.cached_path(game_object());
+        path_version_ = scene.hierarchy_version();
+    }
+    return path_;
+}
+
 void StateMachine::trace_event(std::string_view event, std::string_view outcome, bool own) const {
     if (!runtime().trace()) return;
-    const std::string path = object_path(game_object());
-    // The machine's own FINISHED names the machine, whoever's hook it is handled in.
-    const std::string sender = own && runtime().trace()->wants_senders() ? "[" + path + "." + name_ + "]" : std::string();
+    const std::string& path = trace_path();
     TraceRecord r = trace_record(TraceRecord::Type::Event, path, active_);
     r.event = event;
     r.outcome = outcome;
-    r.sender = sender;
+    // The machine's own FINISHED names the machine, whoever's hook it is handled in.
+    if (own && runtime().trace()->wants_senders()) r.sender = sender_text(nullptr);
     // The object that comes with the event's data (a contact's other object), by its path.
     std::string other;
     if (const ObjectRef& o = runtime().event_object(); o != ObjectRef()) {
@@ -163,6 +174,25 @@ void StateMachine::trace_event(std::string_view event, std::string_view outcome,
         r.other = other;
     }
     runtime().emit(r);
+}
+
+std::string_view StateMachine::sender_text(const Action* action) const {
+    // Kept until an object is renamed or moved; a machine's actions that send are few, so a list.
+    const std::uint64_t version = game_object().scene().hierarchy_version();
+    if (senders_version_ != version) {
+        senders_.clear();
+        senders_version_ = version;
+    }
+    for (const auto& [a, text] : senders_)
+        if (a == action) return text;
+    std::string text = "[" + trace_path() + "." + name_ + "]";
+    if (action) {
+        text += ' ';
+        text += action->state().name();
+        text += " / ";
+        text += action->class_name();
+    }
+    return senders_.emplace_back(action, std::move(text)).second;
 }
 
 bool StateMachine::stopped_for_frame() const {
@@ -267,10 +297,7 @@ void StateMachine::enter_state(State& s) {
         a->entered_ = false;
         a->finished_ = false;
     }
-    if (runtime().trace()) {
-        const std::string path = object_path(game_object());
-        runtime().emit(trace_record(TraceRecord::Type::Enter, path, &s));
-    }
+    if (runtime().trace()) runtime().emit(trace_record(TraceRecord::Type::Enter, trace_path(), &s));
     for (const auto& a : s.actions_) {
         a->entered_ = true;
         invoke(*a, Hook::Enter);
@@ -306,8 +333,7 @@ void StateMachine::settle() {
             --hook_depth_;
             pending_ = nullptr;
             if (runtime().trace()) {
-                const std::string path = object_path(game_object());
-                TraceRecord r = trace_record(TraceRecord::Type::Transition, path, active_);
+                TraceRecord r = trace_record(TraceRecord::Type::Transition, trace_path(), active_);
                 r.event = event;
                 r.to = t->target->name();
                 runtime().emit(r);

@@ -95,6 +95,10 @@ public:
     std::string label() const;
     /// The action whose hook runs now, nullptr between the actions' hooks.
     const Action* running_action() const { return running_action_; }
+    /// The sender a trace record names for what `action` of this machine does, or for the machine
+    /// itself when null: "[Root/Kid.Main] State / ClassName", "[Root/Kid.Main]". Valid until the
+    /// next call.
+    std::string_view sender_text(const Action* action) const;
 
     // Component hooks.
     /// The per-frame pass, and the fixed-step and late passes once an action asked for them.
@@ -134,6 +138,8 @@ private:
     /// A trace record of this machine: its object, path (`path`, which must outlive the record),
     /// name and `state` (none when null), for the caller to complete.
     TraceRecord trace_record(TraceRecord::Type type, const std::string& path, const State* state) const;
+    /// The object's path, for records handed on at once.
+    const std::string& trace_path() const;
     void trace_event(std::string_view event, std::string_view outcome, bool own) const;
     /// Counts a transition against the frame's budget; false (with the guard's error line, once)
     /// when the budget is spent.
@@ -164,6 +170,13 @@ private:
     void index_state(State& state);
 
     std::string name_;
+    /// Sender texts made by sender_text(), by action (null: the machine), as of a hierarchy
+    /// version of the scene.
+    mutable std::vector<std::pair<const Action*, std::string>> senders_;
+    mutable std::uint64_t senders_version_ = ~std::uint64_t{0};
+    /// The object's path, as of a hierarchy version (trace_path()).
+    mutable std::string path_;
+    mutable std::uint64_t path_version_ = ~std::uint64_t{0};
     std::deque<Variable> variables_;  // deque: parameters hold pointers into it
     std::vector<std::string> events_;
     std::vector<std::unique_ptr<State>> states_;
