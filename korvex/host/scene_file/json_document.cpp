@@ -14,7 +14,6 @@
 #include <simdjson.h>
 
 #include "korvex/host/core/outside_text.h"
-#include "korvex/host/core/page_advice.h"
 
 namespace korvex::scene_file {
 
@@ -165,54 +164,14 @@ struct JsonDocument::Storage {
     std::vector<const char*> keys = std::vector<const char*>(256, nullptr);
     std::size_t key_count = 0;
 
-    /// Memory that parsing has touched already and no longer needs (the text, the parser's
-    /// indexes): values are taken from the low end of each and strings from the high end before
-    /// any block is made, and the unused middle is handed back once the document is built. Fresh
-    /// memory is costly to touch; this lets a large document reuse what its parse has paid for.
-    struct Spare {
-        std::byte* low;
-        std::byte* high;
-    };
-    std::vector<Spare> spares;
-    std::string spare_text;
-    std::unique_ptr<std::uint32_t[]> spare_indexes;
-
-    void add_spare(std::byte* data, std::size_t bytes) {
-        std::byte* high = data + bytes;
-        // Values stay aligned from the low end.
-        const auto misaligned = reinterpret_cast<std::uintptr_t>(data) % alignof(std::max_align_t);
-        if (misaligned) data = std::min(high, data + (alignof(std::max_align_t) - misaligned));
-        spares.push_back(Spare{data, high});
-    }
-    void take_spare(std::string&& text) {
-        spare_text = std::exchange(text, std::string());
-        spare_text.resize(spare_text.capacity());  // all of it the string's own to write
-        add_spare(reinterpret_cast<std::byte*>(spare_text.data()), spare_text.size());
-    }
-    void take_spare(std::unique_ptr<std::uint32_t[]> indexes, std::size_t count) {
-        spare_indexes = std::move(indexes);
-        add_spare(reinterpret_cast<std::byte*>(spare_indexes.get()), count * sizeof(std::uint32_t));
-    }
-    void release_spares() {
-        for (const Spare& s : spares) release_pages(s.low, static_cast<std::size_t>(s.high - s.low));
-        spares.clear();
-    }
-
     std::byte* new_block(std::size_t bytes) {
         return blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(bytes)).get();
     }
-    std::byte* take(Run& run, std::size_t bytes, bool high) {
+    std::byte* take(Run& run, std::size_t bytes) {
         if (bytes <= run.left) {
             std::byte* p = run.next;
             run.next += bytes;
             run.left -= bytes;
-            return p;
-        }
-        for (Spare& spare : spares) {
-            if (static_cast<std::size_t>(spare.high - spare.low) < bytes) continue;
-            if (high) return spare.high -= bytes;
-            std::byte* p = spare.low;
-            spare.low += bytes;
             return p;
         }
         // A large array or text gets a block of its own; the current block goes on being filled.
@@ -225,9 +184,9 @@ struct JsonDocument::Storage {
         return p;
     }
     void* allocate(std::size_t bytes) {
-        return take(values, (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1), false);
+        return take(values, (bytes + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1));
     }
-    char* allocate_text(std::size_t bytes) { return reinterpret_cast<char*>(take(texts, bytes, true)); }
+    char* allocate_text(std::size_t bytes) { return reinterpret_cast<char*>(take(texts, bytes)); }
     template <class T>
     T* make(std::size_t n) {
         T* p = static_cast<T*>(allocate(std::max<std::size_t>(n, 1) * sizeof(T)));
@@ -329,6 +288,107 @@ public:
         }
     }
 
+    /// Walks an on-demand parse into `out`, building each value as the parser reaches it (no
+    /// parsed document is made first). Any error leaves `out` unfinished: the caller parses again
+    /// with the located parser.
+    simdjson::error_code from(simdjson::ondemand::value v, JsonValue& out) {
+        using simdjson::ondemand::json_type;
+        json_type type;
+        if (auto e = v.type().get(type)) return e;
+        // The parser does not check its depth itself: nesting near its limit is left to the
+        // located parser, which takes any depth.
+        if ((type == json_type::array || type == json_type::object) && depth_ + 8 >= simdjson::DEFAULT_MAX_DEPTH)
+            return simdjson::DEPTH_ERROR;
+        switch (type) {
+            case json_type::null: {
+                bool null = false;
+                if (auto e = v.is_null().get(null)) return e;
+                if (!null) return simdjson::N_ATOM_ERROR;
+                out.type_ = JsonValue::Type::null;
+                return simdjson::SUCCESS;
+            }
+            case json_type::boolean: {
+                bool b;
+                if (auto e = v.get_bool().get(b)) return e;
+                out.type_ = JsonValue::Type::boolean;
+                out.boolean_ = b;
+                return simdjson::SUCCESS;
+            }
+            case json_type::number: {
+                simdjson::ondemand::number n;
+                if (auto e = v.get_number().get(n)) return e;
+                switch (n.get_number_type()) {
+                    case simdjson::ondemand::number_type::signed_integer: set_integer(n.get_int64(), out); break;
+                    case simdjson::ondemand::number_type::unsigned_integer:
+                        out.type_ = JsonValue::Type::unsigned_integer;
+                        out.unsigned_ = n.get_uint64();
+                        break;
+                    case simdjson::ondemand::number_type::floating_point_number:
+                        out.type_ = JsonValue::Type::floating;
+                        out.floating_ = n.get_double();
+                        break;
+                }
+                return simdjson::SUCCESS;
+            }
+            case json_type::string: {
+                std::string_view text;
+                if (auto e = v.get_string().get(text)) return e;
+                set_string(storage_.copy(text), out);
+                return simdjson::SUCCESS;
+            }
+            case json_type::array: {
+                simdjson::ondemand::array a;
+                if (auto e = v.get_array().get(a)) return e;
+                // Elements gather in this depth's scratch list, then move to the document at
+                // their count, which is known only at the end.
+                std::vector<JsonValue>& scratch = scratch_at(elements_);
+                const std::size_t first = scratch.size();
+                for (auto element : a) {
+                    simdjson::ondemand::value x;
+                    if (auto e = std::move(element).get(x)) return unwind(elements_, first, e);
+                    scratch.emplace_back();
+                    ++depth_;
+                    const auto e = from(x, scratch.back());
+                    --depth_;
+                    if (e) return unwind(elements_, first, e);
+                }
+                const std::size_t n = scratch.size() - first;
+                JsonValue* elements = storage_.make<JsonValue>(n);
+                std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(first), scratch.end(), elements);
+                scratch.resize(first);
+                out.type_ = JsonValue::Type::array;
+                out.count_ = static_cast<std::uint32_t>(n);
+                out.elements_ = elements;
+                return simdjson::SUCCESS;
+            }
+            case json_type::object: {
+                simdjson::ondemand::object o;
+                if (auto e = v.get_object().get(o)) return e;
+                std::vector<JsonValue::Member>& scratch = scratch_at(members_);
+                const std::size_t first = scratch.size();
+                for (auto member : o) {
+                    simdjson::ondemand::field field;
+                    if (auto e = std::move(member).get(field)) return unwind(members_, first, e);
+                    std::string_view key;
+                    if (auto e = field.unescaped_key().get(key)) return unwind(members_, first, e);
+                    scratch.emplace_back();
+                    scratch.back().key_ = storage_.intern(key);
+                    ++depth_;
+                    const auto e = from(field.value(), scratch.back().value_);
+                    --depth_;
+                    if (e) return unwind(members_, first, e);
+                }
+                const std::size_t n = scratch.size() - first;
+                JsonValue::Member* members = storage_.make<JsonValue::Member>(n);
+                std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(first), scratch.end(), members);
+                scratch.resize(first);
+                finish_object(members, n, out);
+                return simdjson::SUCCESS;
+            }
+        }
+        return simdjson::INCORRECT_TYPE;
+    }
+
     /// Without recursion: the located parser takes any depth.
     void from(const nlohmann::json& root, JsonValue& root_out) {
         std::vector<std::pair<const nlohmann::json*, JsonValue*>> todo{{&root, &root_out}};
@@ -382,6 +442,23 @@ public:
     }
 
 private:
+    /// This depth's list; the lists are made once for the parser's whole depth, so that the one a
+    /// caller holds stays where it is while deeper values fill theirs.
+    template <class T>
+    std::vector<T>& scratch_at(std::vector<std::vector<T>>& lists) {
+        if (lists.empty()) lists.resize(simdjson::DEFAULT_MAX_DEPTH);
+        return lists[depth_];
+    }
+    template <class T>
+    simdjson::error_code unwind(std::vector<std::vector<T>>& lists, std::size_t first, simdjson::error_code e) {
+        lists[depth_].resize(first);
+        return e;
+    }
+    /// Values being gathered, one list per depth of the walk.
+    std::vector<std::vector<JsonValue>> elements_;
+    std::vector<std::vector<JsonValue::Member>> members_;
+    std::size_t depth_ = 0;
+
     static void set_integer(std::int64_t v, JsonValue& out) {
         // A non-negative integer reads as unsigned, as the located parser reads it.
         out.type_ = v < 0 ? JsonValue::Type::integer : JsonValue::Type::unsigned_integer;
@@ -455,27 +532,27 @@ bool JsonDocument::parse_text(std::string_view text, const std::string& label, D
         // to read what it does not: nesting past its depth limit, integers beyond 64 bits, a
         // byte-order mark), or for what only the located one reads as this format does.
         if (!has_surrogate_escape(text) && text.size() < std::numeric_limits<std::uint32_t>::max()) {
-            simdjson::dom::parser parser;
-            simdjson::dom::document parsed_document;
-            auto parsed = parser.parse_into_document(parsed_document, reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                     text.size(), !padded);
-            if (!parsed.error()) {
-                // The parsed values and strings live in their document now: neither the text nor
-                // the parser's indexes are needed any more (the text's memory, already touched,
-                // holds the values built), and the document goes once the values are built (with
-                // their strings copied and each key stored once).
-                if (text.size() >= Storage::kBlock && parser.implementation) {
-                    // The text first, all of it touched; then the indexes, which hold at least one
-                    // entry per byte of the text and are touched as far as the text had tokens.
-                    if (release.capacity() >= Storage::kBlock) storage_->take_spare(std::move(release));
-                    storage_->take_spare(std::move(parser.implementation->structural_indexes), text.size());
-                }
-                parser = simdjson::dom::parser();
+            // Parsed on demand: each value goes into the document as the parser reaches it, so
+            // that no parsed document of the parser's own is made first (that would take several
+            // times the text's size).
+            simdjson::padded_string copy;
+            std::string_view source = text;
+            if (!padded) {
+                copy = simdjson::padded_string(text);
+                source = copy;
+            }
+            simdjson::ondemand::parser parser;
+            simdjson::ondemand::document parsed;
+            simdjson::ondemand::value root;
+            if (!parser.iterate(source.data(), source.size(), source.size() + kParsePadding).get(parsed) &&
+                !parsed.get_value().get(root) && !JsonBuilder(*storage_).from(root, root_) &&
+                parsed.current_location().error() == simdjson::OUT_OF_BOUNDS) {
                 std::string().swap(release);
-                JsonBuilder(*storage_).from(parsed.value_unsafe(), root_);
-                storage_->release_spares();
                 return true;
             }
+            // Refused (or with something after the value): what was built so far goes.
+            storage_ = std::make_unique<Storage>();
+            root_ = JsonValue();
         }
         nlohmann::json doc;
         if (!located_parse(text, label, doc, errors)) return false;
