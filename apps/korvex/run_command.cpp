@@ -267,7 +267,7 @@ private:
 LoadResult load_scene(const std::string& file, World& world) {
     if (file != "-") return load_scene_file(file, world);
     LoadResult result;
-    auto text = read_scene_file("/dev/stdin", result.errors);
+    auto text = read_scene_file("/dev/stdin", result.errors, world.settings().max_memory);
     for (Diagnostic& d : result.errors) d.file = "<stdin>";
     if (!text) return result;
     return load_scene_text(*text, "<stdin>", world);

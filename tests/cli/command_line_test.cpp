@@ -115,9 +115,9 @@ TEST_F(CommandLine, RunDashReadsTheSceneFromStandardInput) {
 #else
     const std::string cap = "ulimit -v 2000000 && ";
 #endif
-    const auto endless = shell(cap + "head -c 1073741825 /dev/zero | \"$K\" run -");
+    const auto endless = shell(cap + "head -c 1073741825 /dev/zero | \"$K\" run - --max-memory 1G");
     EXPECT_EQ(endless.status, 2);
-    EXPECT_EQ(endless.err, "<stdin>: larger than the 1024 MiB (1073741824 bytes) a scene file may hold\n");
+    EXPECT_EQ(endless.err, "<stdin>: larger than the 1 GiB (1073741824 bytes) of memory a scene may take\n");
 }
 
 TEST_F(CommandLine, BashCompletionOffersCommandsFlagsAndClasses) {

@@ -164,8 +164,12 @@ struct JsonDocument::Storage {
     std::vector<const char*> keys = std::vector<const char*>(256, nullptr);
     std::size_t key_count = 0;
 
-    std::byte* new_block(std::size_t bytes) {
-        return blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(bytes)).get();
+    /// What the blocks take together.
+    std::size_t total = 0;
+
+    std::byte* new_block(std::size_t size) {
+        total += size;
+        return blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
     }
     std::byte* take(Run& run, std::size_t bytes) {
         if (bytes <= run.left) {
@@ -513,6 +517,7 @@ private:
 };
 
 JsonDocument::JsonDocument() : storage_(std::make_unique<Storage>()) {}
+std::size_t JsonDocument::bytes() const { return storage_->total; }
 JsonDocument::~JsonDocument() = default;
 
 bool JsonDocument::parse(std::string_view text, const std::string& label, Diagnostics& errors, bool padded) {

@@ -133,6 +133,8 @@ public:
     /// Same, for text the document may release once it is parsed (the error pass still has it).
     bool parse(std::string&& text, const std::string& label, Diagnostics& errors);
     const JsonValue& root() const { return root_; }
+    /// The memory the document's values and strings take.
+    std::size_t bytes() const;
 
     /// Spare bytes past the end of a text that lets parse() read it in place.
     static const std::size_t kParsePadding;

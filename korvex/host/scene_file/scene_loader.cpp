@@ -1,6 +1,7 @@
 #include "korvex/host/scene_file/scene_loader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +17,21 @@
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/load_context.h"
 #include "korvex/host/scene_file/value_lines.h"
+#include "korvex/host/services/memory_budget.h"
+#include "korvex/host/services/memory_statistics.h"
 #include "korvex/host/world.h"
 
 namespace korvex {
 
 namespace {
-constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
+
+std::string system_message(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+/// The message for a scene past its memory limit.
+std::string more_than_limit(std::uint64_t limit) {
+    return "larger than the " + describe_bytes(limit) + " (" + std::to_string(limit) + " bytes) of memory a scene may take";
+}
+
 }  // namespace
 
 namespace scene_file {
@@ -97,37 +107,50 @@ void build(const json& doc, const std::string& label, World& world, Diagnostics&
     else context.discard();
 }
 
-/// A document's source text, for the lines of messages. A regular file's text is let go once it
-/// is parsed, and read again only when a message or an expectation needs a line; text that came
-/// from the caller, a device or a pipe is kept.
+/// A document's source text, for the lines of messages: the caller's text, text read from a
+/// pipe or device, or a regular file mapped into memory (read in place, and readable again for
+/// lines without reading the file again; its pages are handed back once it is parsed).
 class SourceText {
 public:
+    SourceText() = default;
     /// Text that the caller keeps.
-    explicit SourceText(std::string_view text) : text_(text), have_(true) {}
-    /// Text read from `file` (null: not to be read again), which a document may take and release.
-    SourceText(std::string&& text, const std::filesystem::path* file)
-        : kept_(std::move(text)), file_(file), size_(kept_.size()) {}
-
-    /// The text itself, for a document to parse and perhaps release.
-    std::string& kept() { return kept_; }
-    /// The text; empty when the file, read again, is no longer the size that was parsed.
-    std::string_view get() {
-        if (have_) return text_;
-        have_ = true;
-        if (kept_.empty() && file_) {
-            Diagnostics ignored;
-            if (auto again = read_scene_file(*file_, ignored); again && again->size() == size_) kept_ = std::move(*again);
-        }
-        text_ = kept_;
-        return text_;
+    explicit SourceText(std::string_view text) : text_(text) {}
+    explicit SourceText(std::string&& text) : kept_(std::move(text)), text_(kept_) {}
+    SourceText(const SourceText&) = delete;
+    SourceText& operator=(const SourceText&) = delete;
+    ~SourceText() {
+        if (map_) ::munmap(map_, map_size_);
     }
 
+    /// Maps the regular file open as `fd`, of `size` bytes, with JsonDocument::kParsePadding
+    /// readable bytes past its end; false (errno set) when the system refuses.
+    bool map(int fd, std::size_t size) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        map_size_ = (size + JsonDocument::kParsePadding + page - 1) / page * page;
+        // Zero pages for the whole length first, so that the padding past the file's last page is
+        // readable; the file goes over their start.
+        void* area = ::mmap(nullptr, map_size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED) return false;
+        map_ = area;
+        if (size && ::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) return false;
+        text_ = std::string_view(static_cast<const char*>(area), size);
+        return true;
+    }
+    std::string_view get() const { return text_; }
+    /// Whether the text can be parsed where it is.
+    bool padded() const { return map_ || kept_.capacity() - kept_.size() >= JsonDocument::kParsePadding; }
+    /// The pages of a mapped text are handed back: they are read from the file again when a line is wanted.
+    void release() {
+        if (map_) ::madvise(map_, map_size_, MADV_DONTNEED);
+    }
+    /// Bytes the text takes in memory while it is parsed.
+    std::size_t size() const { return text_.size(); }
+
 private:
-    std::string_view text_;
-    bool have_ = false;
     std::string kept_;
-    const std::filesystem::path* file_ = nullptr;
-    std::size_t size_ = 0;
+    std::string_view text_;
+    void* map_ = nullptr;
+    std::size_t map_size_ = 0;
 };
 
 /// The whole check, on a scratch world that is left empty again (or, with `keep_scratch`, left
@@ -158,13 +181,17 @@ using scene_file::json;
 using scene_file::JsonDocument;
 using scene_file::SourceText;
 
-std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors) {
+namespace {
+
+/// Reads `file` whole, or with `map_into` maps a regular file there instead (and gives an empty
+/// text back); nothing, with one error in `errors`, when it cannot be read or is larger than `limit`.
+std::optional<std::string> read_source(const std::filesystem::path& file, Diagnostics& errors, std::uint64_t limit,
+                                       SourceText* map_into) {
     const std::string label = file.string();
     const auto fail = [&](std::string message) {
         errors.push_back(Diagnostic{label, "", 0, 0, std::move(message)});
         return std::nullopt;
     };
-    const auto system_message = [](int error) { return std::error_code(error, std::generic_category()).message(); };
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? fail("file not found") : fail("cannot open file: " + system_message(errno));
     struct Closer {
@@ -178,10 +205,7 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
     // A device (/dev/zero, /dev/urandom) holds no scene and may never end; a terminal is read as a
     // pipe is, until its end.
     if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && !::isatty(fd)) return fail("is a device, not a scene file");
-    const auto too_large = [&] {
-        return fail("larger than the " + std::to_string(kMaxFileSize >> 20) + " MiB (" + std::to_string(kMaxFileSize) +
-                    " bytes) a scene file may hold");
-    };
+    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX / 2));
     const auto read_some = [fd](char* into, std::size_t size) {
         ssize_t n;
         while ((n = ::read(fd, into, size)) < 0 && errno == EINTR) {}
@@ -189,12 +213,17 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
     };
     std::string text;
     if (S_ISREG(st.st_mode)) {
-        // A regular file is refused before any reading when it is too large, else read at its size
-        // in place (then checked for an end, in case it grew meanwhile), with room for the parser
-        // to read past the end, so that it parses the text in place.
-        if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) return too_large();
-        text.reserve(static_cast<std::size_t>(st.st_size) + JsonDocument::kParsePadding);
-        text.resize(static_cast<std::size_t>(st.st_size));
+        // A regular file is refused before any reading when its text alone is past the limit.
+        if (static_cast<std::uint64_t>(st.st_size) > most) return fail(more_than_limit(limit));
+        const auto size = static_cast<std::size_t>(st.st_size);
+        if (map_into) {
+            if (!map_into->map(fd, size)) return fail("cannot read file: " + system_message(errno));
+            return text;
+        }
+        // Read at its size in place (then checked for an end, in case it grew meanwhile), with
+        // room for the parser to read past the end, so that it parses the text in place.
+        text.reserve(size + JsonDocument::kParsePadding);
+        text.resize(size);
         std::size_t got = 0;
         while (got < text.size()) {
             const ssize_t n = read_some(text.data() + got, text.size() - got);
@@ -213,11 +242,17 @@ std::optional<std::string> read_scene_file(const std::filesystem::path& file, Di
         if (n < 0) return fail("cannot read file: " + system_message(errno));
         if (n == 0) break;
         const std::size_t size = text.size() + static_cast<std::size_t>(n);
-        if (size > kMaxFileSize) return too_large();
-        if (size > text.capacity()) text.reserve(std::min(std::max(2 * text.capacity(), size), kMaxFileSize));
+        if (size > most) return fail(more_than_limit(limit));
+        if (size > text.capacity()) text.reserve(std::min(std::max(2 * text.capacity(), size), most));
         text.append(buffer, static_cast<std::size_t>(n));
     }
     return text;
+}
+
+}  // namespace
+
+std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors, std::uint64_t limit) {
+    return read_source(file, errors, limit, nullptr);
 }
 
 namespace {
@@ -252,19 +287,26 @@ void load_document(const JsonDocument& doc, SourceText& text, const std::string&
     if (!was_loading && (options.awaken || !result.ok())) scene.finish_loading();
 }
 
-/// Reads and parses a scene file. A regular file's text goes to the document, which lets it go
-/// once parsed (`text` reads it again when a line is wanted); any other file's is kept.
+/// Reads (or maps) and parses a scene file, refused when its text and document together take
+/// more than `limit`. The text stays for the lines of messages.
 bool parse_file(const std::filesystem::path& file, const std::string& label, JsonDocument& doc,
-                std::optional<SourceText>& text, Diagnostics& errors) {
-    auto read = read_scene_file(file, errors);
+                std::optional<SourceText>& text, Diagnostics& errors, std::uint64_t limit) {
+    text.emplace();
+    auto read = read_source(file, errors, limit, &*text);
     if (!read) return false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        text.emplace(std::move(*read), nullptr);
-        return doc.parse(std::string_view(text->kept()), label, errors);
+    if (text->get().data() == nullptr) {
+        text.reset();
+        text.emplace(std::move(*read));
     }
-    text.emplace(std::move(*read), &file);
-    return doc.parse(std::move(text->kept()), label, errors);
+    const bool parsed = doc.parse(text->get(), label, errors, text->padded());
+    text->release();
+    if (parsed && text->size() + doc.bytes() > limit) {
+        errors.push_back(Diagnostic{
+            label, "", 0, 0,
+            more_than_limit(limit) + ": its text and parsed document take " + describe_bytes(text->size() + doc.bytes())});
+        return false;
+    }
+    return parsed;
 }
 
 }  // namespace
@@ -283,7 +325,8 @@ LoadResult load_scene_file(const std::filesystem::path& file, World& world, Load
     const std::string label = file.string();
     JsonDocument doc;
     std::optional<SourceText> text;
-    if (parse_file(file, label, doc, text, result.errors)) load_document(doc, *text, label, world, options, result);
+    if (parse_file(file, label, doc, text, result.errors, world.settings().max_memory))
+        load_document(doc, *text, label, world, options, result);
     return result;
 }
 
@@ -306,7 +349,7 @@ Diagnostics validate_scene_file(const std::filesystem::path& file, const Registr
     const std::string label = file.string();
     JsonDocument doc;
     std::optional<SourceText> text;
-    if (!parse_file(file, label, doc, text, errors)) return errors;
+    if (!parse_file(file, label, doc, text, errors, MemoryBudget::kDefaultLimit)) return errors;
     errors = check(doc.root(), label, registry, warnings, options.keep_scratch_world);
     add_lines(*text, errors);
     if (warnings) add_lines(*text, *warnings);

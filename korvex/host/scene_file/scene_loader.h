@@ -2,6 +2,7 @@
 // Loads scene files (JSON, versioned; see docs/scene-format.md) into a world: settings, materials,
 // objects with transforms, components and children, state machines, and the input script.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,10 +44,11 @@ LoadResult load_scene_file(const std::filesystem::path& file, World& world, Load
 /// Same, from text; `file_label` names the source in messages.
 LoadResult load_scene_text(std::string_view json, std::string_view file_label, World& world, LoadOptions options = {});
 /// The whole text of a scene file, or nothing with one error in `errors` when it is missing, a
-/// folder, unreadable, or larger than the 1 GiB a scene file may hold (a regular file is refused by
-/// its size; a device or pipe is read that far and one byte more). For tools that load a file and
-/// then work on its text.
-std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors);
+/// folder, unreadable, or larger than `limit`, the memory a scene may take (a regular file is
+/// refused by its size; a device or pipe is read that far and one byte more). For tools that load
+/// a file and then work on its text.
+std::optional<std::string> read_scene_file(const std::filesystem::path& file, Diagnostics& errors,
+                                           std::uint64_t limit = std::uint64_t{4} << 30);
 struct ValidateOptions {
     /// Leave the scratch world that the check builds standing instead of destroying it, for a
     /// process that ends right after: freeing a large scene object by object is about a tenth of

@@ -675,6 +675,64 @@ TEST_F(SceneLoaderTest, LinesComeFromTheFileWhetherItIsARegularFileOrAPipe) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(SceneLoaderTest, AFileIsReadInPlaceWhateverItsSizeAndRefusedPastTheMemoryLimit) {
+    const auto dir = std::filesystem::temp_directory_path() / ("korvex_sizes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string scene = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "A"}]})";
+    // Sizes around a page: the parser reads past the end of the text, which must read as nothing
+    // there whether or not the text ends where a page does.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    for (const long size : {page - 1, page, page + 1, 2 * page}) {
+        SCOPED_TRACE(size);
+        const auto file = dir / "scene.json";
+        std::string text = scene;
+        text.resize(static_cast<std::size_t>(size), ' ');
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        World world(registry);
+        const LoadResult loaded = load_scene_file(file, world);
+        EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors[0].to_string());
+        EXPECT_EQ(world.scene().object_count(), 1u);
+        // A text that ends in the middle of a value is refused, however its last page ends.
+        text.replace(text.size() - 2, 2, "[1");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_FALSE(validate_scene_file(file, registry).empty());
+    }
+    // The limit is on the memory the scene takes: a file whose text alone is past it is refused
+    // unread, and one whose text and parsed document are past it once parsed.
+    WorldSettings settings;
+    settings.max_memory = std::uint64_t{64} << 20;
+    const auto sparse = dir / "sparse.json";
+    std::ofstream(sparse) << "";
+    std::filesystem::resize_file(sparse, (std::uint64_t{64} << 20) + 1);
+    {
+        World world(registry, settings);
+        const LoadResult loaded = load_scene_file(sparse, world);
+        ASSERT_EQ(loaded.errors.size(), 1u);
+        EXPECT_EQ(loaded.errors[0].to_string(),
+                  sparse.string() + ": larger than the 64 MiB (67108864 bytes) of memory a scene may take");
+    }
+    const auto large = dir / "large.json";
+    {
+        std::ofstream out(large);
+        out << R"({"format": "korvex-scene", "version": 1, "description": [)";
+        for (int i = 0; i < 4'000'000; ++i) out << (i ? ",1" : "1");
+        out << "]}";
+    }
+    {
+        World world(registry, settings);
+        const LoadResult loaded = load_scene_file(large, world);
+        ASSERT_EQ(loaded.errors.size(), 1u);
+        EXPECT_EQ(loaded.errors[0].to_string().rfind(large.string() +
+                                                         ": larger than the 64 MiB (67108864 bytes) of memory a scene "
+                                                         "may take: its text and parsed document take ",
+                                                     0),
+                  0u)
+            << loaded.errors[0].to_string();
+        EXPECT_EQ(world.scene().object_count(), 0u);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(SceneLoaderTest, WarnsAboutStatesEventsAndTransitionsThatCanNeverMatter) {
     const std::string text = R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "P", "machines": [{
   "name": "M", "events": ["GO", "NEVER", "UNUSED"],
