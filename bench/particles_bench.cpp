@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "korvex/host/particles/particle_scene.h"
@@ -89,7 +90,7 @@ struct Plain {
     std::vector<Vector3> position, velocity;
     Vector3 lo{-1, -1, 2}, hi{1, 1, 3};
     std::uint64_t inside = 0;
-    explicit Plain(const std::vector<Particle>& from) {
+    explicit Plain(std::span<const Particle> from) {
         for (const Particle& p : from) {
             position.push_back(p.position);
             velocity.push_back(p.velocity);

@@ -56,31 +56,14 @@ ParticleShape::ParticleShape(const ColliderShape& s)
     if (axis_ < 0 || axis_ > 2) axis_ = 1;
 }
 
-Vector3 ParticleShape::to_local(Vector3 p) const {
-    const Vector3 d = p - centre_;
-    return {Vector3::dot(row_[0], d), Vector3::dot(row_[1], d), Vector3::dot(row_[2], d)};
+bool ParticleShape::capsule_contains(Vector3 l) const {
+    const float along = std::clamp(component(l, axis_), -half_straight_, half_straight_);
+    Vector3 axis_point;
+    (axis_ == 0 ? axis_point.x : axis_ == 1 ? axis_point.y : axis_point.z) = along;
+    return (l - axis_point).sqr_magnitude() <= radius_ * radius_;
 }
 
 Vector3 ParticleShape::to_world_direction(Vector3 d) const { return row_[0] * d.x + row_[1] * d.y + row_[2] * d.z; }
-
-bool ParticleShape::contains(Vector3 p) const {
-    if (p.x < lo_.x || p.x > hi_.x || p.y < lo_.y || p.y > hi_.y || p.z < lo_.z || p.z > hi_.z) return false;
-    switch (kind_) {
-        case ShapeKind::Box: {
-            const Vector3 l = to_local(p);
-            return std::fabs(l.x) <= half_.x && std::fabs(l.y) <= half_.y && std::fabs(l.z) <= half_.z;
-        }
-        case ShapeKind::Sphere: return (p - centre_).sqr_magnitude() <= radius_ * radius_;
-        case ShapeKind::Capsule: {
-            const Vector3 l = to_local(p);
-            const float along = std::clamp(component(l, axis_), -half_straight_, half_straight_);
-            Vector3 axis_point;
-            (axis_ == 0 ? axis_point.x : axis_ == 1 ? axis_point.y : axis_point.z) = along;
-            return (l - axis_point).sqr_magnitude() <= radius_ * radius_;
-        }
-    }
-    return false;
-}
 
 bool ParticleShape::first_hit(Vector3 a, Vector3 b, float& t, Vector3& normal) const {
     switch (kind_) {

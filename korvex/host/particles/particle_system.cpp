@@ -114,18 +114,19 @@ void ParticleSystem::describe(Fields& fields) {
 
 void ParticleSystem::describe_state(Fields& fields) {
     dump_count_ = particle_count();
-    dump_enter_ = static_cast<int>(trigger_records_[0].size());
-    dump_exit_ = static_cast<int>(trigger_records_[1].size());
-    dump_inside_ = static_cast<int>(trigger_records_[2].size());
+    dump_enter_ = trigger_counts_[0];
+    dump_exit_ = trigger_counts_[1];
+    dump_inside_ = trigger_counts_[2];
     dump_collisions_ = static_cast<int>(collisions_.size());
-    const std::size_t shown = std::min<std::size_t>(particles_.size(), kDumpedParticles);
+    const std::span<const Particle> live = particles();
+    const std::size_t shown = std::min<std::size_t>(live.size(), kDumpedParticles);
     dump_positions_.resize(shown);
     dump_velocities_.resize(shown);
     dump_lifetimes_.resize(shown);
     for (std::size_t i = 0; i < shown; ++i) {
-        dump_positions_[i] = particles_[i].position;
-        dump_velocities_[i] = particles_[i].velocity;
-        dump_lifetimes_[i] = particles_[i].remaining_lifetime;
+        dump_positions_[i] = live[i].position;
+        dump_velocities_[i] = live[i].velocity;
+        dump_lifetimes_[i] = live[i].remaining_lifetime;
     }
     fields.add("playing", playing_, {.help = "emitting, or a finished cycle's particles still alive"});
     dump_time_ = static_cast<float>(time_);
@@ -188,10 +189,15 @@ void ParticleSystem::set_max_particles(int count) {
     require(count >= 1 && count <= kMaxParticlesLimit,
             "maxParticles must be from 1 to " + std::to_string(kMaxParticlesLimit) + ", got " + std::to_string(count));
     max_particles_ = count;
-    if (particles_.size() > static_cast<std::size_t>(count)) {
-        particles_.resize(static_cast<std::size_t>(count));
-        inside_.resize(static_cast<std::size_t>(count));
-        ages_.resize(static_cast<std::size_t>(count));
+    if (particle_count() > count) {
+        // The first ones in birth order stay; the last step's records keep those that go too.
+        keep_records();
+        drop_front();
+        const auto n = static_cast<std::size_t>(count);
+        particles_.resize(n);
+        inside_.resize(n);
+        ages_.resize(n);
+        kinds_.resize(n);
     }
     reserve_buffers();
 }
@@ -238,18 +244,22 @@ void ParticleSystem::reserve_buffers() {
     // growth is asked of the world's memory budget first: many large systems are refused, with a
     // message, before they take the memory.
     const auto n = static_cast<std::size_t>(max_particles_);
-    if (n > particles_.capacity()) {
-        std::size_t per_particle = sizeof(Particle) + sizeof(double) + 2 + sizeof(Vector3);
+    // The particles' own arrays have half as many slots again, so that the front is dropped (every
+    // particle moved down) once in n / 2 births rather than at every step.
+    slots_ = n + n / 2 + 1;
+    if (slots_ > particles_.capacity()) {
+        const std::size_t per_slot = sizeof(Particle) + sizeof(double) + 2;
+        std::size_t per_particle = 0;
         if (trigger_module_) per_particle += std::size(trigger_records_) * sizeof(Particle);
         if (collision_module_) per_particle += 2 * sizeof(ParticleCollisionEvent) + sizeof(std::uint32_t);
-        host().services().get<MemoryBudget>().require(n - particles_.capacity(), per_particle,
+        const std::size_t grown = slots_ - particles_.capacity();
+        host().services().get<MemoryBudget>().require(grown * per_slot + grown * 2 / 3 * per_particle,
                                                       "a ParticleSystem of " + std::to_string(n) + " particles");
     }
-    particles_.reserve(n);
-    inside_.reserve(n);
-    ages_.reserve(n);
-    alive_.reserve(n);
-    starts_.reserve(n);
+    particles_.reserve(slots_);
+    inside_.reserve(slots_);
+    ages_.reserve(slots_);
+    kinds_.reserve(slots_);
     if (trigger_module_)
         for (auto& records : trigger_records_) records.reserve(n);
     if (collision_module_) {
@@ -296,9 +306,32 @@ void ParticleSystem::stop() {
 }
 
 void ParticleSystem::clear() {
+    keep_records();
     particles_.clear();
     inside_.clear();
     ages_.clear();
+    kinds_.clear();
+    head_ = 0;
+}
+
+void ParticleSystem::drop_front() {
+    if (head_ == 0) return;
+    const auto head = static_cast<std::ptrdiff_t>(head_);
+    particles_.erase(particles_.begin(), particles_.begin() + head);
+    inside_.erase(inside_.begin(), inside_.begin() + head);
+    ages_.erase(ages_.begin(), ages_.begin() + head);
+    kinds_.erase(kinds_.begin(), kinds_.begin() + head);
+    head_ = 0;
+}
+
+void ParticleSystem::keep_records() {
+    if (records_kept_) return;
+    records_kept_ = true;
+    for (auto& records : trigger_records_) records.clear();
+    if (!(trigger_counts_[0] || trigger_counts_[1] || trigger_counts_[2] || trigger_counts_[3])) return;
+    for (std::size_t i = head_; i < particles_.size(); ++i)
+        for (unsigned kind = 0; kind < std::size(trigger_records_); ++kind)
+            if (kinds_[i] >> kind & 1u) trigger_records_[kind].push_back(particles_[i]);
 }
 
 void ParticleSystem::emit(int count) {
@@ -309,38 +342,46 @@ void ParticleSystem::emit(int count) {
     if (count > 0) spawn(count);
 }
 
-Vector3 ParticleSystem::emit_direction() {
+ParticleSystem::Cone ParticleSystem::emit_cone() const {
     Vector3 axis = world_direction_ ? direction_ : transform().rotation() * direction_;
     const float len = axis.magnitude();
     axis = len > 0.0f && std::isfinite(len) ? axis / len : Vector3{0, 0, 1};
-    // Uniform over the spherical cap of the cone: cos(theta) uniform in [cos(spread), 1].
     const float spread = spread_angle_ * (std::numbers::pi_v<float> / 180.0f);
-    const float cos_theta = 1.0f - random_.unit() * (1.0f - std::cos(spread));
-    const float sin_theta = std::sqrt(std::max(0.0f, 1.0f - cos_theta * cos_theta));
-    const float phi = random_.unit() * (2.0f * std::numbers::pi_v<float>);
     // Two unit vectors across the axis.
     const Vector3 helper = std::fabs(axis.y) < 0.99f ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
     Vector3 u = Vector3::cross(helper, axis);
     u = u / u.magnitude();
     const Vector3 v = Vector3::cross(axis, u);
-    return axis * cos_theta + (u * std::cos(phi) + v * std::sin(phi)) * sin_theta;
+    return {axis, u, v, 1.0f - std::cos(spread)};
+}
+
+Vector3 ParticleSystem::emit_direction(const Cone& cone) {
+    // Uniform over the spherical cap of the cone: cos(theta) uniform in [cos(spread), 1].
+    const float cos_theta = 1.0f - random_.unit() * cone.one_minus_cos_spread;
+    const float sin_theta = std::sqrt(std::max(0.0f, 1.0f - cos_theta * cos_theta));
+    const float phi = random_.unit() * (2.0f * std::numbers::pi_v<float>);
+    return cone.axis * cos_theta + (cone.u * std::cos(phi) + cone.v * std::sin(phi)) * sin_theta;
 }
 
 void ParticleSystem::spawn(int count) {
-    const auto room =
-        static_cast<std::size_t>(max_particles_) - std::min(particles_.size(), static_cast<std::size_t>(max_particles_));
-    const std::size_t n = std::min(room, static_cast<std::size_t>(count));
+    const auto max = static_cast<std::size_t>(max_particles_);
+    const std::size_t room = max - std::min(particles_.size() - head_, max);
+    const std::size_t n = std::min(room, static_cast<std::size_t>(std::max(count, 0)));
+    if (n == 0) return;
+    if (particles_.size() + n > slots_) drop_front();
     const Vector3 origin = transform().position();
+    const Cone cone = emit_cone();
     for (std::size_t k = 0; k < n; ++k) {
         Particle p;
         p.position = origin;
-        p.velocity = emit_direction() * start_speed_;
+        p.velocity = emit_direction(cone) * start_speed_;
         p.remaining_lifetime = start_lifetime_;
         p.start_lifetime = start_lifetime_;
         p.random_seed = random_.next();
         particles_.push_back(p);
         inside_.push_back(kInsideUnknown);
         ages_.push_back(0.0);
+        kinds_.push_back(kNoRecord);
     }
 }
 
@@ -348,6 +389,8 @@ void ParticleSystem::spawn(int count) {
 
 void ParticleSystem::clear_records() {
     for (auto& records : trigger_records_) records.clear();
+    for (int& c : trigger_counts_) c = 0;
+    records_kept_ = false;
     collisions_.clear();
     collision_scratch_.clear();
     collision_other_.clear();
@@ -392,79 +435,115 @@ void ParticleSystem::clear_records() {
         }
     }
 
-    // 2. Ageing and motion; the segment each particle travels, and their bounds.
-    const std::size_t n = particles_.size();
-    alive_.assign(n, 1);
+    // The per-particle loops work through local pointers and counts: their byte stores could
+    // otherwise alias every member, which the compiler would then read again at each particle.
+    const std::size_t end = particles_.size();
+    Particle* const parts = particles_.data();
+    double* const ages = ages_.data();
+    std::uint8_t* const inside = inside_.data();
+    std::uint8_t* const kinds = kinds_.data();
     const Vector3 gravity{0.0f, kGravity * gravity_modifier_, 0.0f};
-    Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
-    const bool tested = physics && (trigger_module_ || collision_module_);
-    starts_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        Particle& p = particles_[i];
-        ages_[i] += dt;
-        const double lifetime = p.start_lifetime;
-        p.remaining_lifetime = static_cast<float>(lifetime - ages_[i]);
-        if (ages_[i] + allowance(lifetime) >= lifetime) {
-            alive_[i] = 0;
-            continue;
-        }
-        starts_[i] = p.position;
-        p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
-        if (tested) {
-            expand(lo, hi, starts_[i]);
-            expand(lo, hi, p.position);
-        }
-    }
 
-    // 3. The colliders in reach, gathered once; then collisions and triggers per particle.
+    // 2. The bounds of the paths of the particles that live through the step, to gather the
+    // colliders in reach once (motion as in the pass below, without writing). Starts and ends
+    // have bounds of their own, so that each min and max waits for one other only.
     triggers_.clear();
     solids_.clear();
-    if (tested && lo.x <= hi.x) {
-        gather(*physics, lo, hi);
-        // The triggers' joint bounds: a particle whose path lies wholly outside them is outside
-        // every trigger at both ends and passes through none, which most particles show at once.
-        Vector3 trigger_lo{INFINITY, INFINITY, INFINITY}, trigger_hi{-INFINITY, -INFINITY, -INFINITY};
-        for (const Probe& probe : triggers_) {
-            expand(trigger_lo, trigger_hi, probe.shape.lo());
-            expand(trigger_lo, trigger_hi, probe.shape.hi());
+    bool probed = false;
+    Vector3 trigger_lo{INFINITY, INFINITY, INFINITY}, trigger_hi{-INFINITY, -INFINITY, -INFINITY};
+    if (physics && (trigger_module_ || collision_module_)) {
+        Vector3 start_lo{INFINITY, INFINITY, INFINITY}, start_hi{-INFINITY, -INFINITY, -INFINITY};
+        Vector3 end_lo = start_lo, end_hi = start_hi;
+        for (std::size_t i = head_; i < end; ++i) {
+            const Particle& p = parts[i];
+            const double lifetime = p.start_lifetime;
+            if (ages[i] + dt + allowance(lifetime) >= lifetime) continue;
+            expand(start_lo, start_hi, p.position);
+            expand(end_lo, end_hi, p.position + (p.velocity + gravity * dt) * dt);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!alive_[i]) continue;
-            if (collision_module_ && !solids_.empty()) collide(i, starts_[i]);
-            if (!trigger_module_ || !alive_[i]) continue;
-            const Particle& p = particles_[i];
-            const Vector3 a = starts_[i], b = p.position;
-            const bool away = std::min(a.x, b.x) > trigger_hi.x || std::max(a.x, b.x) < trigger_lo.x ||
-                              std::min(a.y, b.y) > trigger_hi.y || std::max(a.y, b.y) < trigger_lo.y ||
-                              std::min(a.z, b.z) > trigger_hi.z || std::max(a.z, b.z) < trigger_lo.z;
-            if (inside_[i] == kInsideUnknown) inside_[i] = !away && inside_trigger(a) ? 1 : 0;
-            const bool was = inside_[i] != 0;
-            const bool now = !away && inside_trigger(b);
-            const bool through = !away && !was && !now && passes_trigger(a, b);
-            if (!was && (now || through)) trigger_records_[0].push_back(p);
-            if ((was && !now) || through) trigger_records_[1].push_back(p);
-            if (was && now) trigger_records_[2].push_back(p);
-            if (!was && !now && !through) trigger_records_[3].push_back(p);
-            inside_[i] = now ? 1 : 0;
+        // Neither holds a NaN (a NaN coordinate never wins a comparison), so joining them gives
+        // the bounds of all the points.
+        const Vector3 lo{std::min(start_lo.x, end_lo.x), std::min(start_lo.y, end_lo.y), std::min(start_lo.z, end_lo.z)};
+        const Vector3 hi{std::max(start_hi.x, end_hi.x), std::max(start_hi.y, end_hi.y), std::max(start_hi.z, end_hi.z)};
+        if (lo.x <= hi.x) {
+            probed = true;
+            gather(*physics, lo, hi);
+            // The triggers' joint bounds: a particle whose path lies wholly outside them is outside
+            // every trigger at both ends and passes through none, which most particles show at once.
+            for (const Probe& probe : triggers_) {
+                expand(trigger_lo, trigger_hi, probe.shape.lo());
+                expand(trigger_lo, trigger_hi, probe.shape.hi());
+            }
         }
     }
+    const bool colliding = probed && collision_module_ && !solids_.empty();
+    const bool triggering = probed && trigger_module_;
 
-    // 4. The dead leave; the rest keep their birth order. Nothing moves before the first death.
-    std::size_t kept = 0;
-    while (kept < n && alive_[kept]) ++kept;
-    for (std::size_t i = kept; i < n; ++i) {
-        if (!alive_[i]) continue;
-        particles_[kept] = particles_[i];
-        inside_[kept] = inside_[i];
-        ages_[kept] = ages_[i];
+    // 3. One pass: ageing, motion, collisions and triggers per particle, and the dead leave while
+    // the rest keep their birth order. Leading dead only move the head; a particle moves down only
+    // behind a gap that a death left after a particle that lives on.
+    std::size_t head = head_, kept = head_;
+    bool any_kept = false;
+    int counts[4] = {0, 0, 0, 0};
+    for (std::size_t i = head; i < end; ++i) {
+        Particle& p = parts[i];
+        const double age = ages[i] + dt;
+        ages[i] = age;
+        const double lifetime = p.start_lifetime;
+        p.remaining_lifetime = static_cast<float>(lifetime - age);
+        bool dies = age + allowance(lifetime) >= lifetime;
+        if (!dies) {
+            // Moved in registers and stored once: the tests below read the ends from them.
+            const Vector3 a = p.position;
+            const Vector3 velocity = p.velocity + gravity * dt;
+            Vector3 b = a + velocity * dt;
+            p.velocity = velocity;
+            p.position = b;
+            if (colliding) {
+                dies = collide(p, a);
+                b = p.position;
+            }
+            if (triggering && !dies) {
+                // Bitwise, not short-circuit: six compares cost less than the branches they would take.
+                const bool away = (std::min(a.x, b.x) > trigger_hi.x) | (std::max(a.x, b.x) < trigger_lo.x) |
+                                  (std::min(a.y, b.y) > trigger_hi.y) | (std::max(a.y, b.y) < trigger_lo.y) |
+                                  (std::min(a.z, b.z) > trigger_hi.z) | (std::max(a.z, b.z) < trigger_lo.z);
+                if (inside[i] == kInsideUnknown) inside[i] = !away && inside_trigger(a) ? 1 : 0;
+                const bool was = inside[i] != 0;
+                const bool now = !away && inside_trigger(b);
+                const bool through = !away && !was && !now && passes_trigger(a, b);
+                const bool enter = !was && (now || through), exit = (was && !now) || through;
+                const bool stays = was && now, outside = !was && !now && !through;
+                counts[0] += enter;
+                counts[1] += exit;
+                counts[2] += stays;
+                counts[3] += outside;
+                kinds[i] = static_cast<std::uint8_t>(enter | exit << 1 | stays << 2 | outside << 3);
+                inside[i] = now ? 1 : 0;
+            }
+        }
+        if (dies) {
+            if (!any_kept) head = kept = i + 1;
+            continue;
+        }
+        if (kept != i) {
+            parts[kept] = p;
+            inside[kept] = inside[i];
+            ages[kept] = ages[i];
+            kinds[kept] = kinds[i];
+        }
+        any_kept = true;
         ++kept;
     }
+    for (int k = 0; k < 4; ++k) trigger_counts_[k] = counts[k];
+    head_ = any_kept ? head : 0;
+    if (!any_kept) kept = 0;
     particles_.resize(kept);
     inside_.resize(kept);
     ages_.resize(kept);
+    kinds_.resize(kept);
     if (!collision_scratch_.empty()) group_collisions();
-    if (!emitting_ && playing_ && !looping_ && particles_.empty()) playing_ = false;
+    if (!emitting_ && playing_ && !looping_ && particle_count() == 0) playing_ = false;
 }
 
 void ParticleSystem::gather(PhysicsQueries& physics, Vector3 lo, Vector3 hi) {
@@ -486,8 +565,7 @@ void ParticleSystem::gather(PhysicsQueries& physics, Vector3 lo, Vector3 hi) {
     }
 }
 
-void ParticleSystem::collide(std::size_t i, Vector3 start) {
-    Particle& p = particles_[i];
+bool ParticleSystem::collide(Particle& p, Vector3 start) {
     const Vector3 end = p.position;
     const Vector3 lo{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)};
     const Vector3 hi{std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)};
@@ -504,7 +582,7 @@ void ParticleSystem::collide(std::size_t i, Vector3 start) {
             hit = &probe;
         }
     }
-    if (!hit) return;
+    if (!hit) return false;
     ParticleCollisionEvent e;
     e.intersection = start + (end - start) * best;
     e.normal = normal;
@@ -519,10 +597,7 @@ void ParticleSystem::collide(std::size_t i, Vector3 start) {
     ++others_[index].count;
     collision_scratch_.push_back(e);
     collision_other_.push_back(index);
-    if (collision_response_ == ParticleCollisionResponse::Kill) {
-        alive_[i] = 0;
-        return;
-    }
+    if (collision_response_ == ParticleCollisionResponse::Kill) return true;
     // Bounce: mirror the velocity in the surface, keep (1 - dampen) of it, and spend the rest of
     // the step travelling away from the hit.
     const Vector3 v = p.velocity;
@@ -531,6 +606,7 @@ void ParticleSystem::collide(std::size_t i, Vector3 start) {
     p.velocity = mirrored;
     p.position = e.intersection + normal * kSurfaceOffset +
                  mirrored * (rest * (end - start).magnitude() / std::max(v.magnitude(), 1e-20f));
+    return false;
 }
 
 void ParticleSystem::group_collisions() {
@@ -572,8 +648,14 @@ bool ParticleSystem::passes_trigger(Vector3 a, Vector3 b) const {
 // Records and notifications.
 
 int ParticleSystem::get_trigger_particles(ParticleTriggerEventType type, std::vector<Particle>& out) const {
-    const auto& records = trigger_records_[static_cast<int>(type) & 3];
-    return refill(records, 0, records.size(), out);
+    const int kind = static_cast<int>(type) & 3;
+    if (records_kept_) return refill(trigger_records_[kind], 0, trigger_records_[kind].size(), out);
+    // The records are the live particles of that kind, in birth order.
+    const auto count = static_cast<std::size_t>(trigger_counts_[kind]);
+    out.resize(count);
+    for (std::size_t i = head_, found = 0; found < count; ++i)
+        if (kinds_[i] >> kind & 1) out[found++] = particles_[i];
+    return static_cast<int>(count);
 }
 
 int ParticleSystem::get_collision_events(GameObject& other, std::vector<ParticleCollisionEvent>& out) const {
@@ -584,7 +666,7 @@ int ParticleSystem::get_collision_events(GameObject& other, std::vector<Particle
 }
 
 void ParticleSystem::notify() {
-    const bool triggered = !trigger_records_[0].empty() || !trigger_records_[1].empty() || !trigger_records_[2].empty();
+    const bool triggered = trigger_counts_[0] || trigger_counts_[1] || trigger_counts_[2];
     if (!triggered && others_.empty()) return;
     GameObject& object = game_object();
     SceneHost& engine = host();

@@ -18,11 +18,12 @@
 // (particles/particle_scene.h), so they see the colliders where the physics step left them. The
 // records of a step stay readable until the system's next step. Everything runs on one seeded
 // generator per system: the same scene gives the same particles on every run. Buffers are
-// reserved for maxParticles when the system goes live (the record buffers only for the modules
-// that are on) and refilled in place, so a step allocates nothing in steady state. See
+// reserved for maxParticles (and room to spare) when the system goes live (the record buffers only
+// for the modules that are on) and refilled in place, so a step allocates nothing in steady state. See
 // docs/particles.md.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -118,9 +119,9 @@ public:
     bool is_playing() const { return playing_; }
     /// Emits `count` particles at once, playing or not, as far as maxParticles allows.
     void emit(int count);
-    int particle_count() const { return static_cast<int>(particles_.size()); }
-    /// The live particles, in birth order.
-    const std::vector<Particle>& particles() const { return particles_; }
+    int particle_count() const { return static_cast<int>(particles_.size() - head_); }
+    /// The live particles, in birth order; valid until the system's next step or change.
+    std::span<const Particle> particles() const { return {particles_.data() + head_, particles_.size() - head_}; }
     /// Seconds into the current cycle since play().
     float time() const { return static_cast<float>(time_); }
 
@@ -185,14 +186,25 @@ private:
     };
     /// Newborn particles have not been tested against the triggers yet.
     static constexpr std::uint8_t kInsideUnknown = 2;
+    /// A particle that is in none of the last step's trigger records (born after it).
+    static constexpr std::uint8_t kNoRecord = 0;
+
+    /// The emission cone of one spawn: the axis and two unit vectors across it.
+    struct Cone {
+        Vector3 axis, u, v;
+        float one_minus_cos_spread;
+    };
 
     void reserve_buffers();
     void spawn(int count);
-    Vector3 emit_direction();
+    Cone emit_cone() const;
+    Vector3 emit_direction(const Cone& cone);
     bool inside_trigger(Vector3 p) const;
     bool passes_trigger(Vector3 a, Vector3 b) const;
     void gather(PhysicsQueries& physics, Vector3 lo, Vector3 hi);
-    void collide(std::size_t i, Vector3 start);
+    bool collide(Particle& p, Vector3 start);
+    void drop_front();
+    void keep_records();
     void group_collisions();
     void clear_records();
 
@@ -227,17 +239,27 @@ private:
     // Times add up in double, so that a long lifetime or cycle ends in the step it should.
     double time_ = 0.0;
     double emit_accumulator_ = 0.0;
+    // The live particles are [head_, size) of particles_ and of the arrays beside it: the dead are
+    // mostly the oldest, at the front, so a step drops them by moving head_ instead of moving every
+    // particle down. Births append; the front is dropped when the slots are full.
     std::vector<Particle> particles_;
+    std::size_t head_ = 0;
+    /// Slots of particles_ and the arrays beside it: maxParticles and half as many again.
+    std::size_t slots_ = 0;
     /// Per particle: inside the trigger volume at the end of the last step (or kInsideUnknown).
     std::vector<std::uint8_t> inside_;
     /// Per particle: seconds lived.
     std::vector<double> ages_;
-    /// Per particle, this step: alive after it.
-    std::vector<std::uint8_t> alive_;
-    /// Per particle, this step: where it started.
-    std::vector<Vector3> starts_;
+    /// Per particle: the last step's trigger records it is in, bit n for ParticleTriggerEventType n
+    /// (Enter and Exit both for a particle that passed through), or kNoRecord.
+    std::vector<std::uint8_t> kinds_;
     std::vector<ColliderShape> shapes_;  // gathered once per step
     std::vector<Probe> triggers_, solids_;
+    /// The last step's trigger records by kind: counted in trigger_counts_ and read from the live
+    /// particles by their kinds_, until clear() or a smaller maxParticles would lose them; then
+    /// copied into trigger_records_ (records_kept_).
+    int trigger_counts_[4] = {0, 0, 0, 0};
+    bool records_kept_ = false;
     std::vector<Particle> trigger_records_[4];
     std::vector<ParticleCollisionEvent> collisions_, collision_scratch_;
     struct Other {

@@ -246,7 +246,7 @@ TEST_F(ParticleTest, DirectionsFillTheConeAndTheSeedDecidesThem) {
         ps.set_start_speed(1.0f);
         ps.set_max_particles(500);
         ps.emit(500);
-        return ps.particles();
+        return std::vector<Particle>(ps.particles().begin(), ps.particles().end());
     };
     const std::vector<Particle> a = run(7), b = run(7), c = run(8);
     float widest = 0.0f;
@@ -287,6 +287,66 @@ TEST_F(ParticleTest, ATriggerGivesOneEnterPerParticleAndOneExitAsItLeaves) {
     // The listener's buffer was refilled in place once it was large enough.
     for (std::size_t i = 1; i < listener_->enter_buffers.size(); ++i)
         EXPECT_EQ(listener_->enter_buffers[i], listener_->enter_buffers[0]);
+}
+
+TEST_F(ParticleTest, AStepsTriggerRecordsOutliveClearASmallerCapAndNewParticles) {
+    // Twenty particles in a wide cone, half of them into a trigger: every kind of record is there
+    // after the step, and it stays as it was until the next step, whatever the code does meanwhile.
+    ParticleSystem& ps = shooter({0, 0, 0}, 20, 10.0f, 60.0f);
+    ps.set_trigger_module(true);
+    box("Zone", {0, 0, 0.35f}, {0.5f, 0.5f, 0.3f}, true);
+    world_.run(2);
+    const auto records = [&] {
+        std::vector<std::vector<Vector3>> all;
+        std::vector<Particle> scratch;
+        for (auto type : {ParticleTriggerEventType::Enter, ParticleTriggerEventType::Exit, ParticleTriggerEventType::Inside,
+                          ParticleTriggerEventType::Outside}) {
+            ps.get_trigger_particles(type, scratch);
+            all.emplace_back();
+            for (const Particle& p : scratch) all.back().push_back(p.position);
+        }
+        return all;
+    };
+    const auto before = records();
+    ASSERT_EQ(before[0].size() + before[3].size(), 20u);  // step 2: entered or stayed outside
+    ASSERT_FALSE(before[0].empty());
+    ASSERT_FALSE(before[3].empty());
+    ps.emit(5);
+    EXPECT_EQ(records(), before);
+    ps.set_max_particles(3);
+    EXPECT_EQ(ps.particle_count(), 3);
+    EXPECT_EQ(records(), before);
+    ps.clear();
+    EXPECT_EQ(records(), before);
+    world_.step();
+    EXPECT_EQ(records(), (std::vector<std::vector<Vector3>>(4)));
+}
+
+TEST_F(ParticleTest, ParticlesKeepTheirBirthOrderAsTheyDieOutOfOrderOverManySteps) {
+    // One particle per step along +Z, with lifetimes of 3, 9 and 5 steps in turn, so that the young
+    // die before the old; over many times the buffer's length. A model of ages gives who lives.
+    auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
+    ps.set_rate(50.0f);
+    ps.set_spread_angle(0.0f);
+    ps.set_start_speed(1.0f);
+    ps.set_max_particles(6);
+    const int lifetimes[] = {3, 9, 5};
+    std::vector<std::pair<int, int>> model;  // birth step, lifetime in steps
+    for (int step = 0; step < 300; ++step) {
+        const int lifetime = lifetimes[step % 3];
+        ps.set_start_lifetime(0.02f * static_cast<float>(lifetime));
+        world_.step();
+        std::erase_if(model, [&](const auto& m) { return step - m.first >= m.second; });
+        if (model.size() < 6) model.emplace_back(step, lifetime);
+        std::erase_if(model, [&](const auto& m) { return step - m.first + 1 >= m.second; });
+        ASSERT_EQ(ps.particle_count(), static_cast<int>(model.size())) << "step " << step;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            const Particle& p = ps.particles()[i];
+            const int age = step - model[i].first + 1;
+            EXPECT_NEAR(p.position.z, 0.02f * static_cast<float>(age), 1e-4f) << "step " << step << " particle " << i;
+            EXPECT_NEAR(p.start_lifetime, 0.02f * static_cast<float>(model[i].second), 1e-6f);
+        }
+    }
 }
 
 TEST_F(ParticleTest, AThinTriggerCrossedWithinOneStepStillCounts) {
