@@ -7,27 +7,23 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-korvex="${1:-$here/../build/release/bin/korvex}"
+source "$here/support/timing.sh"
+bench_runner scene_discovery_bench.sh "${1:-}"
 sizes="${SIZES:-10000 40000 100000}"
 runs="${RUNS:-3}"
-if [[ ! -x "$korvex" ]]; then
-    echo "scene_discovery_bench.sh: no korvex runner at $korvex (build the release preset, or pass its path)" >&2
-    exit 2
-fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 scene='{"format": "korvex-scene", "version": 1, "objects": []}'
 
+# The peer is a pipeline (a shell function), which hyperfine cannot run: both sides are timed by
+# the same plain clock.
+export KORVEX_BENCH_PLAIN_TIMING=1
 best_of() {  # best_of COMMAND...: the best wall time of RUNS runs, in seconds
-    local best=""
+    local best="" t
     for ((r = 0; r < runs; ++r)); do
-        local start end t
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc -l)
-        if [[ -z "$best" ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
+        t=$(time_command "$@")
+        best=$(faster "$best" "$t")
     done
     echo "$best"
 }

@@ -9,14 +9,10 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-korvex="$(realpath "${1:-$here/../build/release/bin/korvex}")"
+source "$here/support/timing.sh"
+bench_runner scheduler_bench.sh "${1:-}"
 scenes="${2:-10000}"
 repeat="${3:-1}"
-if [[ ! -x "$korvex" ]]; then
-    echo "scheduler_bench.sh: no korvex runner at $korvex (build the release preset, or pass its path)" >&2
-    exit 2
-fi
-source "$here/support/timing.sh"
 
 work="$(mktemp -d)"
 cluster="$work/cluster"
@@ -40,9 +36,9 @@ through_slurm() {
 best_direct="" best_slurm=""
 for ((r = 0; r < repeat; ++r)); do
     t=$(time_command direct)
-    if [[ -z $best_direct ]] || (($(echo "$t < $best_direct" | bc -l))); then best_direct=$t; fi
+    best_direct=$(faster "$best_direct" "$t")
     t=$(time_command through_slurm)
-    if [[ -z $best_slurm ]] || (($(echo "$t < $best_slurm" | bc -l))); then best_slurm=$t; fi
+    best_slurm=$(faster "$best_slurm" "$t")
 done
 
 echo "$scenes scenes, best of $repeat, $(nproc) cores:"

@@ -8,15 +8,11 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-korvex="$(realpath "${1:-$here/../build/release/bin/korvex}")"
+source "$here/support/timing.sh"
+bench_runner shard_balance_bench.sh "${1:-}"
 scenes="${2:-400}"
 shards="${3:-4}"
 repeat="${4:-3}"
-if [[ ! -x "$korvex" ]]; then
-    echo "shard_balance_bench.sh: no korvex runner at $korvex (build the release preset, or pass its path)" >&2
-    exit 2
-fi
-source "$here/support/timing.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -31,8 +27,7 @@ for ((r = 0; r < repeat; ++r)); do
             extra=()
             [[ $split == durations ]] && extra=(--durations earlier.json)
             t=$(time_command "$korvex" test suite -j 1 --shard "$k/$shards" "${extra[@]}")
-            key="$split.$k"
-            if [[ -z "${best[$key]:-}" ]] || (($(echo "$t < ${best[$key]}" | bc -l))); then best[$key]=$t; fi
+            best[$split.$k]=$(faster "${best[$split.$k]:-}" "$t")
         done
     done
 done

@@ -8,13 +8,10 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-korvex="${1:-$here/../build/release/bin/korvex}"
+source "$here/support/timing.sh"
+bench_runner test_command_bench.sh "${1:-}"
 copies="${2:-200}"
 repeat="${3:-3}"
-if [[ ! -x "$korvex" ]]; then
-    echo "test_command_bench.sh: no korvex runner at $korvex (build the release preset, or pass its path)" >&2
-    exit 2
-fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -29,11 +26,8 @@ jobs=(1 4 "$cores")
 declare -A best
 for ((r = 0; r < repeat; ++r)); do
     for j in "${jobs[@]}"; do
-        start=$(date +%s.%N)
-        "$korvex" test "$work/suite" -j "$j" >"$work/out.txt" 2>&1 || { tail -3 "$work/out.txt" >&2; exit 1; }
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc -l)
-        if [[ -z "${best[$j]:-}" ]] || (($(echo "$t < ${best[$j]}" | bc -l))); then best[$j]=$t; fi
+        t=$(time_command "$korvex" test "$work/suite" -j "$j")
+        best[$j]=$(faster "${best[$j]:-}" "$t")
     done
 done
 

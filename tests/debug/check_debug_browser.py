@@ -13,28 +13,25 @@
 7. a screenshot, kept in ARTEFACT_DIR/debug.png (an artefact to look at, not a golden image).
 """
 import json
-import os
 import pathlib
-import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / 'common'))
 from debugger import Debugger  # noqa: E402
+import headless_chromium  # noqa: E402
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
-BOOTSTRAP = 'run scripts/bootstrap (it installs chromium, chromium-driver and python3-selenium)'
 
 try:
-    from selenium import webdriver
     from selenium.common.exceptions import TimeoutException
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import Select, WebDriverWait
 except ImportError:
-    sys.exit('check_debug_browser.py: python3-selenium is missing; ' + BOOTSTRAP)
+    sys.exit('check_debug_browser.py: python3-selenium is missing; ' + headless_chromium.BOOTSTRAP)
 
 failures = []
 
@@ -43,26 +40,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
-
-
-def browser():
-    chromium = shutil.which('chromium') or '/usr/bin/chromium'
-    driver_path = shutil.which('chromedriver') or '/usr/bin/chromedriver'
-    for path in (chromium, driver_path):
-        if not os.path.exists(path):
-            sys.exit(f'check_debug_browser.py: {path} is missing; ' + BOOTSTRAP)
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    for arg in ('--headless=new', '--disable-gpu', '--window-size=1400,1000', '--lang=en-US'):
-        options.add_argument(arg)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-    driver = webdriver.Chrome(service=Service(driver_path), options=options)
-    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': (
-        'window.__violations = []; document.addEventListener("securitypolicyviolation",'
-        ' (e) => window.__violations.push(e.violatedDirective + " " + e.blockedURI));')})
-    return driver
 
 
 def page_state(driver, key):
@@ -116,7 +93,7 @@ def main():
         cast = next(e for e in entries if e['path'] == 'Caster' and e['state'] == 'Cast')
 
         dbg = Debugger(korvex, scene)
-        driver = browser()
+        driver = headless_chromium.browser('check_debug_browser.py')
         try:
             driver.get(dbg.url)
             wait_frame(driver, 0)

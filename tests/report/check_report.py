@@ -7,29 +7,27 @@ what the page shows against the data embedded in it.
 Keeps a screenshot of the page in ARTEFACT_DIR/report.png (an artefact to look at, not a golden image).
 """
 import json
-import os
 import pathlib
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / 'common'))
+import headless_chromium  # noqa: E402
+
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 FIXTURE = 'tests/report/failing_scene.json'
-BOOTSTRAP = 'run scripts/bootstrap (it installs chromium, chromium-driver and python3-selenium)'
 LEVEL_RANK = {'failed': 0, 'bad input': 1, 'passed': 2, 'skipped': 3}
 
 try:
-    from selenium import webdriver
     from selenium.common.exceptions import TimeoutException, UnexpectedAlertPresentException
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
-    sys.exit('check_report.py: python3-selenium is missing; ' + BOOTSTRAP)
+    sys.exit('check_report.py: python3-selenium is missing; ' + headless_chromium.BOOTSTRAP)
 
 failures = []
 
@@ -45,27 +43,6 @@ def embedded_data(html):
     if not m:
         sys.exit('check_report.py: the report holds no data element')
     return json.loads(m.group(1))
-
-
-def browser():
-    chromium = shutil.which('chromium') or '/usr/bin/chromium'
-    driver_path = shutil.which('chromedriver') or '/usr/bin/chromedriver'
-    for path in (chromium, driver_path):
-        if not os.path.exists(path):
-            sys.exit(f'check_report.py: {path} is missing; ' + BOOTSTRAP)
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    for arg in ('--headless=new', '--disable-gpu', '--window-size=1400,1000', '--lang=en-US'):
-        options.add_argument(arg)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-    driver = webdriver.Chrome(service=Service(driver_path), options=options)
-    # Content-Security-Policy violations, recorded from before the page's first script.
-    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': (
-        'window.__violations = []; document.addEventListener("securitypolicyviolation",'
-        ' (e) => window.__violations.push(e.violatedDirective + " " + e.blockedURI));')})
-    return driver
 
 
 def displayed(elements):
@@ -88,7 +65,7 @@ def main():
                               capture_output=True, text=True, timeout=120, check=True)
         hello_machines = [m['path'] + '/' + m['machine'] for m in json.loads(dump.stdout)['machines']]
 
-        driver = browser()
+        driver = headless_chromium.browser('check_report.py')
         try:
             check_page(driver, report, data, hello_machines, artefacts)
         except UnexpectedAlertPresentException as e:
