@@ -1,6 +1,7 @@
 #include "korvex/host/actions/physics/register_physics_actions.h"
 
 #include "korvex/host/actions/physics/add_force.h"
+#include "korvex/host/actions/physics/get_last_contact.h"
 #include "korvex/host/actions/physics/get_velocity.h"
 #include "korvex/host/actions/physics/overlap_box.h"
 #include "korvex/host/actions/physics/set_kinematic.h"
@@ -18,6 +19,8 @@ void register_physics_actions(Registry& registry) {
     registry.add_action<SetKinematic>("Physics", "Makes an object's RigidBody kinematic or dynamic.");
     registry.add_action<SphereCast>("Physics",
                                     "Moves a sphere along a direction and stores every object it meets, nearest first.");
+    registry.add_action<GetLastContact>(
+        "Physics", "Reads the other object, point and normal of the last contact event the machine received.");
     registry.add_action<OverlapBox>("Physics", "Stores every object whose colliders overlap a turned box, by path.");
 }
 
