@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Scene loading at scale: generates scenes of 1k, 10k and 100k objects (bench/scene_generator.py,
 # a three-state machine of six actions each, about 2.2 KB of JSON per object) and times
-# `korvex validate` and `korvex run --frames 0` on each, next to a plain parse of the same file by
+# `korvex validate`, `korvex run --frames 0` and `korvex run --frames 1` on each, next to a plain parse
 # the loader's parser alone (korvex_scene_parse_peer simdjson, the peer the ratios are to) and by the
 # located error pass's parser (nlohmann), in the same run. Prints the median wall time (and its
 # range) and the largest peak resident memory of RUNS runs, the ratio to the peer and to the file size.
 #
-# Usage: bench/scene_load_bench.sh [BUILD_DIR] (default build/release); SIZES ("1000 10000 100000"),
-# RUNS (3); BASELINE, the path of another korvex binary (an earlier build, say) to time in the same
+# Usage: bench/scene_load_bench.sh [BUILD_DIR] (default build/release); SIZES ("1000 10000 100000";
+# 1000000 writes a 2.2 GB scene), RUNS (3); WORK, the folder for the scenes (default a temporary
+# one, removed at the end); BASELINE, the path of another korvex binary (an earlier build, say) to time in the same
 # runs, interleaved with this one, as "validate (baseline)" and "run (baseline)".
 set -euo pipefail
 
@@ -17,7 +18,7 @@ korvex=$build/bin/korvex
 peer=$build/bench/korvex_scene_parse_peer
 [[ -x $korvex && -x $peer ]] || { echo "no $korvex or $peer (build the release preset first)" >&2; exit 1; }
 
-work=$(mktemp -d)
+work=$(mktemp -d "${WORK:-${TMPDIR:-/tmp}}/scene_load.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 for n in ${SIZES:-1000 10000 100000}; do
     python3 "$here/scene_generator.py" "$n" "$work/scene_$n.json"
@@ -45,7 +46,8 @@ for n in sizes:
     scene = os.path.join(work, f"scene_{n}.json")
     size = os.path.getsize(scene)
     commands = {"parse (peer)": [peer, "simdjson", scene], "nlohmann parse": [peer, "nlohmann", scene], "validate": [korvex, "validate", scene],
-                "run --frames 0": [korvex, "run", scene, "--frames", "0"]}
+                "run --frames 0": [korvex, "-q", "run", scene, "--frames", "0"],
+                "run --frames 1": [korvex, "-q", "run", scene, "--frames", "1"]}
     if baseline:
         commands["validate (baseline)"] = [baseline, "validate", scene]
         commands["run (baseline)"] = [baseline, "run", scene, "--frames", "0"]

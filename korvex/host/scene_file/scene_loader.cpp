@@ -143,8 +143,9 @@ public:
     void release() {
         if (map_) ::madvise(map_, map_size_, MADV_DONTNEED);
     }
-    /// Bytes the text takes in memory while it is parsed.
-    std::size_t size() const { return text_.size(); }
+    /// Bytes the text keeps taking once it is parsed: none for a mapped file, whose pages are the
+    /// system's file cache and handed back.
+    std::size_t kept_bytes() const { return map_ ? 0 : text_.size(); }
 
 private:
     std::string kept_;
@@ -287,8 +288,8 @@ void load_document(const JsonDocument& doc, SourceText& text, const std::string&
     if (!was_loading && (options.awaken || !result.ok())) scene.finish_loading();
 }
 
-/// Reads (or maps) and parses a scene file, refused when its text and document together take
-/// more than `limit`. The text stays for the lines of messages.
+/// Reads (or maps) and parses a scene file, refused when its document (and a text read from a
+/// pipe, which stays in memory) take more than `limit`. The text stays for the lines of messages.
 bool parse_file(const std::filesystem::path& file, const std::string& label, JsonDocument& doc,
                 std::optional<SourceText>& text, Diagnostics& errors, std::uint64_t limit) {
     text.emplace();
@@ -300,10 +301,10 @@ bool parse_file(const std::filesystem::path& file, const std::string& label, Jso
     }
     const bool parsed = doc.parse(text->get(), label, errors, text->padded());
     text->release();
-    if (parsed && text->size() + doc.bytes() > limit) {
+    if (parsed && text->kept_bytes() + doc.bytes() > limit) {
         errors.push_back(Diagnostic{
             label, "", 0, 0,
-            more_than_limit(limit) + ": its text and parsed document take " + describe_bytes(text->size() + doc.bytes())});
+            more_than_limit(limit) + ": its parsed document takes " + describe_bytes(text->kept_bytes() + doc.bytes())});
         return false;
     }
     return parsed;

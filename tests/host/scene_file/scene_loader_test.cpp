@@ -698,7 +698,7 @@ TEST_F(SceneLoaderTest, AFileIsReadInPlaceWhateverItsSizeAndRefusedPastTheMemory
         EXPECT_FALSE(validate_scene_file(file, registry).empty());
     }
     // The limit is on the memory the scene takes: a file whose text alone is past it is refused
-    // unread, and one whose text and parsed document are past it once parsed.
+    // unread, and one whose parsed document is past it once parsed.
     WorldSettings settings;
     settings.max_memory = std::uint64_t{64} << 20;
     const auto sparse = dir / "sparse.json";
@@ -715,7 +715,8 @@ TEST_F(SceneLoaderTest, AFileIsReadInPlaceWhateverItsSizeAndRefusedPastTheMemory
     {
         std::ofstream out(large);
         out << R"({"format": "korvex-scene", "version": 1, "description": [)";
-        for (int i = 0; i < 4'000'000; ++i) out << (i ? ",1" : "1");
+        // Eight million values of 16 bytes each from 16 MB of text.
+        for (int i = 0; i < 8'000'000; ++i) out << (i ? ",1" : "1");
         out << "]}";
     }
     {
@@ -724,7 +725,7 @@ TEST_F(SceneLoaderTest, AFileIsReadInPlaceWhateverItsSizeAndRefusedPastTheMemory
         ASSERT_EQ(loaded.errors.size(), 1u);
         EXPECT_EQ(loaded.errors[0].to_string().rfind(large.string() +
                                                          ": larger than the 64 MiB (67108864 bytes) of memory a scene "
-                                                         "may take: its text and parsed document take ",
+                                                         "may take: its parsed document takes ",
                                                      0),
                   0u)
             << loaded.errors[0].to_string();
