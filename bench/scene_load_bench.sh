@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Scene loading at scale: generates scenes of 1k, 10k and 100k objects (bench/scene_generator.py,
 # a three-state machine of six actions each, about 2.2 KB of JSON per object) and times
-# `korvex validate`, `korvex run --frames 0` and `korvex run --frames 1` on each, next to a plain parse
-# the loader's parser alone (korvex_scene_parse_peer simdjson, the peer the ratios are to) and by the
+# `korvex validate`, `korvex run --frames 0` and `korvex run --frames 1` on each, next to a plain
+# parse of the same file by the loader's parser alone (korvex_scene_parse_peer simdjson, the peer the ratios are to) and by the
 # located error pass's parser (nlohmann), in the same run. Prints the median wall time (and its
 # range) and the largest peak resident memory of RUNS runs, the ratio to the peer and to the file size.
 #
