@@ -43,28 +43,37 @@ bool get_u32(std::string_view& in, std::uint32_t& v) {
     return true;
 }
 
-/// Closes every descriptor from `first` on that has close-on-exec, as executing a program would.
-void close_on_exec_descriptors(int first) {
+/// Every descriptor from `first` on that has close-on-exec, as executing a program would close them.
+std::vector<int> close_on_exec_descriptors(int first) {
+    std::vector<int> found;
     DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return;
+    if (!dir) return found;
     const int own = ::dirfd(dir);
-    int list[1024];
-    std::size_t count = 0;
+    std::vector<int> open;
     while (const dirent* e = ::readdir(dir)) {
         const int fd = std::atoi(e->d_name);
-        if (fd >= first && fd != own && count < std::size(list)) list[count++] = fd;
+        if (fd >= first && fd != own) open.push_back(fd);
     }
     ::closedir(dir);
-    for (std::size_t i = 0; i < count; ++i) {
-        const int flags = ::fcntl(list[i], F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC)) ::close(list[i]);
+    for (int fd : open) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC)) found.push_back(fd);
     }
+    return found;
 }
+
+/// The server's own close-on-exec descriptors while it waits for requests (its socket, what its
+/// set-up opened), found once: with these and a request's, a run knows every close-on-exec
+/// descriptor it holds without reading /proc. Empty before the server has looked.
+std::vector<int> server_close_on_exec;
+bool server_looked = false;
 
 /// The run itself: waits to be the runner's child, takes the runner's life as its own, sets up its
 /// descriptors as spawn_child does, and runs the program's entry with the run's arguments.
+/// `direct`: made straight from the server, which holds no descriptor beyond its own and the
+/// request's; otherwise (a go-between's) the descriptors are looked up.
 [[noreturn]] void run(std::vector<std::string>& args, const std::vector<std::pair<int, int>>& descriptors, pid_t runner,
-                      ForkServerEntry entry) {
+                      ForkServerEntry entry, bool direct) {
     // Made by a go-between, this process becomes the runner's child once the go-between ends.
     for (long i = 0; ::getppid() != runner; ++i) {
         if (i > 10'000'000) ::_exit(127);
@@ -89,7 +98,17 @@ void close_on_exec_descriptors(int first) {
         if (null < 0 || (null != 0 && ::dup2(null, 0) < 0)) ::_exit(127);
         if (null > 0) ::close(null);
     }
-    close_on_exec_descriptors(highest + 1);
+    const int first = highest + 1;
+    if (direct && server_looked) {
+        for (std::size_t i = 0; i < descriptors.size(); ++i) {
+            ::close(copies[i]);
+            if (descriptors[i].second >= first) ::close(descriptors[i].second);
+        }
+        for (int fd : server_close_on_exec)
+            if (fd >= first) ::close(fd);
+    } else {
+        for (int fd : close_on_exec_descriptors(first)) ::close(fd);
+    }
     // The runner raises its descriptor limit before it starts runs, and an executed run inherits
     // the raised one; the server was made before that.
     if (rlimit limit{}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
@@ -111,7 +130,7 @@ void close_on_exec_descriptors(int first) {
 std::int32_t start_run(std::vector<std::string>& args, const std::vector<std::pair<int, int>>& descriptors, pid_t runner,
                        ForkServerEntry entry) {
     const long child = ::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
-    if (child == 0) run(args, descriptors, runner, entry);
+    if (child == 0) run(args, descriptors, runner, entry, true);
     if (child > 0) return static_cast<std::int32_t>(child);
     if (errno != EINVAL && errno != EPERM) return -errno;
     int report[2];
@@ -120,7 +139,7 @@ std::int32_t start_run(std::vector<std::string>& args, const std::vector<std::pa
     const pid_t between = ::fork();
     if (between == 0) {
         const pid_t grandchild = ::fork();
-        if (grandchild == 0) run(args, descriptors, runner, entry);
+        if (grandchild == 0) run(args, descriptors, runner, entry, false);
         const std::int32_t r = grandchild > 0 ? grandchild : -errno;
         [[maybe_unused]] const ssize_t w = ::write(report[1], &r, sizeof r);
         ::_exit(0);
@@ -207,6 +226,8 @@ void start_fork_server(int argc, char** argv, ForkServerEntry entry, ForkServerW
         ::close(sv[0]);
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != runner) ::_exit(0);
         if (warm) warm();
+        server_close_on_exec = close_on_exec_descriptors(0);
+        server_looked = true;
         serve(sv[1], runner, entry);
     }
     ::close(sv[1]);

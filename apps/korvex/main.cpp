@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -149,16 +149,25 @@ struct Runner {
 };
 
 /// Made by the fork server for the runs it forks.
-std::unique_ptr<Runner> warmed;
+Runner* warmed = nullptr;
+/// The process's runner, never taken apart: the process ends right after its command, and taking
+/// every command's options apart costs more than some commands do.
+Runner* in_use = nullptr;
 
 /// What the fork server does once before its first run: the runner's own set-up, and loading the
 /// libraries that scenes' runs load most (protected storage's libcrypto, preference stores'
-/// SQLite), so that a run finds them loaded. A library that cannot be loaded is left to the run,
-/// which reports it as it would have.
+/// SQLite), so that a run finds them loaded. OpenSSL reads its configuration and gathers its
+/// providers' digests and ciphers at the first fetch of each, which is done here too (without
+/// the clean-up at exit that OpenSSL registers otherwise: each run would free its tables as it
+/// ends). A library
+/// that cannot be loaded is left to the run, which reports it as it would have.
 void warm_fork_server() {
-    warmed = std::make_unique<Runner>();
+    warmed = new Runner;
     try {
-        korvex::CryptoLibrary::get();
+        OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr);
+        EVP_MD_free(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+        EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr));
+        ERR_clear_error();
     } catch (const std::exception&) {}
     try {
         korvex::SqliteLibrary::get();
@@ -166,9 +175,9 @@ void warm_fork_server() {
 }
 
 int run_korvex(int argc, char** argv) {
-    const std::unique_ptr<Runner> runner = warmed ? std::move(warmed) : std::make_unique<Runner>();
-    CLI::App& app = runner->app;
-    const int& status = runner->status;
+    in_use = warmed ? std::exchange(warmed, nullptr) : new Runner;
+    CLI::App& app = in_use->app;
+    const int& status = in_use->status;
 
     // `korvex help [COMMAND]` is `korvex [COMMAND] --help`.
     std::vector<char*> args(argv, argv + argc);

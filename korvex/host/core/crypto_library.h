@@ -55,6 +55,7 @@
     X(EVP_md5)                               \
     X(EVP_sha1)                              \
     X(HMAC)                                  \
+    X(OPENSSL_init_crypto)                   \
     X(OSSL_LIB_CTX_free)                     \
     X(OSSL_LIB_CTX_new)                      \
     X(OSSL_PARAM_construct_end)              \
@@ -118,6 +119,7 @@ void secure_wipe(void* p, std::size_t size) noexcept;
 #define EVP_md5(...) ::korvex::CryptoLibrary::get().EVP_md5(__VA_ARGS__)
 #define EVP_sha1(...) ::korvex::CryptoLibrary::get().EVP_sha1(__VA_ARGS__)
 #define HMAC(...) ::korvex::CryptoLibrary::get().HMAC(__VA_ARGS__)
+#define OPENSSL_init_crypto(...) ::korvex::CryptoLibrary::get().OPENSSL_init_crypto(__VA_ARGS__)
 #define OSSL_LIB_CTX_free(...) ::korvex::CryptoLibrary::get().OSSL_LIB_CTX_free(__VA_ARGS__)
 #define OSSL_LIB_CTX_new(...) ::korvex::CryptoLibrary::get().OSSL_LIB_CTX_new(__VA_ARGS__)
 #define OSSL_PARAM_construct_end(...) ::korvex::CryptoLibrary::get().OSSL_PARAM_construct_end(__VA_ARGS__)
