@@ -1,18 +1,20 @@
 #pragma once
-// Advice to the system about the pages of large buffers. Touching fresh memory is costly: each
-// page is faulted in and zeroed on its first write, which for a scene of hundreds of megabytes is
-// a good part of its load time. So a large buffer that is done with may be reused for something
-// else, and the part of it that is not reused handed back without freeing the buffer.
+// Large buffers straight from the system. Touching fresh memory is costly: each page is faulted in
+// and zeroed on its first write, which for a scene of hundreds of megabytes is a good part of its
+// load time. A buffer of whole large pages takes one fault per 2 MiB instead of one per 4 KiB.
 //
-//     release_pages(buffer + used, size - used);  // the rest of the buffer reads as zeros now
+//     std::byte* block = allocate_pages(bytes);  // zeroed, aligned to 2 MiB when large
+//     ...
+//     free_pages(block, bytes);
 
 #include <cstddef>
 
 namespace korvex {
 
-/// Hands the memory of the whole pages inside [data, data + bytes) back to the system while the
-/// buffer stays allocated: what they held is gone, and they read as zeros if touched again. For
-/// the unused part of a large buffer that is kept; a no-op where the system has no such call.
-void release_pages(void* data, std::size_t bytes) noexcept;
+/// `bytes` of zeroed memory; large pages are asked for where the system has them. Throws
+/// std::bad_alloc when the system refuses.
+std::byte* allocate_pages(std::size_t bytes);
+/// Gives back a buffer of allocate_pages with the size it was asked for.
+void free_pages(std::byte* data, std::size_t bytes) noexcept;
 
 }  // namespace korvex

@@ -14,6 +14,7 @@
 #include <simdjson.h>
 
 #include "korvex/host/core/outside_text.h"
+#include "korvex/host/core/page_advice.h"
 
 namespace korvex::scene_file {
 
@@ -150,8 +151,16 @@ const std::size_t JsonDocument::kParsePadding = simdjson::SIMDJSON_PADDING;
 
 /// Bump storage for values, members and strings; everything in it is trivially destructible.
 struct JsonDocument::Storage {
+    /// Blocks start at kBlock and double up to kLargestBlock, so that a small document takes
+    /// little and a large one few blocks of large pages.
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    static constexpr std::size_t kLargestBlock = std::size_t{64} << 20;
+    struct Block {
+        std::byte* data;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
+    std::size_t next_block = kBlock;
     /// One run of blocks that is filled from the front.
     struct Run {
         std::byte* next = nullptr;
@@ -163,13 +172,22 @@ struct JsonDocument::Storage {
     /// Each distinct key once: slots of an open-addressed table, empty or a key's text.
     std::vector<const char*> keys = std::vector<const char*>(256, nullptr);
     std::size_t key_count = 0;
-
     /// What the blocks take together.
     std::size_t total = 0;
 
+    Storage() = default;
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage() {
+        for (const Block& b : blocks) free_pages(b.data, b.size);
+    }
+
     std::byte* new_block(std::size_t size) {
+        blocks.reserve(blocks.size() + 1);
+        std::byte* data = allocate_pages(size);
+        blocks.push_back(Block{data, size});
         total += size;
-        return blocks.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
+        return data;
     }
     std::byte* take(Run& run, std::size_t bytes) {
         if (bytes <= run.left) {
@@ -179,9 +197,10 @@ struct JsonDocument::Storage {
             return p;
         }
         // A large array or text gets a block of its own; the current block goes on being filled.
-        if (bytes > kBlock / 4) return new_block(bytes);
-        run.next = new_block(kBlock);
-        run.left = kBlock;
+        if (bytes > next_block / 4) return new_block(bytes);
+        run.next = new_block(next_block);
+        run.left = next_block;
+        next_block = std::min(2 * next_block, kLargestBlock);
         std::byte* p = run.next;
         run.next += bytes;
         run.left -= bytes;
