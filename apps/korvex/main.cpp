@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "fork_server.h"
 #include "option_choices.h"
+#include "physics_module.h"
 #include "korvex/host/backends/sqlite/sqlite_library.h"
 #include "korvex/host/core/crypto_library.h"
 #include "korvex/host/core/name_suggestion.h"
@@ -118,9 +119,12 @@ struct Runner {
     // Named here, so that usage lines say "korvex" rather than the path the program was started by.
     CLI::App app{"korvex: plays authored scenes and state machines headless, frame by frame.", "korvex"};
     int status = kExitClean;
+    bool registered = false;
 
     Runner() {
-        korvex::register_everything(registry);
+        // The classes are registered once a command is to run: not for --help, --version or a
+        // command line that is refused.
+        app.parse_complete_callback([this] { register_classes(); });
         app.require_subcommand(1);
         app.set_version_flag("-V,--version", version_text(), "Print the version, commit and build type, and exit");
         // Logging options may come before or after the command's own.
@@ -144,6 +148,11 @@ struct Runner {
         add_lsp_command(app, registry, status);
         add_global_options_footer(app);
     }
+    void register_classes() {
+        if (registered) return;
+        korvex::register_everything(registry);
+        registered = true;
+    }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 };
@@ -156,13 +165,14 @@ Runner* in_use = nullptr;
 
 /// What the fork server does once before its first run: the runner's own set-up, and loading the
 /// libraries that scenes' runs load most (protected storage's libcrypto, preference stores'
-/// SQLite), so that a run finds them loaded. OpenSSL reads its configuration and gathers its
+/// SQLite, the physics module with Bullet), so that a run finds them loaded. OpenSSL reads its configuration and gathers its
 /// providers' digests and ciphers at the first fetch of each, which is done here too (without
 /// the clean-up at exit that OpenSSL registers otherwise: each run would free its tables as it
 /// ends). A library
 /// that cannot be loaded is left to the run, which reports it as it would have.
 void warm_fork_server() {
     warmed = new Runner;
+    warmed->register_classes();
     try {
         OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr);
         EVP_MD_free(EVP_MD_fetch(nullptr, "SHA256", nullptr));
@@ -171,6 +181,9 @@ void warm_fork_server() {
     } catch (const std::exception&) {}
     try {
         korvex::SqliteLibrary::get();
+    } catch (const std::exception&) {}
+    try {
+        load_physics_module();
     } catch (const std::exception&) {}
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""`korvex debug` from an installed prefix, and the runner's start without the server's libraries.
+"""The runner installed, with its modules, and its start without the libraries they bring.
 
-    check_debug_install.py BUILD_DIR CONFIG
+    check_runner_install.py BUILD_DIR CONFIG
 
-Installs the build into a scratch prefix: the installed runner finds its server module relative to
-itself and serves the page (with the token checked); with the module gone, `korvex debug` fails
-with a message naming it, and the other commands still work. The runner itself does not link the
-HTTP library, TLS or Graphviz, which only some commands load when they need them.
+Installs the build into a scratch prefix: the installed runner finds its modules relative to
+itself: the debugger's server serves the page (with the token checked), the physics world runs a
+scene with physics; with a module gone, what needs it fails with a message naming it, and the other
+commands still work. The runner itself does not link the HTTP library, TLS, Graphviz or Bullet,
+which only some commands load when they need them.
 """
 import pathlib
 import shutil
@@ -14,11 +15,12 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / 'debug'))
 from debugger import Debugger  # noqa: E402
 
-SOURCE = pathlib.Path(__file__).resolve().parents[2]
+SOURCE = pathlib.Path(__file__).resolve().parents[1]
 SCENE = SOURCE / 'examples' / 'hello.json'
+PHYSICS_SCENE = SOURCE / 'examples' / 'spatial.json'
 failures = []
 
 
@@ -30,7 +32,7 @@ def check(condition, message):
 
 def main():
     build, config = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix='korvex-debug-install-') as work:
+    with tempfile.TemporaryDirectory(prefix='korvex-runner-install-') as work:
         prefix = pathlib.Path(work) / 'prefix'
         cmd = ['cmake', '--install', build, '--prefix', str(prefix)]
         if config:
@@ -38,11 +40,12 @@ def main():
         subprocess.run(cmd, check=True, capture_output=True)
         korvex = prefix / 'bin' / 'korvex'
         modules = list(prefix.rglob('korvex-debug-server.so'))
-        if not check(len(modules) == 1, f'one server module installed: {modules}'):
+        physics = list(prefix.rglob('korvex-physics.so'))
+        if not check(len(modules) == 1 and len(physics) == 1, f'the modules installed: {modules} {physics}'):
             return
 
         needed = subprocess.run(['readelf', '-d', str(korvex)], capture_output=True, text=True, check=True).stdout
-        for library in ('httplib', 'libssl', 'libcrypto', 'libgvc', 'libbrotli', 'libz.'):
+        for library in ('httplib', 'libssl', 'libcrypto', 'libgvc', 'libbrotli', 'libz.', 'libBullet', 'libLinearMath'):
             check(library not in needed, f'the runner does not link {library} at start:\n{needed}')
 
         dbg = Debugger(str(korvex), SCENE)
@@ -63,6 +66,18 @@ def main():
               f'a missing module is named: {r.returncode} {r.stdout!r} {r.stderr!r}')
         r = subprocess.run([str(korvex), 'run', str(SCENE), '--frames', '3'], capture_output=True, text=True)
         check(r.returncode == 0, f'korvex run works without the module: {r.returncode} {r.stderr}')
+
+        # The physics world from the installed module: a scene with colliders and queries passes,
+        # under korvex test too (whose runs start from a server that loaded the module); without
+        # the module, its hooks fail naming it.
+        for cmd in ([str(korvex), 'run', str(PHYSICS_SCENE), '--check'], [str(korvex), 'test', str(PHYSICS_SCENE)]):
+            r = subprocess.run(cmd, capture_output=True, text=True)
+            check(r.returncode == 0, f'{cmd[1]} of a physics scene with the installed module: {r.returncode} {r.stderr[-2000:]}')
+        gone = physics[0].with_suffix('.gone')
+        shutil.move(physics[0], gone)
+        r = subprocess.run([str(korvex), 'run', str(PHYSICS_SCENE), '--check'], capture_output=True, text=True)
+        check(r.returncode != 0 and 'the physics world needs ' + str(physics[0]) in r.stderr,
+              f'a missing physics module is named: {r.returncode} {r.stderr[-2000:]}')
 
 
 main()
