@@ -33,6 +33,8 @@ const Registry& suite_registry() {
     }();
     return registry;
 }
+/// The host's classes alone.
+inline const Registry& host_registry() { return suite_registry<>(); }
 
 /// A fresh world per case on a suite's registry: one is made with the fixture, make_world() makes
 /// another in its place. Each world's engine log goes to a fresh `log_`, and its trace to the sink

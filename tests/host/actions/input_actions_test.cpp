@@ -17,14 +17,7 @@ namespace {
 class InputActionsTest : public testing::Test {
 protected:
     InputActionsTest() : world_(registry()) { world_.log().add_sink(log_); }
-    static const Registry& registry() {
-        static const Registry r = [] {
-            Registry reg;
-            register_host(reg);
-            return reg;
-        }();
-        return r;
-    }
+    static const Registry& registry() { return host_registry(); }
     void load(const std::string& variables, const std::string& states, const std::string& input) {
         const std::string text = R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": ["Fire1", "Jump"]},
           "objects": [{"name": "Pad", "machines": [{"name": "Main", "events": ["YES", "NO", "GO"],

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/expect_near.h"
+#include "common/behaviour_world.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/particles/particle_system.h"
 #include "korvex/host/physics/collider.h"
@@ -22,15 +23,6 @@
 
 namespace korvex::test {
 namespace {
-
-const Registry& host_registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        return reg;
-    }();
-    return r;
-}
 
 /// One fixed step of 0.02 s per frame.
 WorldSettings one_step_per_frame() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/physics/collider.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
@@ -21,15 +22,6 @@
 
 namespace korvex::test {
 namespace {
-
-const Registry& host_registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        return reg;
-    }();
-    return r;
-}
 
 struct D3 {
     double x = 0, y = 0, z = 0;

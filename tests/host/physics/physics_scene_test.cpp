@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/expect_near.h"
+#include "common/behaviour_world.h"
 #include "korvex/host/physics/collider.h"
 #include "korvex/host/physics/physics_scene.h"
 #include "korvex/host/physics/rigid_body.h"
@@ -23,15 +24,6 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-const Registry& host_registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        return reg;
-    }();
-    return r;
-}
 
 class PhysicsTest : public testing::Test {
 protected:

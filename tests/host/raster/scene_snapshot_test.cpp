@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/raster/interface_painter.h"
 #include "korvex/host/raster/scene_snapshot.h"
 #include "korvex/host/register_host.h"
@@ -18,15 +19,6 @@
 
 namespace korvex::test {
 namespace {
-
-const Registry& host_registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        return reg;
-    }();
-    return r;
-}
 
 /// Loads a scene whose objects are `objects` (JSON) on a 100 by 100 screen, with an orthographic
 /// camera 5 units high each way from the origin, and draws it at `size` by `size`.

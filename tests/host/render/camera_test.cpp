@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/expect_near.h"
+#include "common/behaviour_world.h"
 #include "korvex/host/inspect/json_lines_trace.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/render/camera.h"
@@ -18,15 +19,6 @@
 
 namespace korvex::test {
 namespace {
-
-const Registry& host_registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        return reg;
-    }();
-    return r;
-}
 
 class CameraTest : public testing::Test {
 protected:

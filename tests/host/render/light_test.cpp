@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/render/light.h"
 #include "korvex/host/runtime/registry.h"
@@ -14,14 +15,7 @@
 namespace korvex {
 namespace {
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry x;
-        register_host(x);
-        return x;
-    }();
-    return r;
-}
+const Registry& registry() { return test::host_registry(); }
 
 LoadResult load_light(World& w, const std::string& fields) {
     return load_scene_text(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Lamp",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
@@ -14,15 +15,6 @@
 
 namespace korvex::test {
 namespace {
-
-const Registry& host_registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        return reg;
-    }();
-    return r;
-}
 
 TEST(RenderBuffersTest, ResizingClampsIntoRangeAndRefusesNaNWithAWarning) {
     struct Case {

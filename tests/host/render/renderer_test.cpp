@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/render/renderer.h"
 #include "korvex/host/runtime/registry.h"
@@ -26,14 +27,7 @@ protected:
         a_->set_shared_materials(shared_);
         b_->set_shared_materials(shared_);
     }
-    static const Registry& registry() {
-        static const Registry r = [] {
-            Registry x;
-            register_host(x);
-            return x;
-        }();
-        return r;
-    }
+    static const Registry& registry() { return test::host_registry(); }
 
     World world_;
     std::vector<MaterialRef> shared_;

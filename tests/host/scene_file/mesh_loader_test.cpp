@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/inspect/world_dump.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/render/line_renderer.h"
@@ -19,14 +20,7 @@
 namespace korvex {
 namespace {
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry x;
-        register_host(x);
-        return x;
-    }();
-    return r;
-}
+const Registry& registry() { return test::host_registry(); }
 
 std::string scene_with(const std::string& meshes, const std::string& objects = "[]") {
     return R"({"format": "korvex-scene", "version": 1,

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/game_object.h"
@@ -15,14 +16,7 @@
 namespace korvex::test {
 namespace {
 
-const Registry& ui_registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        return reg;
-    }();
-    return r;
-}
+const Registry& ui_registry() { return host_registry(); }
 
 TEST(RectTransformTest, SizeFollowsTheAnchorsInTheParentAndSettingAnAxisKeepsThem) {
     World world(ui_registry());
