@@ -39,6 +39,7 @@
 #include "shard_selection.h"
 #include "suite_report.h"
 #include "korvex/host/core/outside_text.h"
+#include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/scene_loader.h"
 
 namespace korvex::cli {
@@ -128,18 +129,22 @@ SceneHead read_head(const std::string& path) {
     Diagnostics unread;
     const auto text = read_scene_file(path, unread);
     if (!text) return head;
-    const auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) return head;
-    if (!doc.is_object() || !doc.contains("format") || doc["format"] != "korvex-scene") {
+    // The loader's own parser (a duplicate key's last value counts, as when the scene loads).
+    scene_file::JsonDocument doc;
+    Diagnostics unparsed;
+    if (!doc.parse(std::move(*text), path, unparsed)) return head;
+    const scene_file::JsonValue& root = doc.root();
+    const scene_file::JsonValue* format = root.is_object() ? root.find("format") : nullptr;
+    if (!format || !format->is_string() || format->string() != "korvex-scene") {
         head.scene = false;
         return head;
     }
-    const auto test = doc.find("test");
-    if (test == doc.end() || !test->is_object()) return head;
-    const auto req = test->find("requires");
-    if (req == test->end() || !req->is_array()) return head;
-    for (const auto& r : *req)
-        if (r.is_string()) head.fixtures.push_back(r.get<std::string>());
+    const scene_file::JsonValue* test = root.find("test");
+    if (!test || !test->is_object()) return head;
+    const scene_file::JsonValue* req = test->find("requires");
+    if (!req || !req->is_array()) return head;
+    for (std::size_t i = 0; i < req->size(); ++i)
+        if ((*req)[i].is_string()) head.fixtures.push_back((*req)[i].get<std::string>());
     return head;
 }
 
