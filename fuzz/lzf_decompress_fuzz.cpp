@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes to the LZF decoder (both forms, and the sizing pass) and to the compressor.
 // Checks: nothing crashes or reads or writes out of bounds; a successful decode's size is the
-// measured one; the low-level form agrees with the convenience one in a small buffer; the
+// measured one; the low-level form agrees with the convenience one in a small buffer; a decode
+// into buffers of several sizes ends exactly as a plain byte-by-byte reading of the format does
+// (outcome, bytes written, token offset) and writes the same bytes; the
 // compressor writes exactly the bytes of a plain byte-by-byte reading of its algorithm (also into a
 // buffer that is too small), and its stream decodes back to the input.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +92,47 @@ std::uint32_t plain_compress(const Bytes& in, std::uint8_t* out, std::int64_t ou
     return static_cast<std::uint32_t>(oidx);
 }
 
+/// The format read byte by byte with every check, into at most `capacity` bytes, as the reference.
+LZF_Decompress::Result plain_decode(const Bytes& in, std::size_t capacity, Bytes& out) {
+    using Outcome = LZF_Decompress::Outcome;
+    out.clear();
+    if (in.empty()) return {Outcome::truncated, 0, 0};
+    std::size_t ip = 0;
+    while (ip < in.size()) {
+        const std::size_t token = ip, written = out.size();
+        const unsigned c = in[ip++];
+        if (c < 32) {
+            const std::size_t count = c + 1;
+            if (written + count > capacity) return {Outcome::output_too_small, written, token};
+            if (count > in.size() - ip) return {Outcome::truncated, written, token};
+            for (std::size_t i = 0; i < count; ++i) out.push_back(in[ip++]);
+        } else {
+            std::size_t len = c >> 5;
+            if (len == 7) {
+                if (ip == in.size()) return {Outcome::truncated, written, token};
+                len += in[ip++];
+            }
+            if (ip == in.size()) return {Outcome::truncated, written, token};
+            const std::size_t dist = ((c & 0x1Fu) << 8) + in[ip++] + 1;
+            len += 2;
+            if (written + len > capacity) return {Outcome::output_too_small, written, token};
+            if (dist > written) return {Outcome::before_start, written, token};
+            for (std::size_t i = 0; i < len; ++i) out.push_back(out[written - dist + i]);
+        }
+    }
+    return {Outcome::ok, out.size(), 0};
+}
+
+/// decode into a heap block of exactly `capacity` bytes against the plain reading.
+void check_decode(const Bytes& data, std::size_t capacity) {
+    Bytes expected;
+    const LZF_Decompress::Result want = plain_decode(data, capacity, expected);
+    const auto buffer = std::make_unique<std::uint8_t[]>(capacity + 1);
+    const LZF_Decompress::Result got = LZF_Decompress::decode(data, {buffer.get(), capacity});
+    check(got.outcome == want.outcome && got.written == want.written && got.token_offset == want.token_offset);
+    check(got.written == 0 || std::memcmp(buffer.get(), expected.data(), static_cast<std::size_t>(got.written)) == 0);
+}
+
 void fuzz_decoder(const Bytes& data) {
     const LZF_Decompress::Result measured = LZF_Decompress::measure(data);
     Bytes decoded;
@@ -104,6 +148,13 @@ void fuzz_decoder(const Bytes& data) {
         check(measured.outcome != LZF_Decompress::Outcome::ok);
     }
     if (decoded_ok) check(measured.outcome == LZF_Decompress::Outcome::ok && decoded.size() == measured.written);
+
+    // Exactly the measured size (all of it, or up to the fault), and sizes that cut it short.
+    const auto whole = static_cast<std::size_t>(std::min<std::uint64_t>(measured.written, 64u << 20));
+    check_decode(data, whole);
+    check_decode(data, whole + 300);
+    if (!data.empty()) check_decode(data, whole - std::min<std::size_t>(whole, 1 + data.back() % 300));
+    check_decode(data, whole / 2);
 
     // A small buffer of its own heap block, so that the sanitizer sees any write past it.
     constexpr std::size_t kSmall = 64;

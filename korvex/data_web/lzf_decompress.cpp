@@ -42,6 +42,101 @@ inline void copy_match(std::uint8_t* op, std::size_t dist, std::size_t len) {
     }
 }
 
+/// Back-references reach at most this far back: past it from the output's start, none can reach
+/// before it.
+constexpr std::size_t kMaxDistance = 8192;
+
+/// Decodes tokens with a branch on each token's form, while the token at `ip` starts before
+/// `in_stop` and `op` is before `out_stop` (where any token fits without a check), and adds the
+/// literal runs to `literals`. With `kChecked`, a back-reference must stay within the output from
+/// `out_begin`: at one that does not, returns false with `ip` at that token.
+template <bool kChecked>
+[[gnu::always_inline]] inline bool branching_tokens(const std::uint8_t*& ip_io, std::uint8_t*& op_io,
+                                                    const std::uint8_t* in_stop, const std::uint8_t* out_stop,
+                                                    const std::uint8_t* out_begin, std::size_t& literals) {
+    const std::uint8_t* ip = ip_io;
+    std::uint8_t* op = op_io;
+    bool ok = true;
+    while (ip < in_stop && op < out_stop) {
+        const unsigned c = *ip;
+        if (c < 32) {
+            ++literals;
+            std::memcpy(op, ip + 1, 32);
+            op += c + 1;
+            ip += c + 2;
+        } else {
+            // The long form's extra length byte is taken without a branch: both bytes are there.
+            const std::size_t is_long = (c >> 5) == 7;
+            const std::size_t len = (c >> 5) + (ip[1] & (0u - is_long)) + 2;
+            const std::size_t dist = ((c & 0x1Fu) << 8) + ip[1 + is_long] + 1;
+            if (kChecked && dist > static_cast<std::size_t>(op - out_begin)) {
+                ok = false;
+                break;
+            }
+            ip += 2 + is_long;
+            copy_match(op, dist, len);
+            op += len;
+        }
+    }
+    ip_io = ip;
+    op_io = op;
+    return ok;
+}
+
+/// Decodes tokens like branching_tokens<false>, by one path for both forms: a literal run, or a
+/// back-reference from at least 8 bytes back, of up to 32 bytes is four 8-byte copies (each reads
+/// only bytes written before it); the rest go to copy_match. Returns the literal runs. Where
+/// short tokens of both forms alternate in no fixed order, as in executables, this is faster than
+/// a branch on the form, which then mispredicts at every other token.
+[[gnu::always_inline]] inline std::size_t uniform_tokens(const std::uint8_t*& ip_io, std::uint8_t*& op_io,
+                                                         const std::uint8_t* in_stop, const std::uint8_t* out_stop) {
+    const std::uint8_t* ip = ip_io;
+    std::uint8_t* op = op_io;
+    std::size_t literals = 0;
+    while (ip < in_stop && op < out_stop) {
+        const unsigned c = ip[0];
+        const bool literal = c < 32;
+        const bool is_long = c >= 224;
+        const std::size_t ref_len = (c >> 5) + 2 + (is_long ? ip[1] : 0u);
+        const std::size_t dist = ((c & 0x1Fu) << 8) + (is_long ? ip[2] : ip[1]) + 1;
+        const std::size_t len = literal ? c + 1 : ref_len;
+        const std::uint8_t* const src = literal ? ip + 1 : op - dist;
+        ip += literal ? c + 2 : 2 + static_cast<std::size_t>(is_long);
+        literals += literal;
+        if (len <= 32 && (literal || dist >= 8)) [[likely]] {
+            std::memcpy(op, src, 8);
+            std::memcpy(op + 8, src + 8, 8);
+            std::memcpy(op + 16, src + 16, 8);
+            std::memcpy(op + 24, src + 24, 8);
+        } else {
+            copy_match(op, dist, len);
+        }
+        op += len;
+    }
+    ip_io = ip;
+    op_io = op;
+    return literals;
+}
+
+// Past the first kMaxDistance bytes of output the tokens are decoded in blocks of kBlock input
+// bytes, each by the path that suits the block before: the uniform one after a block of at least
+// kUniformLiterals literal runs (a literal run is mostly followed by a reference, and a reference
+// as often by either form), else the branching one (text, where references mostly follow each
+// other, so the branch is mostly right and the path is shorter).
+constexpr std::ptrdiff_t kBlock = 2048;
+constexpr std::size_t kUniformLiterals = 208;
+
+void far_tokens(const std::uint8_t*& ip, std::uint8_t*& op, const std::uint8_t* in_stop, const std::uint8_t* out_stop) {
+    bool uniform = true;
+    while (ip < in_stop && op < out_stop) {
+        const std::uint8_t* const block_stop = in_stop - ip > kBlock ? ip + kBlock : in_stop;
+        std::size_t literals = 0;
+        if (uniform) literals = uniform_tokens(ip, op, block_stop, out_stop);
+        else branching_tokens<false>(ip, op, block_stop, out_stop, nullptr, literals);
+        uniform = literals >= kUniformLiterals;
+    }
+}
+
 /// Decodes the tokens from input offset `in_pos` (below the input's size) on, writing from output
 /// offset `out_pos` on, after the `out_pos` bytes that the tokens before wrote.
 Result decode_from(std::span<const std::uint8_t> input, std::size_t in_pos, std::span<std::uint8_t> output,
@@ -52,28 +147,17 @@ Result decode_from(std::span<const std::uint8_t> input, std::size_t in_pos, std:
     std::uint8_t* const out_end = out_begin + output.size();
     const std::uint8_t* ip = in_begin + in_pos;
     std::uint8_t* op = out_begin + out_pos;
+    // A token that starts before these fits without a check.
+    const std::uint8_t* const in_stop = in_end - std::min<std::ptrdiff_t>(kFastInput - 1, in_end - in_begin);
+    const std::uint8_t* const out_stop = out_end - std::min<std::ptrdiff_t>(kFastOutput - 1, out_end - out_begin);
+    const std::uint8_t* const far = out_begin + std::min(kMaxDistance, output.size());
 
     for (;;) {
-        while (in_end - ip >= kFastInput && out_end - op >= kFastOutput) {
-            const std::uint8_t* const token = ip;
-            const unsigned c = *ip++;
-            if (c < 32) {
-                std::memcpy(op, ip, 32);
-                op += c + 1;
-                ip += c + 1;
-            } else {
-                // The long form's extra length byte is taken without a branch: both bytes are there.
-                const std::size_t is_long = (c >> 5) == 7;
-                const std::size_t len = (c >> 5) + (ip[0] & (0u - is_long));
-                ip += is_long;
-                const std::size_t dist = ((c & 0x1Fu) << 8) + *ip++ + 1;
-                if (dist > static_cast<std::size_t>(op - out_begin))
-                    return {Outcome::before_start, static_cast<std::uint64_t>(op - out_begin),
-                            static_cast<std::uint64_t>(token - in_begin)};
-                copy_match(op, dist, len + 2);
-                op += len + 2;
-            }
-        }
+        std::size_t literals = 0;
+        if (op < far && !branching_tokens<true>(ip, op, in_stop, std::min(out_stop, far), out_begin, literals))
+            return {Outcome::before_start, static_cast<std::uint64_t>(op - out_begin),
+                    static_cast<std::uint64_t>(ip - in_begin)};
+        if (op >= far) far_tokens(ip, op, in_stop, out_stop);
 
         // Near the end of either buffer: one token with every check, in the order of the format's
         // reference decoder (output space before a cut-off literal, a cut-off reference before space).

@@ -271,7 +271,14 @@ TEST(Lzf, APieceMeasuredOrDecodedStopsAtTheTokenItCuts) {
 }
 
 TEST(Lzf, ReadsAndIsReadByLiblzf) {
+    // Text and binary in turns, so that the decoder changes its way of decoding many times.
+    Bytes turns;
+    for (unsigned i = 0; i < 24; ++i) {
+        const Bytes part = i % 2 ? generated_binary(20000 + 977 * i, 20 + i) : generated_text(30000 - 811 * i, 20 + i);
+        turns.insert(turns.end(), part.begin(), part.end());
+    }
     std::vector<std::pair<std::string, Bytes>> inputs = {
+        {"text and binary in turns", turns},
         {"generated text", generated_text(1 << 20, 3)},
         {"generated binary", generated_binary(1 << 20, 4)},
         {"this test's executable", read_file("/proc/self/exe", 4 << 20)},
@@ -332,6 +339,40 @@ TEST(Lzf, ReferenceBeforeTheStartInsideALongStream) {
     EXPECT_EQ(LZF_Decompress::decode(stream, out).token_offset, bad);
     EXPECT_THAT([&] { LZF_Decompress::Decompress(stream); },
                 testing::ThrowsMessage<std::runtime_error>(HasSubstr("input offset 33")));
+}
+
+TEST(Lzf, AReferenceOfTheLongestReachIsBeforeTheStartOneByteShortOfIt) {
+    // Literal runs give `written` bytes, then a reference 8192 bytes back, then more literals, so
+    // that the reference is decoded where no buffer end is near.
+    for (const std::size_t written : {std::size_t{8191}, std::size_t{8192}, std::size_t{8193}}) {
+        SCOPED_TRACE(written);
+        Bytes stream;
+        for (std::size_t left = written; left > 0;) {
+            const std::size_t run = std::min<std::size_t>(left, 32);
+            stream.push_back(static_cast<std::uint8_t>(run - 1));
+            for (std::size_t i = 0; i < run; ++i) stream.push_back(static_cast<std::uint8_t>((written - left + i) * 7));
+            left -= run;
+        }
+        const std::size_t reference = stream.size();
+        stream.insert(stream.end(), {0x3F, 0xFF});  // length 3, distance 8192
+        for (int k = 0; k < 4; ++k) {
+            stream.push_back(31);
+            stream.insert(stream.end(), 32, std::uint8_t{0x55});
+        }
+        Bytes out(100000);
+        const LZF_Decompress::Result r = LZF_Decompress::decode(stream, out);
+        if (written < 8192) {
+            EXPECT_EQ(r.outcome, LZF_Decompress::Outcome::before_start);
+            EXPECT_EQ(r.written, written);
+            EXPECT_EQ(r.token_offset, reference);
+        } else {
+            ASSERT_EQ(r.outcome, LZF_Decompress::Outcome::ok);
+            EXPECT_EQ(r.written, written + 3 + 4 * 32);
+            const std::size_t from = written - 8192;
+            EXPECT_EQ(Bytes(out.begin() + written, out.begin() + written + 3),
+                      Bytes(out.begin() + from, out.begin() + from + 3));
+        }
+    }
 }
 
 TEST(Lzf, EmptyAndOneByteInputsAreOutOfRange) {
