@@ -6,7 +6,7 @@
 Installs the build into a scratch prefix: the installed runner finds its modules relative to
 itself: the debugger's server serves the page (with the token checked), the physics world runs a
 scene with physics; with a module gone, what needs it fails with a message naming it, and the other
-commands still work. The runner itself does not link the HTTP library, TLS, Graphviz or Bullet,
+commands still work. The runner itself does not link the HTTP library, TLS, Graphviz, Bullet or PCRE2,
 which only some commands load when they need them.
 """
 import pathlib
@@ -45,7 +45,7 @@ def main():
             return
 
         needed = subprocess.run(['readelf', '-d', str(korvex)], capture_output=True, text=True, check=True).stdout
-        for library in ('httplib', 'libssl', 'libcrypto', 'libgvc', 'libbrotli', 'libz.', 'libBullet', 'libLinearMath'):
+        for library in ('httplib', 'libssl', 'libcrypto', 'libgvc', 'libbrotli', 'libz.', 'libBullet', 'libLinearMath', 'libpcre2'):
             check(library not in needed, f'the runner does not link {library} at start:\n{needed}')
 
         dbg = Debugger(str(korvex), SCENE)

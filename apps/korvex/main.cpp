@@ -14,6 +14,7 @@
 #include "korvex/host/backends/sqlite/sqlite_library.h"
 #include "korvex/host/core/crypto_library.h"
 #include "korvex/host/core/name_suggestion.h"
+#include "korvex/host/core/pcre2_library.h"
 #include "korvex/host/core/outside_text.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/register_everything.h"
@@ -165,7 +166,7 @@ Runner* in_use = nullptr;
 
 /// What the fork server does once before its first run: the runner's own set-up, and loading the
 /// libraries that scenes' runs load most (protected storage's libcrypto, preference stores'
-/// SQLite, the physics module with Bullet), so that a run finds them loaded. OpenSSL reads its configuration and gathers its
+/// SQLite, the physics module with Bullet, PCRE2), so that a run finds them loaded. OpenSSL reads its configuration and gathers its
 /// providers' digests and ciphers at the first fetch of each, which is done here too (without
 /// the clean-up at exit that OpenSSL registers otherwise: each run would free its tables as it
 /// ends). A library
@@ -184,6 +185,10 @@ void warm_fork_server() {
     } catch (const std::exception&) {}
     try {
         load_physics_module();
+    } catch (const std::exception&) {}
+    try {
+        korvex::Pcre2Library8::get();
+        korvex::Pcre2Library16::get();
     } catch (const std::exception&) {}
 }
 

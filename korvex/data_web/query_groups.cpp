@@ -1,7 +1,7 @@
 #include "korvex/data_web/query_groups.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
-#include <pcre2.h>
+#include "korvex/host/core/pcre2_library.h"
 
 #include <memory>
 #include <stdexcept>

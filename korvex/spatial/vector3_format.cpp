@@ -1,7 +1,7 @@
 #include "korvex/spatial/vector3_format.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
-#include <pcre2.h>
+#include "korvex/host/core/pcre2_library.h"
 
 #include <cstdlib>
 #include <locale.h>  // newlocale, strtof_l

@@ -1,7 +1,7 @@
 #include "korvex/host/scene_file/expectation_check.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "korvex/host/core/pcre2_library.h"
 
 #include <charconv>
 #include <cmath>

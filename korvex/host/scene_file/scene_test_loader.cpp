@@ -2,7 +2,7 @@
 // and checked against the objects this load declares, with the loader's error list and its cap.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "korvex/host/core/pcre2_library.h"
 
 #include <algorithm>
 #include <charconv>
