@@ -269,7 +269,7 @@ inline std::int64_t slow_part(const std::uint8_t* in, std::int64_t n, std::uint8
 }  // namespace
 
 std::int64_t* LZF_Compress::HashTable() {
-    static const std::unique_ptr<std::int64_t[]> table = std::make_unique<std::int64_t[]>(HSIZE);
+    static thread_local const std::unique_ptr<std::int64_t[]> table = std::make_unique<std::int64_t[]>(HSIZE);
     return table.get();
 }
 

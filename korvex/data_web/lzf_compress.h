@@ -41,7 +41,7 @@ public:
     /// `output` is too small (at least one byte of it always stays free). Throws std::out_of_range
     /// for fewer than 2 input bytes and std::length_error for spans beyond 32-bit signed sizes.
     /// Bytes of `output` past the returned count may be overwritten. Uses the class-wide hash
-    /// table: calls must not run at the same time.
+    /// table, one per thread: calls on one thread must not nest.
     static std::uint32_t lzf_compress(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
     /// Where compress_stream reads its input.
@@ -67,7 +67,8 @@ public:
     static std::uint64_t compress_stream(Source& source, Sink& sink);
 
 private:
-    /// The class-wide table of HSIZE input positions, allocated on first use and cleared per call.
+    /// The class-wide table of HSIZE input positions, allocated on a thread's first use and cleared
+    /// per call; one per thread, so that worlds run at once on two threads compress apart.
     static std::int64_t* HashTable();
 };
 

@@ -20,9 +20,10 @@ class FireBoltCollision final : public Component {
 public:
     static constexpr std::string_view kClassName = "FireBoltCollision";
 
-    /// The hit flag: one value for the whole process, shared by every instance and kept across
-    /// scenes. Set by any FireBoltCollision, cleared by MagicWandFX.
-    inline static bool wandHit = false;
+    /// The hit flag: one value shared by every instance and kept across scenes, on each thread
+    /// that runs scenes (for a host with one such thread, the whole process). Set by any
+    /// FireBoltCollision, cleared by MagicWandFX.
+    inline static thread_local bool wandHit = false;
     /// Clears the flag, for hosts and tests that run several scenes in one process.
     static void reset_class_state() { wandHit = false; }
 

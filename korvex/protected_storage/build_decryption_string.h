@@ -14,9 +14,10 @@ public:
     IntParam uploadProfile;
     Text decrypted;
 
-    // Class-wide: one value for every instance of the action, apart from the encrypt action's.
-    static inline Text data;
-    static inline Text fsmpassword;
+    // Class-wide: one value for every instance of the action, apart from the encrypt action's
+    // (on one thread that runs scenes).
+    static inline thread_local Text data;
+    static inline thread_local Text fsmpassword;
 
     void describe(Fields& f) override;
     void on_reset() override;

@@ -13,10 +13,10 @@ public:
 
     IntParam StoreProfile;
 
-    // Class-wide: one value for every instance of the action.
-    static inline Text data;
-    static inline Text fsmpassword;
-    static inline Text encrypted;
+    // Class-wide: one value for every instance of the action (on one thread that runs scenes).
+    static inline thread_local Text data;
+    static inline thread_local Text fsmpassword;
+    static inline thread_local Text encrypted;
 
     void describe(Fields& f) override;
     void on_reset() override;

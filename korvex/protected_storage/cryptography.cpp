@@ -49,7 +49,8 @@ struct SettingsCopy {
 };
 
 SettingsCopy& settings_copy() {
-    static SettingsCopy copy;
+    // Per thread, as the settings block is: worlds played at once on two threads keep apart.
+    static thread_local SettingsCopy copy;
     return copy;
 }
 
@@ -423,6 +424,20 @@ Text Cryptography::Decrypt(CipherKind kind, const Text& value, const Text& passw
 
 Text Cryptography::Decryptx(CipherKind kind, const Text& value, const Text& password) {
     return decrypt("Decryptx", kind, value, password, settings_from(true));
+}
+
+Cryptography::SettingsCopyState Cryptography::settings_copy_state() {
+    const SettingsCopy& copy = settings_copy();
+    return {copy.taken, copy.key_size, copy.hash, copy.salt, copy.vector};
+}
+
+void Cryptography::restore_settings_copy(const SettingsCopyState& state) {
+    SettingsCopy& copy = settings_copy();
+    copy.taken = state.taken;
+    copy.key_size = state.key_size;
+    copy.hash = state.hash;
+    copy.salt = state.salt;
+    copy.vector = state.vector;
 }
 
 void Cryptography::forget_settings_copy() {

@@ -42,8 +42,19 @@ public:
     /// (24 bytes), the parity bit of each byte not counted: such a key degenerates to single DES.
     static bool is_weak_tripledes_key(std::span<const unsigned char> key);
 
-    /// Forgets the one-time copy, so that the next call takes it again (tests only).
+    /// Forgets the one-time copy, so that the next call takes it again (tests, and hosts that
+    /// build a scene again).
     static void forget_settings_copy();
+
+    /// The one-time copy as it stands. Like the settings block, there is one per thread that runs
+    /// scenes; a host that moves a world to another thread hands it over with the world.
+    struct SettingsCopyState {
+        bool taken = false;
+        std::int32_t key_size = 0;
+        Text hash, salt, vector;
+    };
+    static SettingsCopyState settings_copy_state();
+    static void restore_settings_copy(const SettingsCopyState& state);
 };
 
 }  // namespace korvex

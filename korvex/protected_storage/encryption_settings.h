@@ -1,5 +1,6 @@
 #pragma once
-// The encryption settings block: one per process, not persisted. The settings manager
+// The encryption settings block: one per thread that runs scenes (for a host with one such
+// thread, one per process), not persisted. The settings manager
 // (PlayerPref_Encryption_Component) publishes its configuration into it when it is created; the
 // ciphers and the string actions read it and, for manual keys, write it.
 
@@ -22,7 +23,7 @@ struct EncryptionSettings {
 };
 
 /// The block itself.
-inline EncryptionSettings encryption_settings;
+inline thread_local EncryptionSettings encryption_settings;
 
 /// Sets every field back to false, 0 or none, wiping the key texts (tests and tools that run
 /// several scenes in one process).

@@ -66,14 +66,15 @@ public:
     bool dontDestroyOnLoad = true;
     bool helpInfo = true;
 
-    // The encryption settings block under the manager's names (encryption_settings.h holds it).
-    static constexpr bool& MD5EncryptSelect = encryption_settings.MD5EncryptSelect;
-    static constexpr std::int32_t& keysizeBitsSelect = encryption_settings.keysizeBitsSelect;
-    static constexpr Text& hashLevelselect = encryption_settings.hashLevelselect;
-    static constexpr Text& temp = encryption_settings.temp;
-    static constexpr std::int32_t& caesarKey = encryption_settings.caesarKey;
-    static constexpr Text& saltKeyStat = encryption_settings.saltKeyStat;
-    static constexpr Text& vectorKeyStat = encryption_settings.vectorKeyStat;
+    // The encryption settings block under the manager's names (encryption_settings.h holds it): the
+    // calling thread's, as the block is per thread.
+    static inline thread_local bool& MD5EncryptSelect = encryption_settings.MD5EncryptSelect;
+    static inline thread_local std::int32_t& keysizeBitsSelect = encryption_settings.keysizeBitsSelect;
+    static inline thread_local Text& hashLevelselect = encryption_settings.hashLevelselect;
+    static inline thread_local Text& temp = encryption_settings.temp;
+    static inline thread_local std::int32_t& caesarKey = encryption_settings.caesarKey;
+    static inline thread_local Text& saltKeyStat = encryption_settings.saltKeyStat;
+    static inline thread_local Text& vectorKeyStat = encryption_settings.vectorKeyStat;
 
     /// Sets every field of the settings block back to false, 0 or none (tests and tools that run
     /// several scenes in one process).
@@ -93,7 +94,7 @@ public:
     void GenerateKey_action();
 
 private:
-    static constexpr bool& keysExist = encryption_settings.keysExist;
+    static inline thread_local bool& keysExist = encryption_settings.keysExist;
     void publish(bool derive_hash_code);
 };
 

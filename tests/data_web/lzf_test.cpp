@@ -14,6 +14,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "korvex/data_web/lzf_compress.h"
@@ -294,6 +295,22 @@ TEST(Lzf, ReadsAndIsReadByLiblzf) {
         ASSERT_FALSE(theirs.empty());
         EXPECT_EQ(LZF_Decompress::Decompress(theirs), in);
     }
+}
+
+// Two worlds may run at once on two threads (the debugger's checkpoint): each compresses with a
+// table of its own, so that the streams are those of a single thread.
+TEST(Lzf, CompressesOnTwoThreadsAtOnce) {
+    const Bytes inputs[2] = {generated_text(1 << 16, 7), generated_binary(1 << 16, 8)};
+    const Bytes expected[2] = {LZF_Compress::Compress(inputs[0]), LZF_Compress::Compress(inputs[1])};
+    bool same[2] = {true, true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200 && same[t]; ++i) same[t] = LZF_Compress::Compress(inputs[t]) == expected[t];
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
 }
 
 TEST(Lzf, MalformedStreamsFailClearly) {

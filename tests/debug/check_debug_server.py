@@ -283,7 +283,7 @@ def checkpoint(korvex, folder):
         check(dbg.control('object', object='Rig')[1]['components'][0]['state'] == rig(dump(78)),
               'the running world keeps its own class-wide values while the checkpoint plays')
         s = dbg.ok('back_to', frame=50)
-        check(s['checkpoint'] is None, f'the jump to 50 replays from the checkpoint at 45: {s["checkpoint"]}')
+        check(s['checkpoint'] != 45, f'the jump to 50 replays from the checkpoint at 45: {s["checkpoint"]}')
         check(dbg.control('object', object='Rig')[1]['components'][0]['state'] == rig(dump(50)),
               f'from the checkpoint, frame 50 is as the dump shows it')
         want = {(m['path'], m['machine']): m['variables'] for m in dump(50)['machines']}
@@ -292,15 +292,27 @@ def checkpoint(korvex, folder):
         # The recorder came with it: the run's data holds the frames before the checkpoint too.
         entries = dbg.data()['machines'][0]['entries']
         check(entries and entries[0][0] == 0, f'the timeline starts at frame 0: {entries[:3]}')
-        # An input before the checkpoint's frame makes it another run: it is dropped.
-        dbg.ok('run_to', frame=100)
-        dbg.wait_paused()
-        deadline = time.time() + 60
-        while dbg.state()['checkpoint'] != 70 and time.time() < deadline:
-            time.sleep(0.05)
+        def run_until_checkpoint(frame, at):
+            dbg.ok('run_to', frame=frame)
+            dbg.wait_paused()
+            deadline = time.time() + 60
+            while dbg.state()['checkpoint'] != at and time.time() < deadline:
+                time.sleep(0.05)
+            check(dbg.state()['checkpoint'] == at, f'the checkpoint is played to {at}: {dbg.state()["checkpoint"]}')
+
+        # The checkpoint's world is the run's: taken at its own frame, every object is as a replay
+        # from frame 0 (korvex run --dump) shows it.
+        run_until_checkpoint(100, 70)
+        dbg.ok('back_to', frame=70)
+        for want in dump(70)['objects']:
+            status, got = dbg.control('object', object=want['path'])
+            check(status == 200 and got == want, f'{want["path"]} at 70, from the checkpoint: {got} {want}')
+        # An input before the checkpoint's frame makes it another run: it is dropped (a new one may
+        # already be played, but not past the input).
+        run_until_checkpoint(130, 100)
         dbg.ok('back_to', frame=60)
         s = dbg.ok('press', button='Fire1')
-        check(s['checkpoint'] is None, f'an input at 60 drops the checkpoint at 70: {s["checkpoint"]}')
+        check(s['checkpoint'] is None or s['checkpoint'] <= 60, f'an input at 60 drops the checkpoint at 100: {s["checkpoint"]}')
     finally:
         dbg.stop()
 

@@ -42,8 +42,9 @@ std::uint64_t checkpoint_distance() {
     const unsigned long long n = std::strtoull(text, &end, 10);
     return *end == '\0' && n > 0 ? n : 10'000;
 }
-/// While paused, the checkpoint plays in slices this long between looks at the work handed over.
-constexpr auto kCheckpointSlice = std::chrono::milliseconds(5);
+/// While the run plays, the checkpoint's thread is woken once its goal is this many frames ahead,
+/// so that it plays in runs of frames rather than being woken for each.
+constexpr std::uint64_t kCheckpointBatch = 64;
 /// Speeds: ×1/100 up to ×1000 of real time; 0 is as fast as it can.
 constexpr double kMinSpeed = 0.01, kMaxSpeed = 1000.0;
 
@@ -67,7 +68,8 @@ DebugSession::DebugSession(const Registry& registry, std::string path, std::stri
 
 DebugSession::~DebugSession() { stop(); }
 
-std::variant<DebugSession::Copy, std::vector<std::string>> DebugSession::build_copy() {
+std::variant<DebugSession::Copy, std::vector<std::string>> DebugSession::build_copy(
+    const std::vector<RecordedInput>& inputs) const {
     Copy copy;
     copy.world = std::make_unique<World>(registry_);
     // What the scene logs and traces as it loads (a component that logs as it is created) is kept
@@ -79,10 +81,11 @@ std::variant<DebugSession::Copy, std::vector<std::string>> DebugSession::build_c
     std::vector<std::string> errors;
     for (const Diagnostic& d : loaded.errors) errors.push_back(d.to_string());
     if (!errors.empty()) return errors;
-    for (const RecordedInput& in : inputs_) copy.world->add_cue({in.frame, [in](World& w) { in.apply(w); }});
+    for (const RecordedInput& in : inputs) copy.world->add_cue({in.frame, [in](World& w) { in.apply(w); }});
     copy.recorder = std::make_unique<RunRecorder>(*copy.world);
     during_load.replay(*copy.recorder);
     copy.world->set_trace(copy.recorder.get());
+    copy.classes = capture_class_state();
     return copy;
 }
 
@@ -92,7 +95,7 @@ std::vector<std::string> DebugSession::build_world() {
     // process, and keeps them through the old world's end.
     const ClassState before = capture_class_state();
     reset_class_state();
-    auto built = build_copy();
+    auto built = build_copy(inputs_);
     if (auto* errors = std::get_if<std::vector<std::string>>(&built)) {
         restore_class_state(before);
         return *errors;
@@ -116,42 +119,153 @@ std::uint64_t DebugSession::checkpoint_goal() const {
     return world_->frame() > checkpoint_distance_ ? world_->frame() - checkpoint_distance_ : 0;
 }
 
-bool DebugSession::advance_checkpoint(std::chrono::microseconds budget) {
+void DebugSession::move_checkpoint_goal(bool now) {
     const std::uint64_t goal = checkpoint_goal();
-    // Only worth its memory once a jump from frame 0 would be longer than one from the goal.
-    if (goal == 0) return false;
-    if (checkpoint_ && (checkpoint_->world->frame() >= goal || checkpoint_->world->quit_requested())) return false;
-    // The class-wide values are the running world's; the checkpoint's own are put in their place
-    // while it plays.
-    const ClassState running = capture_class_state();
-    if (!checkpoint_) {
-        restore_class_state(ClassState{});
-        auto built = build_copy();
-        if (std::holds_alternative<std::vector<std::string>>(built)) {
-            restore_class_state(running);
-            return false;
-        }
-        checkpoint_ = std::move(std::get<Copy>(built));
-    } else {
-        restore_class_state(checkpoint_->classes);
+    checkpoint_target_.store(goal);
+    // Woken only when it waits, and while the run plays only once there is a run of frames to play:
+    // a store per frame costs the run nothing more.
+    if (!now && goal < woken_at_goal_ + kCheckpointBatch && goal >= woken_at_goal_) return;
+    woken_at_goal_ = goal;
+    if (checkpoint_idle_.load()) {
+        std::lock_guard lock(checkpoint_mutex_);
+        checkpoint_wake_.notify_all();
     }
-    const auto until = Clock::now() + budget;
-    World& w = *checkpoint_->world;
-    while (w.frame() < goal && !w.quit_requested() && Clock::now() < until) {
-        w.step();
-        checkpoint_->recorder->frame_done();
-    }
-    checkpoint_->classes = capture_class_state();
-    restore_class_state(running);
-    if (w.frame() >= goal) publish();  // the state names the checkpoint's frame
-    return true;
 }
 
-std::vector<std::string> DebugSession::load() { return build_world(); }
+void DebugSession::checkpoint_main() {
+    // Frames played between looks at whether the run thread wants the copy.
+    constexpr int kSlice = 64;
+    std::unique_lock lock(checkpoint_mutex_);
+    while (!checkpoint_stop_) {
+        if (checkpoint_drop_) {
+            // Ended on this thread, where its class-wide values are.
+            std::optional<Copy> gone = std::move(checkpoint_);
+            checkpoint_.reset();
+            checkpoint_drop_ = false;
+            lock.unlock();
+            gone.reset();
+            lock.lock();
+            continue;
+        }
+        const std::uint64_t goal = checkpoint_target_.load();
+        const bool idle = checkpoint_yield_.load() || checkpoint_failed_ ||
+                          // Only worth its memory once a jump from frame 0 would be longer than one from the goal.
+                          (!checkpoint_ && goal == 0) ||
+                          (checkpoint_ && (checkpoint_->world->frame() >= goal || checkpoint_->world->quit_requested()));
+        if (idle) {
+            checkpoint_idle_.store(true);
+            checkpoint_wake_.wait(lock, [&] {
+                if (checkpoint_stop_ || checkpoint_drop_) return true;
+                if (checkpoint_yield_.load() || checkpoint_failed_) return false;
+                const std::uint64_t g = checkpoint_target_.load();
+                if (!checkpoint_) return g > 0;
+                return checkpoint_->world->frame() < g && !checkpoint_->world->quit_requested();
+            });
+            checkpoint_idle_.store(false);
+            continue;
+        }
+        if (!checkpoint_) {
+            const std::uint64_t generation = checkpoint_generation_;
+            const std::vector<RecordedInput> inputs = checkpoint_inputs_;
+            lock.unlock();
+            // As a fresh process: the class-wide values a copy ended here left are not its.
+            reset_class_state();
+            auto built = build_copy(inputs);
+            lock.lock();
+            if (std::holds_alternative<std::vector<std::string>>(built)) {
+                checkpoint_failed_ = true;
+                continue;
+            }
+            if (generation != checkpoint_generation_ || checkpoint_stop_) {
+                lock.unlock();
+                built = std::vector<std::string>{};  // ends the stale copy here, unlocked
+                lock.lock();
+                continue;
+            }
+            checkpoint_ = std::move(std::get<Copy>(built));
+            checkpoint_frame_.store(checkpoint_->world->frame());
+            continue;
+        }
+        World& w = *checkpoint_->world;
+        for (int i = 0; i < kSlice && w.frame() < goal && !w.quit_requested() && !checkpoint_yield_.load(); ++i) {
+            w.step();
+            checkpoint_->recorder->frame_done();
+        }
+        checkpoint_->classes = capture_class_state();
+        checkpoint_frame_.store(w.frame());
+        if (w.frame() >= goal) {
+            // The published state names the checkpoint's frame: the run thread publishes anew.
+            lock.unlock();
+            {
+                std::lock_guard main_lock(mutex_);
+                if (!stopping_)
+                    work_.push_back(std::packaged_task<DebugReply()>([this] {
+                        // A running run publishes often enough by itself.
+                        if (mode_ == Mode::Paused) publish();
+                        return DebugReply{};
+                    }));
+            }
+            work_ready_.notify_all();
+            lock.lock();
+        }
+    }
+    // The copy ends with its thread.
+    std::optional<Copy> gone = std::move(checkpoint_);
+    checkpoint_.reset();
+    lock.unlock();
+    gone.reset();
+}
+
+std::optional<DebugSession::Copy> DebugSession::take_checkpoint(std::uint64_t frame) {
+    checkpoint_yield_.store(true);
+    std::optional<Copy> taken;
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        if (checkpoint_ && !checkpoint_drop_ && checkpoint_->world->frame() <= frame) {
+            taken = std::move(checkpoint_);
+            checkpoint_.reset();
+            ++checkpoint_generation_;
+            checkpoint_frame_.store(kNoCheckpoint);
+        }
+        checkpoint_yield_.store(false);
+    }
+    checkpoint_wake_.notify_all();
+    return taken;
+}
+
+void DebugSession::checkpoint_input(const RecordedInput& input) {
+    checkpoint_yield_.store(true);
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        checkpoint_inputs_ = inputs_;
+        ++checkpoint_generation_;
+        checkpoint_failed_ = false;
+        if (checkpoint_ && checkpoint_->world->frame() > input.frame) {
+            checkpoint_drop_ = true;
+            checkpoint_frame_.store(kNoCheckpoint);
+        } else if (checkpoint_) {
+            checkpoint_->world->add_cue({input.frame, [input](World& w) { input.apply(w); }});
+        }
+        checkpoint_yield_.store(false);
+    }
+    checkpoint_wake_.notify_all();
+}
+
+std::vector<std::string> DebugSession::load() {
+    auto errors = build_world();
+    // Loaded on this thread; the run thread starts with the values the load left.
+    loaded_classes_ = capture_class_state();
+    return errors;
+}
 
 void DebugSession::start() {
     publish();
-    thread_ = std::thread([this] { thread_main(); });
+    checkpoint_inputs_ = inputs_;
+    thread_ = std::thread([this] {
+        restore_class_state(loaded_classes_);
+        thread_main();
+    });
+    checkpoint_thread_ = std::thread([this] { checkpoint_main(); });
 }
 
 void DebugSession::stop() {
@@ -162,6 +276,12 @@ void DebugSession::stop() {
     }
     work_ready_.notify_all();
     state_ready_.notify_all();
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        checkpoint_stop_ = true;
+    }
+    checkpoint_wake_.notify_all();
+    if (checkpoint_thread_.joinable()) checkpoint_thread_.join();
     if (thread_.joinable()) thread_.join();
     // Work handed over after the thread ended is answered here, so that no caller waits for ever.
     std::deque<std::packaged_task<DebugReply()>> left;
@@ -210,11 +330,7 @@ void DebugSession::thread_main() {
         }
         if (stopping_) break;
         if (mode_ == Mode::Paused) {
-            // Idle time goes to the checkpoint, a slice at a time.
-            lock.unlock();
-            const bool busy = advance_checkpoint(kCheckpointSlice);
-            lock.lock();
-            if (!busy) work_ready_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+            work_ready_.wait(lock, [this] { return stopping_ || !work_.empty(); });
             continue;
         }
         if (speed_ > 0) {
@@ -226,13 +342,7 @@ void DebugSession::thread_main() {
                 anchor_time_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
             const auto now = Clock::now();
             if (now < due) {
-                // The wait for the next frame plays the checkpoint too, so that it keeps up with a
-                // run at real time; a run as fast as it can leaves no such time.
-                const auto budget = std::min<Clock::duration>(due - now, kCheckpointSlice);
-                lock.unlock();
-                const bool busy = advance_checkpoint(std::chrono::duration_cast<std::chrono::microseconds>(budget));
-                lock.lock();
-                if (!busy) work_ready_.wait_until(lock, due, [this] { return stopping_ || !work_.empty(); });
+                work_ready_.wait_until(lock, due, [this] { return stopping_ || !work_.empty(); });
                 continue;
             }
             if (now - due > std::chrono::milliseconds(250)) {
@@ -257,6 +367,7 @@ void DebugSession::thread_main() {
 bool DebugSession::step_frame() {
     world_->step();
     recorder_->frame_done();
+    move_checkpoint_goal(false);
     breakpoints_.frame_done(*world_);
     ++data_version_;
     if (!breakpoints_.hits().empty()) {
@@ -281,6 +392,7 @@ bool DebugSession::step_frame() {
 }
 
 void DebugSession::pause(std::string why) {
+    move_checkpoint_goal(true);
     mode_ = Mode::Paused;
     target_.reset();
     message_ = std::move(why);
@@ -298,19 +410,20 @@ void DebugSession::replay_to(std::uint64_t frame) {
     breakpoints_.forget_machines();
     breakpoints_.prime(*world_);
     ++data_version_;
+    move_checkpoint_goal(true);
 }
 
 DebugReply DebugSession::back_to(std::uint64_t frame) {
     if (frame < world_->frame()) {
-        if (checkpoint_ && checkpoint_->world->frame() <= frame) {
+        if (std::optional<Copy> taken = take_checkpoint(frame)) {
             // The checkpoint is a frame of this same run: it becomes the running world, with its
-            // class-wide values, and plays on from there.
+            // class-wide values, and plays on from there. The world it replaces ends here, on the
+            // thread it ran on.
             recorder_.reset();
             world_.reset();
-            restore_class_state(checkpoint_->classes);
-            world_ = std::move(checkpoint_->world);
-            recorder_ = std::move(checkpoint_->recorder);
-            checkpoint_.reset();
+            restore_class_state(taken->classes);
+            world_ = std::move(taken->world);
+            recorder_ = std::move(taken->recorder);
             camera_frame_ = ~std::uint64_t{0};
             breakpoints_.forward_to(recorder_.get());
             world_->set_trace(&breakpoints_);
@@ -335,13 +448,7 @@ DebugReply DebugSession::add_input(RecordedInput input) {
                                      [](std::uint64_t f, const RecordedInput& in) { return f < in.frame; });
     inputs_.insert(at, input);
     world_->add_cue({input.frame, [input](World& w) { input.apply(w); }});
-    // A checkpoint past the input's frame played without it: it is no frame of this run now.
-    if (checkpoint_ && checkpoint_->world->frame() > input.frame) {
-        // Its end cannot touch the running world's class-wide values.
-        const ClassState running = capture_class_state();
-        checkpoint_.reset();
-        restore_class_state(running);
-    } else if (checkpoint_) checkpoint_->world->add_cue({input.frame, [input](World& w) { input.apply(w); }});
+    checkpoint_input(input);
     return DebugReply::ok(state_json());
 }
 
@@ -423,7 +530,7 @@ Json DebugSession::state_json() const {
             {"variables", variables},
             {"data", data_version_},
             {"camera", camera_width_ ? Json(camera_frame_) : Json(nullptr)},
-            {"checkpoint", checkpoint_ ? Json(checkpoint_->world->frame()) : Json(nullptr)}};
+            {"checkpoint", checkpoint_frame_.load() != kNoCheckpoint ? Json(checkpoint_frame_.load()) : Json(nullptr)}};
 }
 
 DebugReply DebugSession::control(const Json& message) {
@@ -471,6 +578,7 @@ DebugReply DebugSession::handle(const Json& message) {
         last_hits_.clear();
         message_ = "stepped to frame " + std::to_string(world_->frame() + 1);
         step_frame();
+        move_checkpoint_goal(true);
         return DebugReply::ok(state_json());
     }
     if (command == "speed") {

@@ -6,11 +6,13 @@
 // history of them.
 //
 // Going back to an earlier frame builds the scene anew and replays it to that frame with the
-// inputs given so far: runs are deterministic, so the replay reaches the same state. While the run
-// is paused, the thread also plays a second copy of the scene (the checkpoint) up to a fixed
-// distance behind the current frame, so that a jump back by up to that distance replays from the
-// checkpoint instead of from frame 0.
+// inputs given so far: runs are deterministic, so the replay reaches the same state. A second
+// thread plays another copy of the scene (the checkpoint) up to a fixed distance behind the current
+// frame, while the run plays or waits, so that a jump back by up to that distance replays from the
+// checkpoint instead of from frame 0. Class-wide values are per thread (class_state.h): each world
+// keeps its own, and the checkpoint takes its along when it becomes the running world.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -94,12 +96,23 @@ private:
         /// Its class-wide values while the other copy runs.
         ClassState classes;
     };
-    /// A copy built from the text with the recorded inputs; the load errors when it fails.
-    std::variant<Copy, std::vector<std::string>> build_copy();
-    /// Plays the checkpoint towards its place for at most `budget`; false when it has nothing to do.
-    bool advance_checkpoint(std::chrono::microseconds budget);
+    /// A copy built from the text with `inputs`, on the calling thread and with its class-wide
+    /// values; the load errors when it fails.
+    std::variant<Copy, std::vector<std::string>> build_copy(const std::vector<RecordedInput>& inputs) const;
     /// The frame the checkpoint is played to: this far behind the current frame.
     std::uint64_t checkpoint_goal() const;
+
+    /// The checkpoint's thread: builds the copy and plays it towards its goal.
+    void checkpoint_main();
+    /// Tells the checkpoint's thread where the run is now; `now`: wake it even for a few frames
+    /// (the run stopped).
+    void move_checkpoint_goal(bool now);
+    /// The checkpoint when it is at or before `frame`, taken from its thread (which starts on a
+    /// new one); none otherwise.
+    std::optional<Copy> take_checkpoint(std::uint64_t frame);
+    /// An input at `frame` was given: a checkpoint past it is dropped (it is no frame of this run
+    /// now), one before it gets the input too, and a copy being built is built again.
+    void checkpoint_input(const RecordedInput& input);
 
     /// Runs `work` on the run thread and waits for its answer.
     DebugReply call(std::function<DebugReply()> work);
@@ -127,8 +140,10 @@ private:
     // Run thread only.
     std::unique_ptr<World> world_;
     std::unique_ptr<RunRecorder> recorder_;
-    /// The checkpoint, when there is one; its world is never the one running.
-    std::optional<Copy> checkpoint_;
+    /// The class-wide values the first world left on the thread that loaded it, for the run thread.
+    ClassState loaded_classes_;
+    /// The checkpoint's goal when its thread was last woken.
+    std::uint64_t woken_at_goal_ = 0;
     /// The machines ("path/name") whose variables each published state carries: those the page shows.
     std::vector<std::string> watched_;
     Breakpoints breakpoints_;
@@ -157,6 +172,28 @@ private:
     std::string camera_json_ = "null";
     bool stopping_ = false;
     std::thread thread_;
+
+    // The checkpoint, under checkpoint_mutex_: its thread steps the copy only while it holds the
+    // mutex, and lets go between frames once the run thread asks for it (checkpoint_yield_).
+    mutable std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    std::optional<Copy> checkpoint_;
+    /// The inputs a copy is built with: the run's, given to the checkpoint thread as they come.
+    std::vector<RecordedInput> checkpoint_inputs_;
+    /// Changes when the run takes the copy or an input comes: a copy built before is not used.
+    std::uint64_t checkpoint_generation_ = 0;
+    /// The copy is no frame of this run any more: its thread ends it (on the thread it lived on).
+    bool checkpoint_drop_ = false;
+    /// The scene failed to build for the checkpoint: no retry until the next input.
+    bool checkpoint_failed_ = false;
+    bool checkpoint_stop_ = false;
+    std::atomic<bool> checkpoint_yield_{false};
+    std::atomic<bool> checkpoint_idle_{false};
+    std::atomic<std::uint64_t> checkpoint_target_{0};
+    /// The checkpoint's frame, for the state; kNoCheckpoint when there is none.
+    static constexpr std::uint64_t kNoCheckpoint = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> checkpoint_frame_{kNoCheckpoint};
+    std::thread checkpoint_thread_;
 };
 
 }  // namespace korvex::cli
