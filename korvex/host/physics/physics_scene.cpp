@@ -81,14 +81,14 @@ void PhysicsScene::remove_entries(GameObject& object) {
 }
 
 void PhysicsScene::add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger,
-                             bool moving) {
+                             bool moving, std::uint64_t order) {
     const Transform& t = object.transform();
     Entry e;
     e.object = &object;
     e.body = body;
     e.trigger = trigger;
     e.moving = moving;
-    for (const Collider* c : colliders) e.order = std::min(e.order, c->serial_);
+    e.order = order;
     e.pose = pose_of(object);
     e.scale = t.lossy_scale();
     e.layer = object.layer();
@@ -132,15 +132,18 @@ void PhysicsScene::rebuild(GameObject& object) {
             if (col->in_physics_) colliders_.push_back(col);
         }
     }
+    // The object's place in the order of contact pairs: its first collider to join.
+    std::uint64_t order = ~std::uint64_t{0};
+    for (const Collider* c : colliders_) order = std::min(order, c->serial_);
     if (!body) {
-        for (Collider* c : colliders_) add_entry(object, nullptr, std::vector<Collider*>{c}, c->trigger(), false);
+        for (Collider* c : colliders_) add_entry(object, nullptr, std::vector<Collider*>{c}, c->trigger(), false, order);
         return;
     }
     // A body is made of its solid colliders; its triggers follow it as static objects of their own.
     std::vector<Collider*> solid, triggers;
     for (Collider* c : colliders_) (c->trigger() ? triggers : solid).push_back(c);
-    add_entry(object, body, solid, false, true);
-    for (Collider* c : triggers) add_entry(object, nullptr, std::vector<Collider*>{c}, true, true);
+    add_entry(object, body, solid, false, true, order);
+    for (Collider* c : triggers) add_entry(object, nullptr, std::vector<Collider*>{c}, true, true, order);
 }
 
 void PhysicsScene::compact() {
@@ -244,14 +247,6 @@ PhysicsScene::PairKey PhysicsScene::key_of(const GameObject* a, const GameObject
     return std::less<const GameObject*>()(a, b) ? PairKey{a, b, trigger} : PairKey{b, a, trigger};
 }
 
-std::uint64_t PhysicsScene::object_order(const GameObject& object) const {
-    std::uint64_t order = ~std::uint64_t{0};
-    if (auto it = by_object_.find(&object); it != by_object_.end())
-        for (std::uint32_t index : it->second)
-            if (entries_[index].id) order = std::min(order, entries_[index].order);
-    return order;
-}
-
 namespace {
 /// How far apart, in world units, two objects in contact may come before they count as parted.
 constexpr float kParted = 0.01f;
@@ -263,6 +258,7 @@ void PhysicsScene::report_contacts() {
     // deepest point. Two objects without a rigid body between them never move into each other.
     contacts_.clear();
     physics_.contacts(contacts_);
+    if (contacts_.empty() && touching_.empty()) return;
     candidates_.clear();
     candidate_index_.clear();
     for (const PhysicsContact& c : contacts_) {
@@ -274,8 +270,8 @@ void PhysicsScene::report_contacts() {
         Touch t;
         t.object_a = ea.object;
         t.object_b = eb.object;
-        t.order_a = object_order(*ea.object);
-        t.order_b = object_order(*eb.object);
+        t.order_a = ea.order;
+        t.order_b = eb.order;
         t.trigger = ea.trigger || eb.trigger;
         t.point = c.point;
         t.normal = c.normal;

@@ -82,7 +82,7 @@ private:
         bool trigger = false;
         /// The object has a rigid body (this entry may be one of the triggers that follow it).
         bool moving = false;
-        /// The lowest serial of its colliders: contact pairs are ordered by it.
+        /// The lowest serial of its object's colliders: contact pairs are ordered by it.
         std::uint64_t order = ~std::uint64_t{0};
     };
     /// Two objects in contact, `a` the one whose colliders joined the physics scene first.
@@ -107,13 +107,12 @@ private:
         std::size_t operator()(const PairKey& k) const;
     };
     static PairKey key_of(const GameObject* a, const GameObject* b, bool trigger);
-    /// The lowest order of the object's entries.
-    std::uint64_t object_order(const GameObject& object) const;
     /// Lists this step's pairs in contact, compares them with the last step's and sends the events.
     void report_contacts();
     void rebuild(GameObject& object);
     void remove_entries(GameObject& object);
-    void add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger, bool moving);
+    void add_entry(GameObject& object, RigidBody* body, const std::vector<Collider*>& colliders, bool trigger, bool moving,
+                   std::uint64_t order);
     void compact();
     void write_back();
 

@@ -129,10 +129,15 @@ TEST_F(ContactEvents, TheEventsDataIsTheOtherObjectAndTheContactPoint) {
     EXPECT_EQ(world_->event_object(), ObjectRef());
 }
 
-TEST_F(ContactEvents, ObjectsWithoutABodyNeverTouch) {
-    // A static trigger overlapping a static box: neither moves, so nothing is reported.
+TEST_F(ContactEvents, PairsThatNeverCount) {
+    // A static trigger overlapping a static box: neither moves, so nothing is reported. A body
+    // carrying a trigger of its own, held in the air: its trigger overlaps its body, which is no
+    // pair either.
     load(kFloor + R"(, {"name": "Pad", "transform": {"position": [0, 0, 0]},
         "components": [{"class": "BoxCollider", "fields": {"trigger": true}}], "machines": [)" +
+         listener() + R"(]}, {"name": "Carrier", "transform": {"position": [0, 5, 0]},
+        "components": [{"class": "BoxCollider"}, {"class": "SphereCollider", "fields": {"trigger": true, "radius": 2}},
+                       {"class": "RigidBody", "fields": {"gravity": false}}], "machines": [)" +
          listener() + "]}");
     EXPECT_THAT(run(10), IsEmpty());
 }
