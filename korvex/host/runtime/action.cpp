@@ -9,7 +9,8 @@
 namespace korvex {
 
 GameObject& Action::owner() const { return machine_->game_object(); }
-BehaviourHost& Action::world() const { return machine_->world(); }
+
+void Action::find_world() const { world_ = &machine_->game_object().world(); }
 
 void Action::finish() {
     finished_ = true;

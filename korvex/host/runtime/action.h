@@ -2,6 +2,7 @@
 // Base of every state-machine action. The runtime creates one instance per use in a state and
 // calls the hooks below; an action overrides only the hooks it needs.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,10 @@ public:
     State& state() const { return *state_; }
     /// The machine's scene object.
     GameObject& owner() const;
-    BehaviourHost& world() const;
+    BehaviourHost& world() const {
+        if (!world_) find_world();
+        return *world_;
+    }
 
 protected:
     /// Done: the per-frame hooks stop until the state is entered again.
@@ -92,14 +96,21 @@ protected:
 private:
     friend class StateMachine;
     friend class Registry;
-    StateMachine* machine_ = nullptr;
-    State* state_ = nullptr;
-    std::string_view class_name_;
-    std::size_t index_ = 0;
+    /// Notes the world of the machine's object, which stays the same once the machine is on an
+    /// object: the hooks of most actions ask for it every frame.
+    void find_world() const;
+
+    // The flags and the index first, beside the virtual table pointer: a frame pass reads the
+    // flags with it, and the fields fit in one cache line.
     bool entered_ = false;
     bool finished_ = false;
     bool wants_fixed_ = false;
     bool wants_late_ = false;
+    std::uint32_t index_ = 0;
+    StateMachine* machine_ = nullptr;
+    State* state_ = nullptr;
+    mutable BehaviourHost* world_ = nullptr;
+    std::string_view class_name_;
 };
 
 }  // namespace korvex

@@ -90,7 +90,7 @@ State* StateMachine::find_state(std::string_view name) const {
 Action& StateMachine::add_action(State& state, std::unique_ptr<Action> action) {
     action->machine_ = this;
     action->state_ = &state;
-    action->index_ = state.actions_.size();
+    action->index_ = static_cast<std::uint32_t>(state.actions_.size());
     state.actions_.push_back(std::move(action));
     return *state.actions_.back();
 }
@@ -366,13 +366,32 @@ void StateMachine::on_start() {
 [[gnu::always_inline]] inline void StateMachine::run_pass(Hook hook) {
     State* s = active_;
     if (!s || !running_) return;
-    // The machine takes part in the fixed-step and late passes only once an action of it asked
-    // (passes()); from then on every action of the active state receives those hooks.
-    for (const auto& a : s->actions_) {
-        Action& action = *a;
-        if (!action.entered_ || action.finished_) continue;
-        invoke(action, hook);
-        if (pending_ || active_ != s) break;
+    // As invoke() around each action, but the hook depth, running scope and running action are
+    // set once for the pass: nothing runs between two actions' hooks that could see them.
+    {
+        ++hook_depth_;
+        const SceneHost::RunningScope running(runtime(), *this);
+        const Action* outer = running_action_;
+        // The machine takes part in the fixed-step and late passes only once an action of it asked
+        // (passes()); from then on every action of the active state receives those hooks.
+        for (const auto& a : s->actions_) {
+            Action& action = *a;
+            if (!action.entered_ || action.finished_) continue;
+            running_action_ = &action;
+            try {
+                switch (hook) {
+                    case Hook::FixedStep: action.on_fixed_step(); break;
+                    case Hook::Update: action.on_update(); break;
+                    case Hook::LateUpdate: action.on_late_update(); break;
+                    default: break;
+                }
+            } catch (...) {
+                report_failure(action, hook, std::current_exception());
+            }
+            if (pending_ || active_ != s) break;
+        }
+        running_action_ = outer;
+        --hook_depth_;
     }
     if (settle_due()) settle();
 }
