@@ -168,27 +168,27 @@ TEST_F(StateMachineTest, EachActionOfAPassRunsAsItselfInsideTheMachinesHook) {
     State& hit = b.add_state("Hit");
     b.add_transition(idle, "PING", hit);
     probe(b, hit, "b", [&](Probe& p) {
-        p.note(std::string(world_.running_component() == &b ? "as B" : "not as B") +
+        p.note(std::string(world_->running_component() == &b ? "as B" : "not as B") +
                (b.running_action() == &p ? ", itself" : ", not itself"));
         a.send_event("BACK");  // A is inside its hook: taken once its pass is over
         p.note("A in " + state_of(a));
     });
 
     auto as_itself = [&](Probe& p) {
-        p.note(std::string(world_.running_component() == &a ? "as A" : "not as A") +
+        p.note(std::string(world_->running_component() == &a ? "as A" : "not as A") +
                (a.running_action() == &p ? ", itself" : ", not itself"));
     };
     probe(a, run, "a0").update = as_itself;
     probe(a, run, "a1").update = [](Probe&) { throw std::runtime_error("no"); };
     probe(a, run, "a2").update = [&](Probe& p) {
-        if (world_.frame() == 1) b.send_event("PING");  // B is outside its hooks: handled at once
+        if (world_->frame() == 1) b.send_event("PING");  // B is outside its hooks: handled at once
         as_itself(p);
     };
     probe(a, run, "a3");  // after the event of a2's hook: not called
 
-    world_.step();
+    world_->step();
     journal_.clear();
-    world_.step();
+    world_->step();
 
     EXPECT_THAT(journal_,
                 ElementsAre("a0:update", "a0:as A, itself", "a1:update", "a2:update", "b:enter", "b:as B, itself",
@@ -196,7 +196,7 @@ TEST_F(StateMachineTest, EachActionOfAPassRunsAsItselfInsideTheMachinesHook) {
     EXPECT_EQ(state_of(a), "Next");
     EXPECT_EQ(state_of(b), "Hit");
     EXPECT_EQ(a.running_action(), nullptr);
-    EXPECT_EQ(world_.running_component(), nullptr);
+    EXPECT_EQ(world_->running_component(), nullptr);
     EXPECT_TRUE(log_->contains(LogLevel::Exception,
                                "unhandled exception in per-frame hook of [A.M] state \"Run\", action 1 Probe: no"));
 }
