@@ -1,6 +1,7 @@
 #include "korvex/host/scene_file/json_document.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -338,20 +339,9 @@ public:
                 return simdjson::SUCCESS;
             }
             case json_type::number: {
-                simdjson::ondemand::number n;
-                if (auto e = v.get_number().get(n)) return e;
-                switch (n.get_number_type()) {
-                    case simdjson::ondemand::number_type::signed_integer: set_integer(n.get_int64(), out); break;
-                    case simdjson::ondemand::number_type::unsigned_integer:
-                        out.type_ = JsonValue::Type::unsigned_integer;
-                        out.unsigned_ = n.get_uint64();
-                        break;
-                    case simdjson::ondemand::number_type::floating_point_number:
-                        out.type_ = JsonValue::Type::floating;
-                        out.floating_ = n.get_double();
-                        break;
-                }
-                return simdjson::SUCCESS;
+                // Read from the number's own text: the on-demand parser's number reading is not
+                // exact for long mantissas.
+                return read_number(v.raw_json_token(), out) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
             }
             case json_type::string: {
                 std::string_view text;
@@ -465,6 +455,61 @@ public:
     }
 
 private:
+    /// A JSON number, typed as the located parser types it: an integer that fits in 64 bits (signed
+    /// when negative), else a double. False for what is not a number or is out of a double's range,
+    /// which the located parser then reports.
+    static bool read_number(std::string_view token, JsonValue& out) {
+        while (!token.empty() &&
+               (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+            token.remove_suffix(1);
+        const char* p = token.data();
+        const char* const end = p + token.size();
+        const auto digits = [&] {
+            const char* start = p;
+            while (p != end && *p >= '0' && *p <= '9') ++p;
+            return p - start;
+        };
+        if (p != end && *p == '-') ++p;
+        const char* const first = p;
+        const auto whole = digits();
+        if (whole == 0 || (*first == '0' && whole > 1)) return false;
+        bool integer = true;
+        if (p != end && *p == '.') {
+            ++p;
+            if (digits() == 0) return false;
+            integer = false;
+        }
+        if (p != end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p != end && (*p == '+' || *p == '-')) ++p;
+            if (digits() == 0) return false;
+            integer = false;
+        }
+        if (p != end) return false;
+        if (integer) {
+            if (token.front() == '-') {
+                std::int64_t v;
+                if (const auto r = std::from_chars(token.data(), end, v); r.ec == std::errc() && r.ptr == end) {
+                    set_integer(v, out);
+                    return true;
+                }
+            } else {
+                std::uint64_t v;
+                if (const auto r = std::from_chars(token.data(), end, v); r.ec == std::errc() && r.ptr == end) {
+                    out.type_ = JsonValue::Type::unsigned_integer;
+                    out.unsigned_ = v;
+                    return true;
+                }
+            }
+        }
+        double v;
+        const auto r = std::from_chars(token.data(), end, v);
+        if (r.ec != std::errc() || r.ptr != end) return false;
+        out.type_ = JsonValue::Type::floating;
+        out.floating_ = v;
+        return true;
+    }
+
     /// This depth's list; the lists are made once for the parser's whole depth, so that the one a
     /// caller holds stays where it is while deeper values fill theirs.
     template <class T>
@@ -537,6 +582,10 @@ private:
 
 JsonDocument::JsonDocument() : storage_(std::make_unique<Storage>()) {}
 std::size_t JsonDocument::bytes() const { return storage_->total; }
+void JsonDocument::clear() {
+    storage_ = std::make_unique<Storage>();
+    root_ = JsonValue();
+}
 JsonDocument::~JsonDocument() = default;
 
 bool JsonDocument::parse(std::string_view text, const std::string& label, Diagnostics& errors, bool padded) {

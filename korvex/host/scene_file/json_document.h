@@ -135,6 +135,8 @@ public:
     const JsonValue& root() const { return root_; }
     /// The memory the document's values and strings take.
     std::size_t bytes() const;
+    /// Lets every value go: the root reads as null.
+    void clear();
 
     /// Spare bytes past the end of a text that lets parse() read it in place.
     static const std::size_t kParsePadding;

@@ -267,7 +267,7 @@ void add_lines(SourceText& text, Diagnostics& diagnostics) {
 
 /// Builds a parsed document into `world`: all of it, or nothing with every error in `result`.
 /// `text` is the document's source, for the lines of messages and expectations.
-void load_document(const JsonDocument& doc, SourceText& text, const std::string& label, World& world, LoadOptions options,
+void load_document(JsonDocument& doc, SourceText& text, const std::string& label, World& world, LoadOptions options,
                    LoadResult& result) {
     Scene& scene = world.scene();
     const bool was_loading = scene.loading();
@@ -275,6 +275,9 @@ void load_document(const JsonDocument& doc, SourceText& text, const std::string&
     // error it is undone, so the world keeps only a file without errors.
     if (!was_loading) scene.begin_loading();
     build(doc.root(), label, world, result.errors, &result.warnings, result.test);
+    // The document goes before the text is scanned for lines, so that a large scene does not hold
+    // both with all its objects.
+    doc.clear();
     add_lines(text, result.errors);
     add_lines(text, result.warnings);
     if (!result.test.expectations.empty()) {
@@ -352,6 +355,7 @@ Diagnostics validate_scene_file(const std::filesystem::path& file, const Registr
     std::optional<SourceText> text;
     if (!parse_file(file, label, doc, text, errors, MemoryBudget::kDefaultLimit)) return errors;
     errors = check(doc.root(), label, registry, warnings, options.keep_scratch_world);
+    doc.clear();
     add_lines(*text, errors);
     if (warnings) add_lines(*text, *warnings);
     return errors;

@@ -54,8 +54,8 @@ TEST(JsonDocument, KeepsTheLastOfEachKeyInByteOrderFromEitherParser) {
 }
 
 TEST(JsonDocument, ALargeDocumentKeepsEveryValueWhetherItsTextIsKeptOrLetGo) {
-    // Large enough that the document is built in the memory its parse leaves behind: values and
-    // strings must not overlap there, nor depend on the text once it is let go.
+    // Large enough to fill blocks of several sizes: values and strings must not overlap there, nor
+    // depend on the text once it is let go.
     std::string text = "{\"items\": [";
     constexpr int kItems = 40000;
     const auto long_text = [](int i) {
@@ -90,6 +90,45 @@ TEST(JsonDocument, ALargeDocumentKeepsEveryValueWhetherItsTextIsKeptOrLetGo) {
             if (!same && wrong++ < 3) ADD_FAILURE() << "item " << i << " differs";
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(JsonDocument, NumbersReadAsTheLocatedParserReadsThem) {
+    // Long mantissas, the ends of the integer ranges and numbers that are not JSON: the same value
+    // and type as the located parser gives (nlohmann reads each text here as its reference), or
+    // refused as it refuses them.
+    const char* const numbers[] = {"0.1000000000000000000000000001",
+                                   "666600000000000000149665041851064.2918",
+                                   "-1.5e-300",
+                                   "1e308",
+                                   "-0",
+                                   "-0.0",
+                                   "3",
+                                   "18446744073709551615",
+                                   "18446744073709551616",
+                                   "9223372036854775808",
+                                   "-9223372036854775808",
+                                   "-9223372036854775809",
+                                   "12345678901234567890123",
+                                   "2.5E+3",
+                                   "1e400",
+                                   "01",
+                                   "1.",
+                                   "-",
+                                   ".5",
+                                   "1e",
+                                   "+1"};
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        const std::string text = std::string("{\"n\": [") + number + " ]}";
+        JsonDocument doc;
+        Diagnostics errors;
+        const bool parsed = doc.parse(text, "n.json", errors);
+        const nlohmann::json reference = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_EQ(parsed, !reference.is_discarded());
+        if (!parsed) continue;
+        EXPECT_EQ(doc.root().dump(), reference.dump());
+        EXPECT_EQ(got(doc.root()["n"][0]), got(reference["n"][0]));
     }
 }
 
