@@ -312,6 +312,12 @@ public:
         }
     }
 
+    /// The deepest nesting built by recursion: well inside the parser's own limit, and shallow
+    /// enough for a thread's stack where frames are large (an address-sanitizer build's are 8 KB
+    /// and more, so that the parser's 1,024 levels overran an 8 MB stack).
+    static constexpr std::size_t kBuildDepth = 512;
+    static_assert(kBuildDepth + 8 < simdjson::DEFAULT_MAX_DEPTH);
+
     /// Walks an on-demand parse into `out`, building each value as the parser reaches it (no
     /// parsed document is made first). Any error leaves `out` unfinished: the caller parses again
     /// with the located parser.
@@ -319,10 +325,9 @@ public:
         using simdjson::ondemand::json_type;
         json_type type;
         if (auto e = v.type().get(type)) return e;
-        // The parser does not check its depth itself: nesting near its limit is left to the
-        // located parser, which takes any depth.
-        if ((type == json_type::array || type == json_type::object) && depth_ + 8 >= simdjson::DEFAULT_MAX_DEPTH)
-            return simdjson::DEPTH_ERROR;
+        // The parser does not check its depth itself, and each level is a frame of this walk:
+        // deeper nesting is left to the located parser, which takes any depth without recursion.
+        if ((type == json_type::array || type == json_type::object) && depth_ >= kBuildDepth) return simdjson::DEPTH_ERROR;
         switch (type) {
             case json_type::null: {
                 bool null = false;
