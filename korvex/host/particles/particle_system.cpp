@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,10 @@
 #include "korvex/host/scene/transform.h"
 #include "korvex/host/services/memory_budget.h"
 #include "korvex/host/values/value.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvex {
 
@@ -55,6 +60,55 @@ void expand(Vector3& lo, Vector3& hi, Vector3 p) {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
 }
+
+// The per-particle loops move a particle's three coordinates at once: in an SSE register where
+// there is one, whose fourth lane holds the float after the vector (it is carried along and never
+// looked at), else one by one. min_of and max_of are std::min and std::max lane by lane, NaN
+// included (b < a ? b : a, and a < b ? b : a), so the results are those of the scalar code.
+static_assert(offsetof(Particle, velocity) == offsetof(Particle, position) + sizeof(Vector3) &&
+                  offsetof(Particle, remaining_lifetime) == offsetof(Particle, velocity) + sizeof(Vector3),
+              "a particle's position, velocity and lifetime follow each other");
+#if defined(__SSE2__)
+struct Lanes {
+    __m128 v;
+};
+/// Reads the float after `at` too.
+inline Lanes load(const Vector3& at) { return {_mm_loadu_ps(&at.x)}; }
+/// Writes the float after `at` too: with the fourth lane of a load of `at`, or before that float is written.
+inline void store(Vector3& at, Lanes l) { _mm_storeu_ps(&at.x, l.v); }
+inline Lanes lanes(Vector3 v) { return {_mm_setr_ps(v.x, v.y, v.z, 0.0f)}; }
+inline Lanes lanes(float f) { return {_mm_set1_ps(f)}; }
+inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_ps(a.v, b.v)}; }
+inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline Lanes min_of(Lanes a, Lanes b) { return {_mm_min_ps(b.v, a.v)}; }
+inline Lanes max_of(Lanes a, Lanes b) { return {_mm_max_ps(b.v, a.v)}; }
+/// Whether the box from `a_min` to `a_max` lies beyond the box from `floor` to `limit` on an axis.
+inline bool any_outside(Lanes a_min, Lanes a_max, Lanes floor, Lanes limit) {
+    return (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(a_min.v, limit.v), _mm_cmplt_ps(a_max.v, floor.v))) & 7) != 0;
+}
+inline Vector3 vector(Lanes l) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, l.v);
+    return {f[0], f[1], f[2]};
+}
+#else
+struct Lanes {
+    Vector3 v;
+};
+inline Lanes load(const Vector3& at) { return {at}; }
+inline void store(Vector3& at, Lanes l) { at = l.v; }
+inline Lanes lanes(Vector3 v) { return {v}; }
+inline Lanes lanes(float f) { return {{f, f, f}}; }
+inline Lanes operator+(Lanes a, Lanes b) { return {a.v + b.v}; }
+inline Lanes operator*(Lanes a, Lanes b) { return {{a.v.x * b.v.x, a.v.y * b.v.y, a.v.z * b.v.z}}; }
+inline Lanes min_of(Lanes a, Lanes b) { return {{std::min(a.v.x, b.v.x), std::min(a.v.y, b.v.y), std::min(a.v.z, b.v.z)}}; }
+inline Lanes max_of(Lanes a, Lanes b) { return {{std::max(a.v.x, b.v.x), std::max(a.v.y, b.v.y), std::max(a.v.z, b.v.z)}}; }
+inline bool any_outside(Lanes a_min, Lanes a_max, Lanes floor, Lanes limit) {
+    return (a_min.v.x > limit.v.x) | (a_max.v.x < floor.v.x) | (a_min.v.y > limit.v.y) | (a_max.v.y < floor.v.y) |
+           (a_min.v.z > limit.v.z) | (a_max.v.z < floor.v.z);
+}
+inline Vector3 vector(Lanes l) { return l.v; }
+#endif
 
 /// Fills `out` from `from` in place: its size becomes from's, its capacity only grows.
 template <class T>
@@ -452,15 +506,21 @@ void ParticleSystem::clear_records() {
     bool probed = false;
     Vector3 trigger_lo{INFINITY, INFINITY, INFINITY}, trigger_hi{-INFINITY, -INFINITY, -INFINITY};
     if (physics && (trigger_module_ || collision_module_)) {
-        Vector3 start_lo{INFINITY, INFINITY, INFINITY}, start_hi{-INFINITY, -INFINITY, -INFINITY};
-        Vector3 end_lo = start_lo, end_hi = start_hi;
+        const Lanes step = lanes(dt), fall = lanes(gravity * dt);
+        Lanes starts_lo = lanes(INFINITY), starts_hi = lanes(-INFINITY), ends_lo = starts_lo, ends_hi = starts_hi;
         for (std::size_t i = head_; i < end; ++i) {
             const Particle& p = parts[i];
             const double lifetime = p.start_lifetime;
             if (ages[i] + dt + allowance(lifetime) >= lifetime) continue;
-            expand(start_lo, start_hi, p.position);
-            expand(end_lo, end_hi, p.position + (p.velocity + gravity * dt) * dt);
+            const Lanes a = load(p.position);
+            const Lanes b = a + (load(p.velocity) + fall) * step;
+            starts_lo = min_of(starts_lo, a);
+            starts_hi = max_of(starts_hi, a);
+            ends_lo = min_of(ends_lo, b);
+            ends_hi = max_of(ends_hi, b);
         }
+        const Vector3 start_lo = vector(starts_lo), start_hi = vector(starts_hi);
+        const Vector3 end_lo = vector(ends_lo), end_hi = vector(ends_hi);
         // Neither holds a NaN (a NaN coordinate never wins a comparison), so joining them gives
         // the bounds of all the points.
         const Vector3 lo{std::min(start_lo.x, end_lo.x), std::min(start_lo.y, end_lo.y), std::min(start_lo.z, end_lo.z)};
@@ -484,34 +544,35 @@ void ParticleSystem::clear_records() {
     // behind a gap that a death left after a particle that lives on.
     std::size_t head = head_, kept = head_;
     bool any_kept = false;
+    const Lanes step = lanes(dt), fall = lanes(gravity * dt);
+    const Lanes triggers_lo = lanes(trigger_lo), triggers_hi = lanes(trigger_hi);
     int counts[4] = {0, 0, 0, 0};
     for (std::size_t i = head; i < end; ++i) {
         Particle& p = parts[i];
         const double age = ages[i] + dt;
         ages[i] = age;
         const double lifetime = p.start_lifetime;
-        p.remaining_lifetime = static_cast<float>(lifetime - age);
         bool dies = age + allowance(lifetime) >= lifetime;
         if (!dies) {
-            // Moved in registers and stored once: the tests below read the ends from them.
-            const Vector3 a = p.position;
-            const Vector3 velocity = p.velocity + gravity * dt;
-            Vector3 b = a + velocity * dt;
-            p.velocity = velocity;
-            p.position = b;
+            // Moved in registers and stored once (the position, then the velocity over the fourth
+            // lane of the position's store, then the lifetime over the velocity's): the tests
+            // below read the ends from the registers.
+            const Lanes a = load(p.position);
+            const Lanes velocity = load(p.velocity) + fall;
+            Lanes b = a + velocity * step;
+            store(p.position, b);
+            store(p.velocity, velocity);
+            p.remaining_lifetime = static_cast<float>(lifetime - age);
             if (colliding) {
-                dies = collide(p, a);
-                b = p.position;
+                dies = collide(p, vector(a));
+                b = load(p.position);
             }
             if (triggering && !dies) {
-                // Bitwise, not short-circuit: six compares cost less than the branches they would take.
-                const bool away = (std::min(a.x, b.x) > trigger_hi.x) | (std::max(a.x, b.x) < trigger_lo.x) |
-                                  (std::min(a.y, b.y) > trigger_hi.y) | (std::max(a.y, b.y) < trigger_lo.y) |
-                                  (std::min(a.z, b.z) > trigger_hi.z) | (std::max(a.z, b.z) < trigger_lo.z);
-                if (inside[i] == kInsideUnknown) inside[i] = !away && inside_trigger(a) ? 1 : 0;
+                const bool away = any_outside(min_of(a, b), max_of(a, b), triggers_lo, triggers_hi);
+                if (inside[i] == kInsideUnknown) inside[i] = !away && inside_trigger(vector(a)) ? 1 : 0;
                 const bool was = inside[i] != 0;
-                const bool now = !away && inside_trigger(b);
-                const bool through = !away && !was && !now && passes_trigger(a, b);
+                const bool now = !away && inside_trigger(vector(b));
+                const bool through = !away && !was && !now && passes_trigger(vector(a), vector(b));
                 const bool enter = !was && (now || through), exit = (was && !now) || through;
                 const bool stays = was && now, outside = !was && !now && !through;
                 counts[0] += enter;
@@ -521,6 +582,8 @@ void ParticleSystem::clear_records() {
                 kinds[i] = static_cast<std::uint8_t>(enter | exit << 1 | stays << 2 | outside << 3);
                 inside[i] = now ? 1 : 0;
             }
+        } else {
+            p.remaining_lifetime = static_cast<float>(lifetime - age);
         }
         if (dies) {
             if (!any_kept) head = kept = i + 1;
