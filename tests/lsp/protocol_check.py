@@ -206,7 +206,7 @@ COMPLETION_CASES = [
     ("text variables", '{"var": "|title"}', {"title"}, {"hp"}),
     ("states in to", '"to": "|Hurt"', {"Idle", "Hurt"}, {"Brain"}),
     ("start state", '"start": "|Idle"', {"Idle", "Hurt"}, set()),
-    ("events in transitions", '{"event": "|HEAL", "to": "Idle"}', {"HIT", "HEAL", "FINISHED"}, set()),
+    ("events in transitions", '{"event": "|HEAL", "to": "Idle"}', {"HIT", "HEAL", "FINISHED", "COLLISION ENTER"}, set()),
     ("events in parameters", '"trueEvent": "|HEAL"', {"HIT", "HEAL", "FINISHED"}, {"Idle"}),
     ("buttons", '"buttonName": "|Fire1"', {"Fire1", "Cast"}, set()),
     ("enum members", '"level": "|info"', {"info", "warning", "error"}, set()),
@@ -329,6 +329,8 @@ def navigation(korvex):
         ("a state's name that exists", '"Idle",', "Hurt", 'machine "Brain" has a state "Hurt" already'),
         ("an event's name that exists", '"HEAL", "falseEvent"', "HIT", 'machine "Brain" has an event "HIT" already'),
         ("an event to FINISHED", '"HEAL", "falseEvent"', "FINISHED", None),
+        ("an event to a contact event", '"HEAL", "falseEvent"', "TRIGGER ENTER",
+         "TRIGGER ENTER is an event the runtime sends; give the event another name"),
         ("FINISHED", '"FINISHED"', "DONE", None),
         ("an object", '"Hero", "state"', "Villain", None),
     ]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "korvex/host/runtime/contact_events.h"
 #include "scene_context.h"
 #include "scene_diagnostics.h"
 
@@ -16,8 +17,6 @@ using Kind = SourceTree::Kind;
 constexpr int kSymbolClass = 5;
 constexpr int kSymbolObject = 19;
 constexpr int kSymbolEnumMember = 22;
-
-constexpr std::string_view kFinished = "FINISHED";
 
 }  // namespace
 
@@ -55,7 +54,7 @@ Json Navigation::references(std::size_t offset, bool declaration) const {
 
 Json Navigation::prepare_rename(std::size_t offset) const {
     const Occurrence* o = at(offset);
-    if (!o || o->kind == EntityKind::object || (o->kind == EntityKind::event && o->name == kFinished) ||
+    if (!o || o->kind == EntityKind::object || (o->kind == EntityKind::event && is_runtime_event(o->name)) ||
         !index.declaration(*o))
         return nullptr;
     const SourceTree::Node& n = analysis.tree.node(o->node);
@@ -70,8 +69,8 @@ Json Navigation::rename(std::size_t offset, const std::string& name, std::string
         refused = "only a state, a variable or an event can be renamed";
         return nullptr;
     }
-    if (o->kind == EntityKind::event && o->name == kFinished) {
-        refused = "FINISHED is sent by the runtime and cannot be renamed";
+    if (o->kind == EntityKind::event && is_runtime_event(o->name)) {
+        refused = o->name + " is sent by the runtime and cannot be renamed";
         return nullptr;
     }
     if (!index.declaration(*o)) {
@@ -90,8 +89,8 @@ Json Navigation::rename(std::size_t offset, const std::string& name, std::string
                           entity_name(o->kind) + " \"" + name + "\" already";
                 return nullptr;
             }
-        if (o->kind == EntityKind::event && name == kFinished) {
-            refused = "FINISHED is the event the runtime sends; give the event another name";
+        if (o->kind == EntityKind::event && is_runtime_event(name)) {
+            refused = name + " is an event the runtime sends; give the event another name";
             return nullptr;
         }
     }
