@@ -36,9 +36,9 @@ constexpr ActionShape kTextFile{"DownloadTextFile", "storeText", "successEvent",
 constexpr ActionShape kCsv{"DownloadCSV", "storeResult", "downloadCompleteEvent", "downloadFailedEvent",
                            "Download failed: "};
 
-class DownloadTest : public testing::Test {
+class DownloadTest : public BehaviourWorld {
 protected:
-    DownloadTest() {
+    DownloadTest() : BehaviourWorld(data_web_registry()) {
         server_.Get("/data.csv",
                     [](const httplib::Request&, httplib::Response& res) { res.set_content(kCsvBody, "text/csv"); });
         server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
@@ -50,11 +50,10 @@ protected:
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::yield();  // so that stop() below is not lost
-        world_.log().add_sink(log_);
     }
     ~DownloadTest() override {
         release();
-        world_.set_web(nullptr);
+        world_->set_web(nullptr);
         server_.stop();
         thread_.join();
     }
@@ -86,9 +85,9 @@ protected:
                "transitions": [{"event": "OK", "to": "Done"}, {"event": "FAIL", "to": "Failed"},
                                {"event": "AGAIN", "to": "Fetch"}]},
               {"name": "Done"}, {"name": "Failed"}]}]}]})";
-        const LoadResult loaded = load_scene_text(scene, "download.json", world_);
-        EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors.front().to_string());
-        return *world_.machines().at(0);
+        const LoadResult loaded = load_text(scene, "download.json");
+        EXPECT_TRUE(loaded.ok()) << first_error(loaded);
+        return *world_->machines().at(0);
     }
 
     static std::string state_of(const StateMachine& m) { return m.active_state() ? m.active_state()->name() : "-"; }
@@ -96,7 +95,7 @@ protected:
 
     /// Runs frames until the machine has left "Fetch", with a generous cap.
     void run_until_settled(const StateMachine& m) {
-        for (int i = 0; i < 3000 && (i == 0 || state_of(m) == "Fetch"); ++i) world_.step();
+        for (int i = 0; i < 3000 && (i == 0 || state_of(m) == "Fetch"); ++i) world_->step();
     }
 
     httplib::Server server_;
@@ -105,8 +104,6 @@ protected:
     std::mutex mutex_;
     std::condition_variable released_cv_;
     bool released_ = false;
-    World world_{data_web_registry()};
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
 };
 
 TEST_F(DownloadTest, SuccessStoresTheBodyTheCsvActionWithLineFeedsOnly) {
@@ -122,7 +119,7 @@ TEST_F(DownloadTest, SuccessStoresTheBodyTheCsvActionWithLineFeedsOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.shape->action) + " " + c.path);
-        world_.scene().unload_all();
+        world_->scene().unload_all();
         StateMachine& m = load(*c.shape, url(c.path));
         run_until_settled(m);
         EXPECT_EQ(state_of(m), "Done");
@@ -144,7 +141,7 @@ TEST_F(DownloadTest, FailuresLogTheErrorSendTheFailureEventAndKeepTheVariable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.shape->action) + " " + c.address);
-        world_.scene().unload_all();
+        world_->scene().unload_all();
         log_->lines.clear();
         StateMachine& m = load(*c.shape, c.address);
         run_until_settled(m);
@@ -158,19 +155,19 @@ TEST_F(DownloadTest, FailuresLogTheErrorSendTheFailureEventAndKeepTheVariable) {
 
 TEST_F(DownloadTest, TextFileWithAnEmptyAddressFailsInTheSameFrameWithoutARequest) {
     StateMachine& m = load(kTextFile, "");
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "Failed");
-    EXPECT_EQ(world_.web().in_flight(), 0u);
+    EXPECT_EQ(world_->web().in_flight(), 0u);
     EXPECT_TRUE(log_->contains(LogLevel::Error, "URL is empty or null."));
     EXPECT_EQ(result(m).view(), u"before");
 }
 
 TEST_F(DownloadTest, EachCsvEntryStoresTheAnswerToItsOwnRequest) {
     StateMachine& m = load(kCsv, url("/data.csv"));
-    world_.step();
+    world_->step();
     // Enter again before the first answer is read: the second request is held by the server.
     m.find_variable("url")->get<Text>() = Text::from_utf8(url("/held"));
-    world_.broadcast("AGAIN");
+    world_->broadcast("AGAIN");
     auto* action = dynamic_cast<DownloadCSV*>(m.active_state()->actions().at(0).get());
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->www->url(), url("/held"));

@@ -176,14 +176,13 @@ public:
     std::vector<std::shared_ptr<WebRequest>> requests;
 };
 
-class TwitterApiTest : public testing::Test {
+class TwitterApiTest : public BehaviourWorld {
 protected:
-    TwitterApiTest() {
-        world_.log().add_sink(log_);
-        world_.set_clock(std::make_unique<FixedClock>(kUtcTicks, kUtcOffset));
+    TwitterApiTest() : BehaviourWorld(data_web_registry()) {
+        world_->set_clock(std::make_unique<FixedClock>(kUtcTicks, kUtcOffset));
         auto web = std::make_unique<FakeWeb>();
         web_ = web.get();
-        world_.set_web(std::move(web));
+        world_->set_web(std::move(web));
     }
 
     /// "Search" runs the action; isDone goes to "Done", isError to "Failed", AGAIN re-enters.
@@ -217,9 +216,9 @@ protected:
                                   extra + R"(}}],
                "transitions": [{"event": "DONE", "to": "Done"}, {"event": "ERR", "to": "Failed"}]},
               {"name": "Done"}, {"name": "Failed"}]}]}]})";
-        const LoadResult loaded = load_scene_text(scene, "twitter.json", world_);
-        EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors.front().to_string());
-        return *world_.machines().at(0);
+        const LoadResult loaded = load_text(scene, "twitter.json");
+        EXPECT_TRUE(loaded.ok()) << first_error(loaded);
+        return *world_->machines().at(0);
     }
 
     static std::string state_of(const StateMachine& m) { return m.active_state() ? m.active_state()->name() : "-"; }
@@ -232,14 +231,12 @@ protected:
         return r.headers().empty() || r.headers()[0].name != "Authorization" ? "" : r.headers()[0].value;
     }
 
-    World world_{data_web_registry()};
     FakeWeb* web_ = nullptr;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
 };
 
 TEST_F(TwitterApiTest, EntrySendsTheSignedRequestAndStaysRunningUntilTheBodyIsComplete) {
     StateMachine& m = load(kQuery, false);
-    world_.step();
+    world_->step();
     ASSERT_EQ(web_->requests.size(), 1u);
     const WebRequest& r = *web_->requests[0];
     EXPECT_EQ(r.url(), kAddress);
@@ -249,14 +246,14 @@ TEST_F(TwitterApiTest, EntrySendsTheSignedRequestAndStaysRunningUntilTheBodyIsCo
     EXPECT_EQ(action(m).twitterUrl.to_utf8(), kUrl);
 
     web_->requests[0]->set_progress(0.999f);
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "Search");
     EXPECT_FLOAT_EQ(m.find_variable("progress")->get<float>(), 0.999f);
 
     const std::string body = R"({"statuses": []})";
     web_->requests[0]->append_body(body.data(), body.size());
     web_->requests[0]->complete(WebResult::Success);
-    world_.step();
+    world_->step();
     EXPECT_EQ(state_of(m), "Done");
     EXPECT_EQ(text(m, "json"), body);
     EXPECT_TRUE(m.find_variable("error")->get<Text>().empty());
@@ -268,12 +265,12 @@ TEST_F(TwitterApiTest, EntrySendsTheSignedRequestAndStaysRunningUntilTheBodyIsCo
 TEST_F(TwitterApiTest, FailedOrMissingRequestGivesTheFixedMessageAndIsError) {
     for (const bool missing : {false, true}) {
         SCOPED_TRACE(missing ? "missing request" : "failed request");
-        world_.scene().unload_all();
+        world_->scene().unload_all();
         web_->give_nothing = missing;
         StateMachine& m = load("(q=x)", false);
-        world_.step();
+        world_->step();
         if (!missing) web_->requests.back()->complete(WebResult::ProtocolError, "HTTP 401 Unauthorized");
-        world_.step();
+        world_->step();
         EXPECT_EQ(state_of(m), "Failed");
         EXPECT_EQ(text(m, "error"), "WWW Object is Null!");
         EXPECT_TRUE(m.find_variable("json")->get<Text>().is_none());
@@ -282,7 +279,7 @@ TEST_F(TwitterApiTest, FailedOrMissingRequestGivesTheFixedMessageAndIsError) {
 
 TEST_F(TwitterApiTest, QueryWithoutGroupsSendsTheAddressWithoutAQuestionMark) {
     load("no groups here", false);
-    world_.step();
+    world_->step();
     ASSERT_EQ(web_->requests.size(), 1u);
     EXPECT_EQ(web_->requests[0]->url(), kUrl);
 }
@@ -304,22 +301,22 @@ TEST_F(TwitterApiTest, AnEntryWhoseSetUpFailedReportsIsErrorNextFrameAndNeverAnE
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.query) + (c.after_success ? " on re-entry" : " on the first entry"));
-        world_.scene().unload_all();
+        world_->scene().unload_all();
         web_->requests.clear();
         log_->lines.clear();
         StateMachine& m = load(c.after_success ? "(q=first)" : c.query, false);
         if (c.after_success) {
-            world_.step();
+            world_->step();
             web_->requests.at(0)->append_body(old_answer.data(), old_answer.size());
             web_->requests.at(0)->complete(WebResult::Success);
-            world_.step();
+            world_->step();
             ASSERT_EQ(state_of(m), "Done");
             m.find_variable("query")->get<Text>() = Text::from_utf8(c.query);
             log_->lines.clear();
-            world_.broadcast("AGAIN");  // enters at once; the entry fails
+            world_->broadcast("AGAIN");  // enters at once; the entry fails
             EXPECT_EQ(state_of(m), "Search");
         }
-        world_.step();  // the failed entry's per-frame hook reports it
+        world_->step();  // the failed entry's per-frame hook reports it
         EXPECT_EQ(state_of(m), "Failed");
         EXPECT_EQ(text(m, "error"), c.error);
         EXPECT_EQ(web_->requests.size(), c.after_success ? 1u : 0u) << "no new request";
@@ -336,7 +333,7 @@ TEST_F(TwitterApiTest, AnEntryWhoseSetUpFailedReportsIsErrorNextFrameAndNeverAnE
 
 TEST_F(TwitterApiTest, DebugLinesShowTheRequestWithKeysTokenAndSignatureMasked) {
     load(kQuery, true);
-    world_.step();
+    world_->step();
     std::vector<std::string> lines;
     for (const LogLine& l : log_->lines) {
         EXPECT_EQ(l.level, LogLevel::Info);
@@ -367,7 +364,7 @@ TEST_F(TwitterApiTest, DebugLinesShowTheRequestWithKeysTokenAndSignatureMasked) 
 
 TEST_F(TwitterApiTest, DebugLinesMaskCredentialsInTheAddress) {
     load(kQuery, true, R"(, "setTwitterUrl": "http://user:password@127.0.0.1:9/1.1/")");
-    world_.step();
+    world_->step();
     ASSERT_EQ(web_->requests.size(), 1u);
     EXPECT_THAT(web_->requests[0]->url(), testing::StartsWith("http://user:password@127.0.0.1:9/1.1/search"))
         << "the request itself goes to the address as given";
@@ -384,7 +381,7 @@ TEST_F(TwitterApiTest, DebugLinesMaskCredentialsInTheAddress) {
 }
 
 TEST_F(TwitterApiTest, RealServiceCarriesTheAuthorizationHeaderToTheServer) {
-    world_.set_web(nullptr);  // the default service over libcurl
+    world_->set_web(nullptr);  // the default service over libcurl
     httplib::Server server;
     std::mutex mutex;
     std::string seen_header, seen_q, seen_path;
@@ -401,8 +398,8 @@ TEST_F(TwitterApiTest, RealServiceCarriesTheAuthorizationHeaderToTheServer) {
 
     const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/1.1/";
     StateMachine& m = load(kQuery, false, R"(, "setTwitterUrl": ")" + base + R"(")");
-    for (int i = 0; i < 3000 && (i == 0 || state_of(m) == "Search"); ++i) world_.step();
-    world_.set_web(nullptr);
+    for (int i = 0; i < 3000 && (i == 0 || state_of(m) == "Search"); ++i) world_->step();
+    world_->set_web(nullptr);
     server.stop();
     thread.join();
 

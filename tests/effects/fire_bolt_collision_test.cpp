@@ -30,19 +30,16 @@ std::string bolt_scene(const std::string& collision_fields) {
       {"name": "Plain"}]})";
 }
 
-class FireBoltCollisionTest : public testing::Test {
+class FireBoltCollisionTest : public test::BehaviourWorld {
 protected:
-    FireBoltCollisionTest() { FireBoltCollision::reset_class_state(); }
+    FireBoltCollisionTest() : BehaviourWorld(test::effects_registry()) { FireBoltCollision::reset_class_state(); }
     ~FireBoltCollisionTest() override { FireBoltCollision::reset_class_state(); }
     FireBoltCollision& load(const std::string& fields) {
-        world_ = std::make_unique<World>(test::effects_registry());
-        world_->log().add_sink(log_);
-        const LoadResult loaded = load_scene_text(bolt_scene(fields), "bolt.json", *world_);
-        EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors.front().to_string());
+        make_world();
+        const LoadResult loaded = load_text(bolt_scene(fields), "bolt.json");
+        EXPECT_TRUE(loaded.ok()) << first_error(loaded);
         return *world_->scene().find("Bolt")->get_component<FireBoltCollision>();
     }
-    std::unique_ptr<World> world_;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
 };
 
 TEST_F(FireBoltCollisionTest, EnteringParticlesSetTheFlagAndNotificationsWithoutThemLeaveIt) {

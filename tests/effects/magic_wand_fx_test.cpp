@@ -41,20 +41,18 @@ std::string wand_scene(const std::string& input, const std::string& settings = "
            input + "}";
 }
 
-class MagicWandTest : public testing::Test {
+class MagicWandTest : public test::BehaviourWorld {
 protected:
-    MagicWandTest() { FireBoltCollision::reset_class_state(); }
+    MagicWandTest() : BehaviourWorld(test::effects_registry()) {
+        FireBoltCollision::reset_class_state();
+        trace_into(&trace_);
+    }
     ~MagicWandTest() override { FireBoltCollision::reset_class_state(); }
 
     void load(const std::string& input, float dt = 1.0f / 60.0f) {
-        world_ = std::make_unique<World>(test::effects_registry());
-        world_->log().add_sink(log_);
-        world_->set_trace(&trace_);
-        WorldSettings s = world_->settings();
-        s.delta_time = dt;
-        world_->set_settings(s);
-        const LoadResult loaded = load_scene_text(wand_scene(input), "wand.json", *world_);
-        ASSERT_TRUE(loaded.ok()) << loaded.errors.front().to_string();
+        make_world(WorldSettings{.delta_time = dt});
+        const LoadResult loaded = load_text(wand_scene(input), "wand.json");
+        ASSERT_TRUE(loaded.ok()) << first_error(loaded);
         GameObject* rig = world_->scene().find("Rig");
         wand_ = rig->get_component<MagicWandFX>();
         fx_ = wand_->wand_FX.get();
@@ -71,8 +69,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<World> world_;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     test::RecordingTrace trace_;
     MagicWandFX* wand_ = nullptr;
     GameObject* fx_ = nullptr;

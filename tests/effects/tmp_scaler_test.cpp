@@ -35,13 +35,15 @@ public:
     using TMPScaler::on_update;
 };
 
-class TMPScalerTest : public testing::Test {
+class TMPScalerTest : public BehaviourWorld {
 public:
-    TMPScalerTest() {
+    using BehaviourWorld::world;  // for the cases' lambdas
+
+    TMPScalerTest() : BehaviourWorld(effects_registry()) {
         auto counting = std::make_unique<CountingMeasurement>();
         measurement_ = counting.get();
-        world_.services().set<TextMeasurement>(std::move(counting));
-        GameObject& g = world_.scene().create("Caption");
+        world_->services().set<TextMeasurement>(std::move(counting));
+        GameObject& g = world_->scene().create("Caption");
         rect_ = &g.add_component<RectTransform>();
         rect_->sizeDelta = {200, 50};
         label_ = &g.add_component<TextLabel>();
@@ -57,7 +59,6 @@ public:
         return {s.width, s.height};
     }
 
-    World world_{effects_registry()};
     std::unique_ptr<TextMeasurement> plain_ = make_shaped_text_measurement();
     CountingMeasurement* measurement_ = nullptr;
     RectTransform* rect_ = nullptr;
@@ -132,7 +133,7 @@ TEST_F(TMPScalerTest, EachModeSizesTheAxesItControlsWithPaddingAndLimits) {
         scaler_->maxSize = c.max;
         scaler_->Refresh();
         const Vector2 expected = c.expected(*this);
-        world_.step();
+        world_->step();
         EXPECT_EQ(rect_->size().x, expected.x);
         EXPECT_EQ(rect_->size().y, expected.y);
         // Even with nothing resized, the last text and size are brought up to date.
@@ -144,52 +145,52 @@ TEST_F(TMPScalerTest, EachModeSizesTheAxesItControlsWithPaddingAndLimits) {
 }
 
 TEST_F(TMPScalerTest, OnlyAChangedTextOrSizeOrARefreshMeasuresAgain) {
-    world_.step();
+    world_->step();
     ASSERT_EQ(measurement_->count, 1);
     const Vector2 fitted = rect_->size();
     // The size it has just set is recorded, so the following frames do not measure again.
-    world_.step();
-    world_.step();
+    world_->step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 1);
 
     // Limits and padding take effect only at the next update.
     scaler_->padding = {40, 40};
     scaler_->maxSize = {100, kInfinity};
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 1);
     EXPECT_EQ(rect_->size(), fitted);
     scaler_->Refresh();
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 2);
     EXPECT_EQ(rect_->size().x, preferred(100, kInfinity).x + 40);
 
     // A size change closer than 1e-5 is no change; a larger one is.
     const Vector2 before = rect_->size();
     rect_->sizeDelta.x += 5e-6f;
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 2);
     rect_->sizeDelta.x += 1.0f;
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 3);
     EXPECT_EQ(rect_->size(), before);  // fitted to the text again
 
     label_->set_text(Text::from_utf8("Short"));
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 4);
     EXPECT_EQ(rect_->size(), preferred(100, kInfinity) + Vector2(40, 40));
 
     // Refresh is published by name, for state machines.
     EXPECT_TRUE(call_method(label_->game_object(), "Refresh").ok());
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 5);
 }
 
 TEST_F(TMPScalerTest, EveryWayTheStringsCanComeApartIsNoticedAndOnlyThat) {
     // Same length as kSentence, so that a string written in place of it keeps its buffer.
     const char* kOther = "B label whose box follows the text that it shows";
-    GameObject& twin = world_.scene().create("Twin");
+    GameObject& twin = world_->scene().create("Twin");
     twin.add_component<TextLabel>().set_text(Text::from_utf8(kSentence));
-    GameObject& stranger = world_.scene().create("Stranger");
+    GameObject& stranger = world_->scene().create("Stranger");
     stranger.add_component<TextLabel>().set_text(Text::from_utf8(kOther));
     auto write_label_field = [](TextLabel& label, const char* text) {
         Fields fields;
@@ -212,29 +213,29 @@ TEST_F(TMPScalerTest, EveryWayTheStringsCanComeApartIsNoticedAndOnlyThat) {
         {"lastText assigned the label's string", [](TMPScalerTest& t) { t.scaler_->lastText = t.label_->text(); }, false},
         {"text retargeted to a label with the same string", [&](TMPScalerTest& t) { t.scaler_->text = &twin; }, false},
         {"text retargeted to a label with another string", [&](TMPScalerTest& t) { t.scaler_->text = &stranger; }, true},
-        {"the state read by the dump", [](TMPScalerTest& t) { dump_world(t.world_); }, false},
+        {"the state read by the dump", [](TMPScalerTest& t) { dump_world(t.world()); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Settled on the caption's own label, unchanged for a frame.
         label_->set_text(Text::from_utf8(kSentence));
         scaler_->text = &label_->game_object();
-        world_.step();
-        world_.step();
+        world_->step();
+        world_->step();
         const int before = measurement_->count;
         c.change(*this);
-        world_.step();
+        world_->step();
         EXPECT_EQ(measurement_->count - before, c.measures ? 1 : 0);
         // Whatever the frame did, it leaves lastText equal to the label's string and settles.
         EXPECT_EQ(scaler_->lastText, scaler_->label()->text());
-        world_.step();
+        world_->step();
         EXPECT_EQ(measurement_->count - before, c.measures ? 1 : 0);
     }
 }
 
 TEST_F(TMPScalerTest, NoLabelDoesNothingAndANoneTextOnAZeroRectangleCountsAsUnchanged) {
     scaler_->text = ObjectRef();
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 0);
     EXPECT_EQ(rect_->size(), Vector2(200, 50));
     // lastText starts as none and lastSize as (0, 0): a label holding none on an empty rectangle
@@ -242,16 +243,16 @@ TEST_F(TMPScalerTest, NoLabelDoesNothingAndANoneTextOnAZeroRectangleCountsAsUnch
     scaler_->text = &label_->game_object();
     label_->set_text(Text::none());
     rect_->sizeDelta = {0, 0};
-    world_.step();
+    world_->step();
     EXPECT_EQ(measurement_->count, 0);
     // A destroyed label object reads as none.
     label_->set_text(Text::from_utf8("x"));
-    GameObject& other = world_.scene().create("Other");
+    GameObject& other = world_->scene().create("Other");
     other.add_component<TextLabel>().set_text(Text::from_utf8("elsewhere"));
     scaler_->text = &other;
-    world_.scene().destroy(other);
-    world_.scene().flush_destroyed();
-    world_.step();
+    world_->scene().destroy(other);
+    world_->scene().flush_destroyed();
+    world_->step();
     EXPECT_EQ(measurement_->count, 0);
 }
 

@@ -14,30 +14,27 @@ namespace korvex::test {
 namespace {
 
 /// Loads a one-machine scene with `settings`, `states` and `input`, and runs it frame by frame.
-class InputActionsTest : public testing::Test {
+class InputActionsTest : public BehaviourWorld {
 protected:
-    InputActionsTest() : world_(registry()) { world_.log().add_sink(log_); }
-    static const Registry& registry() { return host_registry(); }
+    InputActionsTest() : BehaviourWorld(host_registry()) {}
     void load(const std::string& variables, const std::string& states, const std::string& input) {
         const std::string text = R"({"format": "korvex-scene", "version": 1, "settings": {"buttons": ["Fire1", "Jump"]},
           "objects": [{"name": "Pad", "machines": [{"name": "Main", "events": ["YES", "NO", "GO"],
             "variables": )" + variables +
                                  R"(, "states": )" + states + R"(}]}], "input": )" + input + "}";
-        const LoadResult loaded = load_scene_text(text, "input.json", world_);
-        ASSERT_TRUE(loaded.ok()) << loaded.errors.front().to_string();
-        machine_ = world_.machines().front();
+        const LoadResult loaded = load_text(text, "input.json");
+        ASSERT_TRUE(loaded.ok()) << first_error(loaded);
+        machine_ = world_->machines().front();
     }
     /// The state after each of `frames` frames.
     std::vector<std::string> states(int frames) {
         std::vector<std::string> out;
         for (int i = 0; i < frames; ++i) {
-            world_.step();
+            world_->step();
             out.push_back(machine_->active_state()->name());
         }
         return out;
     }
-    World world_;
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     StateMachine* machine_ = nullptr;
 };
 
@@ -55,20 +52,20 @@ TEST_F(InputActionsTest, ReadButtonHeldPressedAndReleasedAsBoolAndEvent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.check);
-        world_.scene().unload_all();
+        world_->scene().unload_all();
         load(R"([{"name": "down", "type": "bool"}, {"name": "count", "type": "int"}])",
              R"([{"name": "Read", "actions": [{"class": "ReadButton", "params": {"buttonName": "Fire1", "check": ")" +
                  std::string(c.check) + R"(", "storeResult": {"var": "down"}, "everyFrame": true}}]}])",
              input);
         std::vector<bool> got;
         for (int i = 0; i < 5; ++i) {
-            world_.step();
+            world_->step();
             got.push_back(machine_->find_variable("down")->get<bool>());
         }
         EXPECT_EQ(got, c.results);
     }
     // As an event: the first frame in which Fire1 is pressed leaves the state.
-    world_.scene().unload_all();
+    world_->scene().unload_all();
     load("[]",
          R"([{"name": "Read", "actions": [{"class": "ReadButton", "params": {"buttonName": "Fire1", "check": "pressed",
               "trueEvent": "YES", "everyFrame": true}}], "transitions": [{"event": "YES", "to": "Fired"}]},
@@ -82,7 +79,7 @@ TEST_F(InputActionsTest, UndeclaredButtonNamesAreLoadErrorsWithASuggestion) {
       "objects": [{"name": "Pad", "machines": [{"name": "Main", "variables": [{"name": "b", "type": "text", "value": "Nope"}],
         "states": [{"name": "S", "actions": [{"class": "ReadButton", "params": {"buttonName": "Fier1"}},
                                              {"class": "ReadButton", "params": {"buttonName": {"var": "b"}}}]}]}]}]})",
-                                             "input.json", registry());
+                                             "input.json", host_registry());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].to_string(),
               "input.json:3: /objects/0/machines/0/states/0/actions/0/params/buttonName: undeclared button \"Fier1\"; did "
