@@ -238,15 +238,6 @@ void PhysicsScene::step(float dt) {
     report_contacts();
 }
 
-std::size_t PhysicsScene::PairHash::operator()(const PairKey& k) const {
-    const std::size_t h = std::hash<const void*>()(k.low);
-    return (h ^ (std::hash<const void*>()(k.high) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 2 + k.trigger;
-}
-
-PhysicsScene::PairKey PhysicsScene::key_of(const GameObject* a, const GameObject* b, bool trigger) {
-    return std::less<const GameObject*>()(a, b) ? PairKey{a, b, trigger} : PairKey{b, a, trigger};
-}
-
 namespace {
 /// How far apart, in world units, two objects in contact may come before they count as parted.
 constexpr float kParted = 0.01f;
@@ -260,14 +251,13 @@ void PhysicsScene::report_contacts() {
     physics_.contacts(contacts_);
     if (contacts_.empty() && touching_.empty()) return;
     candidates_.clear();
-    candidate_index_.clear();
     for (const PhysicsContact& c : contacts_) {
         const auto ia = by_id_.find(c.a), ib = by_id_.find(c.b);
         if (ia == by_id_.end() || ib == by_id_.end()) continue;
         const Entry& ea = entries_[ia->second];
         const Entry& eb = entries_[ib->second];
         if (ea.object == eb.object || !(ea.moving || eb.moving)) continue;
-        Touch t;
+        Touch& t = candidates_.emplace_back();
         t.object_a = ea.object;
         t.object_b = eb.object;
         t.order_a = ea.order;
@@ -281,27 +271,21 @@ void PhysicsScene::report_contacts() {
             std::swap(t.order_a, t.order_b);
             t.normal = -t.normal;
         }
-        const auto [it, added] = candidate_index_.try_emplace(key_of(t.object_a, t.object_b, t.trigger),
-                                                              static_cast<std::uint32_t>(candidates_.size()));
-        if (added) {
-            t.a = t.object_a;
-            t.b = t.object_b;
-            candidates_.push_back(t);
-        } else if (Touch& kept = candidates_[it->second]; t.distance < kept.distance) {
-            kept.point = t.point;
-            kept.normal = kept.object_a == t.object_a ? t.normal : -t.normal;
-            kept.distance = t.distance;
-        }
     }
-    std::sort(candidates_.begin(), candidates_.end(), [](const Touch& x, const Touch& y) {
+    // In pair order, the deepest first within a pair, so that merging keeps the first of a run.
+    // An object's order is unique among live objects, so equal orders are the same two objects.
+    const auto before = [](const Touch& x, const Touch& y) {
         if (x.order_a != y.order_a) return x.order_a < y.order_a;
         if (x.order_b != y.order_b) return x.order_b < y.order_b;
         return x.trigger < y.trigger;
+    };
+    std::sort(candidates_.begin(), candidates_.end(), [&](const Touch& x, const Touch& y) {
+        if (before(x, y) || before(y, x)) return before(x, y);
+        return x.distance < y.distance;
     });
-    candidate_index_.clear();
-    for (std::size_t i = 0; i < candidates_.size(); ++i)
-        candidate_index_.emplace(key_of(candidates_[i].object_a, candidates_[i].object_b, candidates_[i].trigger),
-                                 static_cast<std::uint32_t>(i));
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end(),
+                                  [&](const Touch& x, const Touch& y) { return !before(x, y) && !before(y, x); }),
+                      candidates_.end());
 
     deliveries_.clear();
     const auto deliver_both = [&](const Touch& t, bool enter) {
@@ -312,22 +296,26 @@ void PhysicsScene::report_contacts() {
     };
     // Exits first, in the last step's order: a pair that is no longer listed or has come apart by
     // more than kParted, or whose object is gone (destroyed, deactivated, its collider removed).
-    // The margin keeps a body resting on another, whose distance wavers about 0, in contact.
+    // The margin keeps a body resting on another, whose distance wavers about 0, in contact. Both
+    // lists are in pair order, so one walk matches them.
+    std::size_t j = 0;
     for (const Touch& was : touching_) {
-        GameObject* a = was.a.get();
-        GameObject* b = was.b.get();
-        if (a && b)
-            if (auto it = candidate_index_.find(key_of(a, b, was.trigger));
-                it != candidate_index_.end() && candidates_[it->second].distance <= kParted) {
-                candidates_[it->second].matched = true;
+        while (j < candidates_.size() && before(candidates_[j], was)) ++j;
+        if (j < candidates_.size() && !before(was, candidates_[j])) {
+            Touch& now = candidates_[j];
+            if (was.a.get() == now.object_a && was.b.get() == now.object_b && now.distance <= kParted) {
+                now.matched = true;
                 continue;
             }
+        }
         deliver_both(was, false);
     }
     // Then enters, in this step's order: a new pair whose surfaces touch or overlap.
     touching_.clear();
     for (Touch& t : candidates_) {
         if (!t.matched && t.distance > 0.0f) continue;
+        t.a = t.object_a;
+        t.b = t.object_b;
         if (!t.matched) deliver_both(t, true);
         t.matched = false;
         touching_.push_back(t);

@@ -97,16 +97,6 @@ private:
         float distance = 0.0f;
         bool matched = false;
     };
-    struct PairKey {
-        const GameObject* low;
-        const GameObject* high;
-        bool trigger;
-        bool operator==(const PairKey&) const = default;
-    };
-    struct PairHash {
-        std::size_t operator()(const PairKey& k) const;
-    };
-    static PairKey key_of(const GameObject* a, const GameObject* b, bool trigger);
     /// Lists this step's pairs in contact, compares them with the last step's and sends the events.
     void report_contacts();
     void rebuild(GameObject& object);
@@ -135,7 +125,6 @@ private:
     // Scratch for report_contacts, kept for its room.
     std::vector<PhysicsContact> contacts_;
     std::vector<Touch> candidates_;
-    std::unordered_map<PairKey, std::uint32_t, PairHash> candidate_index_;
     struct Delivery {
         ObjectRef target;
         Contact contact;
