@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "korvex/host/actions/send_event.h"
+#include "korvex/host/register_host.h"
 #include "korvex/host/runtime/state_machine.h"
 #include "korvex/host/world.h"
 #include "support/counting_allocator.h"
@@ -159,6 +161,50 @@ void run_bench(benchmark::State& state, Host host, bool fixed_steps) {
     benchmark::DoNotOptimize(setup.works.front()->a);
 }
 
+/// A chain of `count` machines, each in Idle until GO takes it to Fire, whose enter hook sends GO on
+/// (to the machine before it, or as a broadcast); the last one starts in Fire. The first frame runs
+/// the whole chain.
+void run_chain(benchmark::State& state, bool broadcast) {
+    const int count = static_cast<int>(state.range(0));
+    Registry registry;
+    register_host(registry);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        World world(registry);
+        GameObject* before = nullptr;
+        for (int i = 0; i < count; ++i) {
+            GameObject& g = world.scene().create("Chain" + std::to_string(i));
+            auto& m = g.add_component<StateMachine>();
+            m.set_name("Main");
+            State& idle = m.add_state("Idle");
+            State& fire = m.add_state("Fire");
+            State& done = m.add_state("Done");
+            m.add_transition(idle, "GO", fire);
+            m.add_transition(fire, "FINISHED", done);
+            if (i == count - 1) m.set_start_state(fire);
+            if (i > 0 || broadcast) {
+                auto& send = m.add_action<SendEvent>(fire);
+                send.sendEvent = EventParam("GO");
+                send.target = broadcast ? SendEvent::Target::broadcast : SendEvent::Target::gameObject;
+                if (!broadcast) send.gameObject = GameObjectParam(ObjectRef(before));
+            }
+            before = &g;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        world.step();
+        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += frame;
+        state.SetIterationTime(frame);
+        if (world.machines().front()->active_state()->name() != "Done") state.SkipWithError("the chain did not run through");
+    }
+    state.counters["ns_per_machine"] = seconds * 1e9 / (static_cast<double>(state.iterations()) * count);
+}
+
+// Every machine of the chain broadcasts: each of the `count` broadcasts reaches every machine.
+void BM_BroadcastChain(benchmark::State& state) { run_chain(state, true); }
+// The peer: the same chain passed on by sends to one object each.
+void BM_SendChain(benchmark::State& state) { run_chain(state, false); }
+
 // The whole frame with the default settings: fixed steps, per-frame, late and interface passes.
 void BM_StateMachineFrame(benchmark::State& state) { run_bench(state, Host::StateMachine, true); }
 // Without fixed steps, closer to the cost of the per-frame pass alone.
@@ -169,6 +215,8 @@ void BM_ComponentFrame(benchmark::State& state) { run_bench(state, Host::Compone
 BENCHMARK(BM_StateMachineFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
 BENCHMARK(BM_StateMachineFrameNoFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines);
 BENCHMARK(BM_ComponentFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
+BENCHMARK(BM_BroadcastChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(4000);
+BENCHMARK(BM_SendChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(4000);
 BENCHMARK(BM_PlainVirtualCalls)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(kMachines)->Arg(kCachedMachines);
 
 }  // namespace

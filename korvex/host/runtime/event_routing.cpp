@@ -60,7 +60,7 @@ void EventRouter::deliver(F&& first) {
         queue_.pop_front();
         *event_data_ = d.data;
         *event_object_ = d.data_object;
-        if (d.scene) korvex::broadcast(*d.scene, d.event);
+        if (d.scene) broadcast_now(*d.scene, d.event);
         else if (GameObject* g = d.object.get())
             if (StateMachine* m = running_machine(*g, d.machine)) m->send_event(d.event);
     }
@@ -71,7 +71,25 @@ void EventRouter::broadcast(Scene& scene, std::string_view event) {
         queue_.push_back(Delivery{std::string(event), *event_data_, *event_object_, &scene, {}, {}});
         return;
     }
-    deliver([&] { korvex::broadcast(scene, event); });
+    deliver([&] { broadcast_now(scene, event); });
+}
+
+void EventRouter::broadcast_now(Scene& scene, std::string_view event) {
+    // Only deliver() calls this, and a broadcast sent meanwhile is queued, so the lists are not in
+    // use by an outer call.
+    if (machines_scene_ != &scene || machines_version_ != scene.structure_version()) {
+        machines_ = machines_in(scene);
+        machines_scene_ = &scene;
+        machines_version_ = scene.structure_version();
+    }
+    // As korvex::broadcast: the receivers are chosen first.
+    receivers_.clear();
+    for (StateMachine* m : machines_)
+        if (m->is_active_and_enabled() && m->started()) receivers_.push_back(Receiver{m, &m->game_object()});
+    for (std::size_t i = 0; i < receivers_.size(); ++i) {
+        const Receiver r = receivers_[i];
+        if (r.owner.present() && !r.owner->destroy_pending()) r.machine->send_event(event);
+    }
 }
 
 bool EventRouter::send_event_to(GameObject& object, std::string_view event, std::string_view machine) {

@@ -4,6 +4,7 @@
 // EventRouter, which queues what hooks send while a delivery is under way.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -58,11 +59,24 @@ private:
     /// Runs `first`, then every delivery queued meanwhile, in order.
     template <class F>
     void deliver(F&& first);
+    /// korvex::broadcast, with the scene's machines kept from one broadcast to the next while the
+    /// scene's structure stays the same, and the receivers' list reused: a chain of broadcasts
+    /// would otherwise look through every component of the scene for each.
+    void broadcast_now(Scene& scene, std::string_view event);
 
     Vector3* event_data_;
     ObjectRef* event_object_;
     std::deque<Delivery> queue_;
     bool delivering_ = false;
+    /// machines_in(*machines_scene_) as of structure version machines_version_.
+    std::vector<StateMachine*> machines_;
+    const Scene* machines_scene_ = nullptr;
+    std::uint64_t machines_version_ = 0;
+    struct Receiver {
+        StateMachine* machine;
+        ObjectRef owner;
+    };
+    std::vector<Receiver> receivers_;
 };
 
 }  // namespace korvex
