@@ -8,8 +8,9 @@ Writes a scene of MACHINES machines (bench/scene_generator.py), then, in the sam
     frames per second, the ratio to the peer, and the state updates that reached the client per
     second;
   - jumps back, each the median of RUNS: from frame JUMP to 0 (a rebuild); from 4 x JUMP back by
-    JUMP frames at once after the pause (before the checkpoint is in place: a replay from frame 0)
-    and once the checkpoint is in place (with the time it took); and from 4 x JUMP back by one frame
+    JUMP frames at once after the pause of a run as fast as it can (the checkpoint, played on its
+    own thread, trails the run) and once the checkpoint is exactly in place (with the time it took
+    after the pause); and from 4 x JUMP back by one frame
     with the checkpoint (the longest replay from it). The debugger keeps its checkpoint JUMP frames
     behind (KORVEX_DEBUG_CHECKPOINT_FRAMES).
 
@@ -137,7 +138,7 @@ def main():
             fps, updates, fetches = sorted(watched)[len(watched) // 2]
             to_start, _ = jump(dbg, a.jump, 0, a.runs)
             late = 4 * a.jump
-            # At once after the pause, before the checkpoint is in place: a replay from frame 0.
+            # At once after the pause of a run as fast as it can: from the checkpoint where it trails.
             from_zero, _ = jump(dbg, late, late - a.jump, a.runs)
             onto, built = jump(dbg, late, late - a.jump, a.runs, checkpoint=late - a.jump)
             worst, _ = jump(dbg, late, late - 1, a.runs, checkpoint=late - a.jump)
@@ -149,7 +150,7 @@ def main():
     print(f'  korvex debug, watched: {fps:10.0f} frames/s  ({fps / peer:.0%} of korvex run; {fetches} data fetches)')
     print(f'  updates to the client: {updates:10.1f} /s')
     print(f'  back from {a.jump} to 0:             {to_start:.3f} s (a rebuild)')
-    print(f'  back from {late} to {late - a.jump}, no checkpoint yet: {from_zero:.3f} s (a replay of {late - a.jump} frames)')
+    print(f'  back from {late} to {late - a.jump}, at once after the pause: {from_zero:.3f} s')
     print(f'  the checkpoint in place after the pause: {built:.3f} s')
     print(f'  back from {late} to {late - a.jump}, with it: {onto:.3f} s')
     print(f'  back from {late} to {late - 1}, with it:  {worst:.3f} s (a replay of {a.jump - 1} frames from it)')
