@@ -132,5 +132,19 @@ TEST(JsonDocument, NumbersReadAsTheLocatedParserReadsThem) {
     }
 }
 
+TEST(JsonDocument, AnyDepthReadsTheSameOnEitherSideOfTheFastParsersLimit) {
+    for (const std::size_t depth : {511u, 512u, 513u, 2000u}) {
+        SCOPED_TRACE(depth);
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += i % 2 ? "{\"k\": " : "[";
+        text += "1.5";
+        for (std::size_t i = depth; i-- > 0;) text += i % 2 ? "}" : "]";
+        JsonDocument doc;
+        Diagnostics errors;
+        ASSERT_TRUE(doc.parse(text, "deep.json", errors)) << (errors.empty() ? "" : errors[0].to_string());
+        EXPECT_EQ(doc.root().dump(), nlohmann::json::parse(text).dump());
+    }
+}
+
 }  // namespace
 }  // namespace korvex::scene_file
