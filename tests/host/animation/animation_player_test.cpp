@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/animation/animation_player.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
@@ -37,6 +38,9 @@ public:
 
 using Wrap = AnimationPlayer::WrapMode;
 
+/// This file's test classes, added to the host's by suite_registry.
+void register_marker(Registry& r) { r.add_component<Marker>("Test", "Publishes Mark and Ping."); }
+
 class AnimationPlayerTest : public testing::Test {
 protected:
     AnimationPlayerTest() : world_(registry()) {
@@ -47,15 +51,7 @@ protected:
         g.add_component<Marker>();
     }
     ~AnimationPlayerTest() override { g_marks = nullptr; }
-    static const Registry& registry() {
-        static const Registry r = [] {
-            Registry reg;
-            register_host(reg);
-            reg.add_component<Marker>("Test", "Publishes Mark and Ping.");
-            return reg;
-        }();
-        return r;
-    }
+    static const Registry& registry() { return test::suite_registry<register_marker>(); }
     /// A one-second clip "c" with events marked by their times.
     void clip(Wrap wrap, std::initializer_list<float> event_times) {
         player_->add_clip("c", 1.0f, wrap);

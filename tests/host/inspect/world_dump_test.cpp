@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/inspect/object_path.h"
 #include "korvex/host/inspect/value_json.h"
 #include "korvex/host/inspect/world_dump.h"
@@ -51,15 +52,8 @@ public:
     int fixed_steps = 0;
 };
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_host(reg);
-        reg.add_component<DumpProbe>("Test", "fields of several kinds");
-        return reg;
-    }();
-    return r;
-}
+void register_dump_probe(Registry& r) { r.add_component<DumpProbe>("Test", "fields of several kinds"); }
+const Registry& registry() { return test::suite_registry<register_dump_probe>(); }
 
 constexpr const char* kScene = R"({
   "format": "korvex-scene", "version": 1,

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/render/line_renderer.h"
 #include "korvex/host/render/mesh_filter.h"
@@ -44,17 +45,12 @@ private:
     static constexpr std::string_view kRequired[] = {"Ping"};
 };
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry x;
-        register_host(x);
-        x.add_component<NeedsFilter>("Test");
-        x.add_component<Ping>("Test");
-        x.add_component<Pong>("Test");
-        return x;
-    }();
-    return r;
+void register_filter_tests(Registry& r) {
+    r.add_component<NeedsFilter>("Test");
+    r.add_component<Ping>("Test");
+    r.add_component<Pong>("Test");
 }
+const Registry& registry() { return test::suite_registry<register_filter_tests>(); }
 
 class RenderComponents : public testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/runtime/registry.h"
 #include "korvex/host/scene/methods.h"
@@ -46,6 +47,12 @@ public:
     }
 };
 
+/// This file's test classes, added to the host's by suite_registry.
+void register_talkers(Registry& r) {
+    r.add_component<Talker>("Test", "Publishes Ping and Say.");
+    r.add_component<Mute>("Test", "Publishes Say without an argument.");
+}
+
 class MethodsTest : public testing::Test {
 protected:
     MethodsTest() : world_(registry()) {
@@ -53,16 +60,7 @@ protected:
         g_calls = &calls_;
     }
     ~MethodsTest() override { g_calls = nullptr; }
-    static const Registry& registry() {
-        static const Registry r = [] {
-            Registry reg;
-            register_host(reg);
-            reg.add_component<Talker>("Test", "Publishes Ping and Say.");
-            reg.add_component<Mute>("Test", "Publishes Say without an argument.");
-            return reg;
-        }();
-        return r;
-    }
+    static const Registry& registry() { return test::suite_registry<register_talkers>(); }
     GameObject& talkers(std::initializer_list<const char*> tags) {
         GameObject& g = world_.scene().create("Box");
         for (const char* t : tags) g.add_component<Talker>().tag = Text::from_utf8(t);
