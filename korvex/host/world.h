@@ -138,7 +138,7 @@ public:
     /// Sends trace records to `sink` (nullptr: none); log lines go there too, as "log" records.
     void set_trace(TraceSink* sink);
     TraceSink* trace() const override { return trace_; }
-    void emit(TraceRecord record) const override {
+    void emit(TraceRecord& record) const override {
         if (!trace_) return;
         record.frame = frame_;
         record.time = time_;

@@ -297,7 +297,10 @@ void StateMachine::enter_state(State& s) {
         a->entered_ = false;
         a->finished_ = false;
     }
-    if (runtime().trace()) runtime().emit(trace_record(TraceRecord::Type::Enter, trace_path(), &s));
+    if (runtime().trace()) {
+        TraceRecord r = trace_record(TraceRecord::Type::Enter, trace_path(), &s);
+        runtime().emit(r);
+    }
     for (const auto& a : s.actions_) {
         a->entered_ = true;
         invoke(*a, Hook::Enter);

@@ -34,8 +34,10 @@ public:
     virtual ServiceTable& services() = 0;
     /// The trace sink; nullptr when nothing is traced.
     virtual TraceSink* trace() const = 0;
-    /// Stamps the record with the frame and time and hands it to the trace sink, if there is one.
-    virtual void emit(TraceRecord record) const = 0;
+    /// Stamps the record with the frame, the time and its sender and hands it to the trace sink, if
+    /// there is one. Taken by reference: a record is a few hundred bytes, and one is emitted for
+    /// every state entry, event and transition while anything traces.
+    virtual void emit(TraceRecord& record) const = 0;
 
     /// Runs a component hook, catching and reporting what it throws.
     template <class F>
