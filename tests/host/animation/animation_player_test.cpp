@@ -41,12 +41,12 @@ using Wrap = AnimationPlayer::WrapMode;
 /// This file's test classes, added to the host's by suite_registry.
 void register_marker(Registry& r) { r.add_component<Marker>("Test", "Publishes Mark and Ping."); }
 
-class AnimationPlayerTest : public testing::Test {
+class AnimationPlayerTest : public test::BehaviourWorld {
 protected:
-    AnimationPlayerTest() : world_(registry()) {
-        world_.log().add_sink(log_);
+    AnimationPlayerTest() : BehaviourWorld(registry()) {
+        world_->log().add_sink(log_);
         g_marks = &marks_;
-        GameObject& g = world_.scene().create("Rig");
+        GameObject& g = world_->scene().create("Rig");
         player_ = &g.add_component<AnimationPlayer>();
         g.add_component<Marker>();
     }
@@ -75,7 +75,6 @@ protected:
         return out;
     }
 
-    World world_;
     std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     std::vector<std::string> marks_;
     AnimationPlayer* player_ = nullptr;
@@ -104,8 +103,8 @@ TEST_F(AnimationPlayerTest, EventsFireOnTheStepThatReachesThemAndAtZeroOnTheFirs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player_->game_object().scene().destroy(player_->game_object());
-        world_.scene().flush_destroyed();
-        GameObject& g = world_.scene().create("Rig");
+        world_->scene().flush_destroyed();
+        GameObject& g = world_->scene().create("Rig");
         player_ = &g.add_component<AnimationPlayer>();
         g.add_component<Marker>();
         clip(c.wrap, {0.0f, 0.25f, 0.5f, 1.0f});
@@ -167,12 +166,12 @@ TEST_F(AnimationPlayerTest, TheAnimationPassRunsAfterRoutinesAndBeforeLateHooks)
         p.play();
         co_return;
     }(*player_));
-    world_.step();
+    world_->step();
     EXPECT_EQ(marks_, (std::vector<std::string>{"0", "late"}));
     EXPECT_NEAR(player_->time(), 5.0f / 60.0f, 1e-5);
     // A method that is missing is an error line naming the player, the clip and the event.
     player_->add_event("c", 0.5f, "Teleport");
-    world_.run(10);
+    world_->run(10);
     EXPECT_TRUE(log_->contains(LogLevel::Error,
                                "AnimationPlayer on \"Rig\": clip \"c\", event 1 at 0.5 s: no component "
                                "of \"Rig\" has a method \"Teleport\""));

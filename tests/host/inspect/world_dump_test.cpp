@@ -77,17 +77,15 @@ constexpr const char* kScene = R"({
   ]
 })";
 
-class WorldDump : public testing::Test {
+class WorldDump : public BehaviourWorld {
 protected:
-    WorldDump() : world_(registry()) {}
+    WorldDump() : BehaviourWorld(registry()) {}
 
     void load(const char* text) {
-        const LoadResult r = load_scene_text(text, "scene.json", world_);
+        const LoadResult r = load_scene_text(text, "scene.json", *world_);
         ASSERT_TRUE(r.ok()) << r.errors.front().to_string();
     }
-    GameObject& object(std::string_view name) { return *world_.scene().find_including_inactive(name); }
-
-    World world_;
+    GameObject& object(std::string_view name) { return *world_->scene().find_including_inactive(name); }
 };
 
 /// Numbers and arrays of numbers within `tolerance`; everything else exactly.
@@ -108,8 +106,8 @@ TEST_F(WorldDump, ShowsEveryObjectWithItsPlacementComponentsAndState) {
     load(kScene);
     auto& probe = *object("Probe").get_component<DumpProbe>();
     probe.ratio = std::numeric_limits<float>::quiet_NaN();
-    world_.run(30);  // 0.5 s: the ball falls for 25 fixed steps
-    const std::string text = dump_world(world_);
+    world_->run(30);  // 0.5 s: the ball falls for 25 fixed steps
+    const std::string text = dump_world(*world_);
     const Json dump = Json::parse(text);  // as a reader of the file sees it
     const RigidBody& ball = *object("Ball").get_component<RigidBody>();
     ASSERT_LT(ball.velocity().y, -4.0f);
@@ -191,17 +189,17 @@ TEST_F(WorldDump, ShowsEveryObjectWithItsPlacementComponentsAndState) {
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
 
     // One object's path worked out on its own agrees with the paths of the whole scene.
-    const ObjectPaths paths(world_.scene());
+    const ObjectPaths paths(world_->scene());
     for (const GameObject* g : paths.order()) EXPECT_EQ(object_path(*g), paths.path(*g));
 }
 
 TEST_F(WorldDump, KeepsObjectsKeptAliveAcrossALoad) {
     load(kScene);
-    world_.run(1);
-    world_.scene().unload_all();
+    world_->run(1);
+    world_->scene().unload_all();
     load(R"({"format": "korvex-scene", "version": 1, "objects": [{"name": "Later"}]})");
-    world_.run(1);
-    const Json dump = world_json(world_);
+    world_->run(1);
+    const Json dump = world_json(*world_);
     std::vector<std::string> paths;
     for (const Json& o : dump["objects"]) paths.push_back(o["path"]);
     EXPECT_EQ(paths, (std::vector<std::string>{"Probe", "Later"}));
@@ -214,13 +212,13 @@ TEST_F(WorldDump, MeshDataIsWrittenOnceAndLaterMeshesOfTheSameDataNameIt) {
         auto m = std::make_shared<Mesh>(name);
         m->vertices = {{0, 0, 0}, {x, 0, 0}, {0, 1, 0}};
         m->submeshes = {{0, 1, 2}};
-        world_.scene().add_asset(m);
+        world_->scene().add_asset(m);
     };
     mesh("Part", 1);
     mesh("Other", 2);
     mesh("Part (Instance)", 1);
     mesh("Part (Combined)", 1);
-    const Json meshes = world_json(world_)["meshes"];
+    const Json meshes = world_json(*world_)["meshes"];
     ASSERT_EQ(meshes.size(), 4u);
     EXPECT_FALSE(meshes[0].contains("data_of"));
     EXPECT_EQ(meshes[0]["vertices"].size(), 3u);
@@ -235,11 +233,11 @@ TEST_F(WorldDump, MeshDataIsWrittenOnceAndLaterMeshesOfTheSameDataNameIt) {
 
 TEST_F(WorldDump, TwoRunsGiveIdenticalDumps) {
     load(kScene);
-    world_.run(90);
+    world_->run(90);
     World again(registry());
     ASSERT_TRUE(load_scene_text(kScene, "scene.json", again).ok());
     again.run(90);
-    const std::string first = dump_world(world_);
+    const std::string first = dump_world(*world_);
     EXPECT_EQ(first, dump_world(again));
     // Vectors stay on one line; the text parses back to the same document.
     EXPECT_NE(first.find("\"scale\": [2.0, 2.0, 2.0]"), std::string::npos) << first;

@@ -71,15 +71,15 @@ public:
     }
 };
 
-class ParticleTest : public testing::Test {
+class ParticleTest : public BehaviourWorld {
 protected:
-    ParticleTest() : world_(host_registry(), one_step_per_frame()) {}
+    ParticleTest() : BehaviourWorld(host_registry(), one_step_per_frame()) {}
 
     /// A system at `position` shooting `count` particles along +Z at `speed` in its first step.
     /// `before_listener` is attached between the system and the listener.
     ParticleSystem& shooter(Vector3 position, int count, float speed, float spread = 0.0f,
                             Component* (*before_listener)(GameObject&) = nullptr) {
-        GameObject& g = world_.scene().create("Shooter");
+        GameObject& g = world_->scene().create("Shooter");
         g.transform().set_position(position);
         ParticleSystem& ps = g.add_component<ParticleSystem>();
         ps.set_rate(0.0f);
@@ -93,7 +93,7 @@ protected:
         return ps;
     }
     GameObject& box(const std::string& name, Vector3 position, Vector3 size, bool trigger, int layer = 0) {
-        GameObject& g = world_.scene().create(name);
+        GameObject& g = world_->scene().create(name);
         g.transform().set_position(position);
         g.set_layer(layer);
         auto& b = g.add_component<BoxCollider>();
@@ -102,7 +102,6 @@ protected:
         return g;
     }
 
-    World world_;
     Listener* listener_ = nullptr;
 };
 
@@ -150,14 +149,14 @@ TEST_F(ParticleTest, EmissionFollowsRateBurstsCycleLifetimeAndTheCap) {
 
 TEST_F(ParticleTest, LongLifetimesAndCyclesEndInTheirOwnStep) {
     // 2 s is 100 steps of 0.02 s and a 3 s cycle 150, however the steps add up in floats.
-    auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
+    auto& ps = world_->scene().create("P").add_component<ParticleSystem>();
     ps.set_rate(0.0f);
     ps.set_bursts({0.0f}, {1});
     ps.set_start_lifetime(2.0f);
     ps.set_duration(3.0f, true);
     std::vector<int> counts;
     for (int step = 1; step <= 301; ++step) {
-        world_.step();
+        world_->step();
         if (step == 99 || step == 100 || step == 150 || step == 151 || step == 300 || step == 301)
             counts.push_back(ps.particle_count());
     }
@@ -181,20 +180,20 @@ TEST_F(ParticleTest, AStepSpanningManyCyclesWrapsOnce) {
 }
 
 TEST_F(ParticleTest, PlayStopClearAndEmit) {
-    auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
+    auto& ps = world_->scene().create("P").add_component<ParticleSystem>();
     ps.set_rate(50.0f);
     ps.set_play_on_start(false);
-    world_.step();
+    world_->step();
     EXPECT_FALSE(ps.is_playing());
     EXPECT_EQ(ps.particle_count(), 0);
     ps.emit(4);  // at once, playing or not
     EXPECT_EQ(ps.particle_count(), 4);
     ps.play();
-    world_.step();
+    world_->step();
     EXPECT_TRUE(ps.is_playing());
     EXPECT_EQ(ps.particle_count(), 5);
     ps.stop();  // live particles stay, none are added
-    world_.run(3);
+    world_->run(3);
     EXPECT_FALSE(ps.is_playing());
     EXPECT_EQ(ps.particle_count(), 5);
     ps.clear();
@@ -202,7 +201,7 @@ TEST_F(ParticleTest, PlayStopClearAndEmit) {
 }
 
 TEST_F(ParticleTest, ParticlesMoveWithGravityAlongTheDirectionTurnedWithTheObject) {
-    GameObject& g = world_.scene().create("P");
+    GameObject& g = world_->scene().create("P");
     g.transform().set_position({1, 2, 3});
     g.transform().set_rotation(Quaternion::euler({0, 90, 0}));  // local +Z is world +X
     auto& ps = g.add_component<ParticleSystem>();
@@ -211,7 +210,7 @@ TEST_F(ParticleTest, ParticlesMoveWithGravityAlongTheDirectionTurnedWithTheObjec
     ps.set_spread_angle(0.0f);
     ps.set_start_speed(10.0f);
     ps.set_gravity_modifier(1.0f);
-    world_.run(10);
+    world_->run(10);
     ASSERT_EQ(ps.particle_count(), 1);
     const Particle& p = ps.particles()[0];
     // Ten steps of 0.02 s: the velocity gains gravity each step, the position the new velocity.
@@ -224,7 +223,7 @@ TEST_F(ParticleTest, ParticlesMoveWithGravityAlongTheDirectionTurnedWithTheObjec
     ps.set_direction({0, 0, 1}, true);
     ps.clear();
     ps.emit(1);
-    world_.step();
+    world_->step();
     EXPECT_GT(ps.particles()[0].velocity.z, 9.9f);
 }
 
@@ -261,7 +260,7 @@ TEST_F(ParticleTest, ATriggerGivesOneEnterPerParticleAndOneExitAsItLeaves) {
     std::vector<int> enters, insides;
     std::vector<Particle> scratch;
     for (int i = 0; i < 40; ++i) {
-        world_.step();
+        world_->step();
         enters.push_back(ps.get_trigger_particles(ParticleTriggerEventType::Enter, scratch));
         insides.push_back(ps.get_trigger_particles(ParticleTriggerEventType::Inside, scratch));
     }
@@ -287,7 +286,7 @@ TEST_F(ParticleTest, AStepsTriggerRecordsOutliveClearASmallerCapAndNewParticles)
     ParticleSystem& ps = shooter({0, 0, 0}, 20, 10.0f, 60.0f);
     ps.set_trigger_module(true);
     box("Zone", {0, 0, 0.35f}, {0.5f, 0.5f, 0.3f}, true);
-    world_.run(2);
+    world_->run(2);
     const auto records = [&] {
         std::vector<std::vector<Vector3>> all;
         std::vector<Particle> scratch;
@@ -310,14 +309,14 @@ TEST_F(ParticleTest, AStepsTriggerRecordsOutliveClearASmallerCapAndNewParticles)
     EXPECT_EQ(records(), before);
     ps.clear();
     EXPECT_EQ(records(), before);
-    world_.step();
+    world_->step();
     EXPECT_EQ(records(), (std::vector<std::vector<Vector3>>(4)));
 }
 
 TEST_F(ParticleTest, ParticlesKeepTheirBirthOrderAsTheyDieOutOfOrderOverManySteps) {
     // One particle per step along +Z, with lifetimes of 3, 9 and 5 steps in turn, so that the young
     // die before the old; over many times the buffer's length. A model of ages gives who lives.
-    auto& ps = world_.scene().create("P").add_component<ParticleSystem>();
+    auto& ps = world_->scene().create("P").add_component<ParticleSystem>();
     ps.set_rate(50.0f);
     ps.set_spread_angle(0.0f);
     ps.set_start_speed(1.0f);
@@ -327,7 +326,7 @@ TEST_F(ParticleTest, ParticlesKeepTheirBirthOrderAsTheyDieOutOfOrderOverManyStep
     for (int step = 0; step < 300; ++step) {
         const int lifetime = lifetimes[step % 3];
         ps.set_start_lifetime(0.02f * static_cast<float>(lifetime));
-        world_.step();
+        world_->step();
         std::erase_if(model, [&](const auto& m) { return step - m.first >= m.second; });
         if (model.size() < 6) model.emplace_back(step, lifetime);
         std::erase_if(model, [&](const auto& m) { return step - m.first + 1 >= m.second; });
@@ -345,7 +344,7 @@ TEST_F(ParticleTest, AThinTriggerCrossedWithinOneStepStillCounts) {
     ParticleSystem& ps = shooter({0, 0, 0}, 2, 50.0f);  // one unit per step
     ps.set_trigger_module(true);
     box("Sheet", {0, 0, 3.5f}, {4, 4, 0.1f}, true);
-    world_.run(8);
+    world_->run(8);
     EXPECT_EQ(listener_->entered, 2);
     EXPECT_EQ(listener_->exited, 2);
     EXPECT_EQ(listener_->trigger_calls, 1);
@@ -356,7 +355,7 @@ TEST_F(ParticleTest, TriggersOnOtherLayersAndSolidCollidersAreNotTriggers) {
     ps.set_trigger_module(true, 1 << 4);
     box("Elsewhere", {0, 0, 2}, {4, 4, 1}, true, 3);
     box("Solid", {0, 0, 4}, {4, 4, 1}, false, 4);
-    world_.run(40);
+    world_->run(40);
     EXPECT_EQ(listener_->trigger_calls, 0);
 }
 
@@ -371,7 +370,7 @@ TEST_F(ParticleTest, ParticlesSeeATriggerWhereThePhysicsStepLeftIt) {
     body.set_velocity({0, 0, -10});
     std::vector<int> entered;
     for (int i = 0; i < 5; ++i) {
-        world_.step();
+        world_->step();
         entered.push_back(listener_->entered);
     }
     EXPECT_EQ(entered, (std::vector<int>{0, 0, 1, 1, 1}));
@@ -379,7 +378,7 @@ TEST_F(ParticleTest, ParticlesSeeATriggerWhereThePhysicsStepLeftIt) {
     // the eighth step, and is not inside again.
     std::vector<int> exited;
     for (int i = 5; i < 12; ++i) {
-        world_.step();
+        world_->step();
         exited.push_back(listener_->exited);
     }
     EXPECT_EQ(exited, (std::vector<int>{0, 0, 1, 1, 1, 1, 1}));
@@ -387,17 +386,17 @@ TEST_F(ParticleTest, ParticlesSeeATriggerWhereThePhysicsStepLeftIt) {
 
 TEST_F(ParticleTest, AFailingHandlerIsLoggedAndTheOthersStillHear) {
     auto capture = std::make_shared<CaptureSink>();
-    world_.log().add_sink(capture);
+    world_->log().add_sink(capture);
     // The thrower sits before the listener, and switches a second system off mid-notification.
     ParticleSystem& ps =
         shooter({0, 0, 0}, 2, 50.0f, 0.0f, [](GameObject& g) -> Component* { return &g.add_component<Thrower>(); });
     ps.set_trigger_module(true);
-    GameObject& other = world_.scene().create("Other");
+    GameObject& other = world_->scene().create("Other");
     auto& second = other.add_component<ParticleSystem>();
     second.set_trigger_module(true);
     ps.game_object().get_component<Thrower>()->disable = &second;
     box("Zone", {0, 0, 3}, {4, 4, 1}, true);
-    world_.run(6);
+    world_->run(6);
     EXPECT_TRUE(
         capture->contains(LogLevel::Exception, "particle trigger hook of Thrower on \"Shooter\": bolt handler failed"));
     EXPECT_EQ(listener_->entered, 2);
@@ -459,7 +458,7 @@ TEST_F(ParticleTest, AWallGivesCollisionRecordsAndOneNotificationPerObject) {
 
 TEST_F(ParticleTest, RecordsAreGroupedByObjectAndTheSafeSizeCoversTheLargestGroup) {
     // Four particles fanned out in X by their start positions: 3 hit "Left", 1 hits "Right".
-    GameObject& g = world_.scene().create("Shooters");
+    GameObject& g = world_->scene().create("Shooters");
     auto& ps = g.add_component<ParticleSystem>();
     ps.set_rate(0.0f);
     ps.set_play_on_start(false);
@@ -470,12 +469,12 @@ TEST_F(ParticleTest, RecordsAreGroupedByObjectAndTheSafeSizeCoversTheLargestGrou
     listener.ps = &ps;
     GameObject& left = box("Left", {-2, 0, 2}, {3.9f, 2, 1}, false);
     box("Right", {2, 0, 2}, {0.5f, 2, 1}, false);
-    world_.step();
+    world_->step();
     for (float x : {-3.0f, 2.0f, -2.0f, -1.0f}) {
         g.transform().set_position({x, 0, 0});
         ps.emit(1);
     }
-    world_.run(10);
+    world_->run(10);
     EXPECT_EQ(listener.collisions, (std::vector<std::string>{"Left:3", "Right:1"}));
     EXPECT_EQ(ps.safe_collision_event_size(), 0);  // the last step had none
     std::vector<ParticleCollisionEvent> out;

@@ -25,12 +25,12 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class PhysicsTest : public testing::Test {
+class PhysicsTest : public BehaviourWorld {
 protected:
-    PhysicsTest() : world_(host_registry()) {}
+    PhysicsTest() : BehaviourWorld(host_registry()) {}
 
     GameObject& object(const std::string& name, Vector3 position, int layer = 0) {
-        GameObject& g = world_.scene().create(name);
+        GameObject& g = world_->scene().create(name);
         g.transform().set_position(position);
         g.set_layer(layer);
         return g;
@@ -46,17 +46,15 @@ protected:
         return g;
     }
     RaycastHit cast(Vector3 origin, Vector3 direction, float distance = kInf, int mask = -1) {
-        return world_.physics().raycast(Ray{origin, direction}, distance, mask);
+        return world_->physics().raycast(Ray{origin, direction}, distance, mask);
     }
     std::vector<std::string> overlap(Vector3 centre, float radius, int mask = -1) {
         std::vector<ColliderRef> found;
-        world_.physics().overlap_sphere(centre, radius, mask, found);
+        world_->physics().overlap_sphere(centre, radius, mask, found);
         std::vector<std::string> names;
         for (const auto& c : found) names.push_back(c.game_object() ? c.game_object()->name() : "-");
         return names;
     }
-
-    World world_;
 };
 
 TEST_F(PhysicsTest, RayCastsGiveTheNearestHitOfEachShape) {
@@ -160,7 +158,7 @@ TEST_F(PhysicsTest, ACompoundBodyReportsTheColliderHitAndEachColliderOnce) {
     EXPECT_EQ(hit.collider.get(), &right);
     EXPECT_EQ(cast({-2, 0, -5}, {0, 0, 1}).collider.get(), &left);
     std::vector<ColliderRef> found;
-    world_.physics().overlap_sphere({0, 0, 0}, 3.0f, -1, found);
+    world_->physics().overlap_sphere({0, 0, 0}, 3.0f, -1, found);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].get(), &left);
     EXPECT_EQ(found[1].get(), &right);
@@ -171,7 +169,7 @@ TEST_F(PhysicsTest, TriggersAreSeenUnlessTheSceneSaysOtherwise) {
     zone.get_component<BoxCollider>()->set_trigger(true);
     box("Wall", {0, 0, 10}, {2, 2, 2});
     EXPECT_EQ(cast({0, 0, 0}, {0, 0, 1}).game_object()->name(), "Zone");
-    auto& scene = world_.services().get<PhysicsScene>();
+    auto& scene = world_->services().get<PhysicsScene>();
     scene.set_queries_hit_triggers(false);
     EXPECT_EQ(cast({0, 0, 0}, {0, 0, 1}).game_object()->name(), "Wall");
     EXPECT_EQ(overlap({0, 0, 5}, 0.5f), (std::vector<std::string>{}));
@@ -204,8 +202,8 @@ TEST_F(PhysicsTest, MovedDisabledAndDestroyedObjectsAreSeenAtOnce) {
     g.get_component<BoxCollider>()->set_enabled(true);
     const RaycastHit kept = cast({0, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(kept.has_collider());
-    world_.scene().destroy(parent);
-    world_.step();
+    world_->scene().destroy(parent);
+    world_->step();
     EXPECT_FALSE(kept.collider.present());
     EXPECT_EQ(kept.game_object(), nullptr);
     EXPECT_FALSE(cast({0, 0, 0}, {0, 0, 1}).has_collider());
@@ -219,11 +217,11 @@ TEST_F(PhysicsTest, BodiesFallLandAndWriteTheirTransforms) {
     auto& still = floater.add_component<RigidBody>();
     still.set_use_gravity(false);
 
-    world_.step();  // one frame of 1/60 s holds no fixed step of 0.02 s yet
-    world_.step();
+    world_->step();  // one frame of 1/60 s holds no fixed step of 0.02 s yet
+    world_->step();
     EXPECT_LT(ball.transform().position().y, 5.0f);
     EXPECT_LT(body.velocity().y, 0.0f);
-    world_.run(300);
+    world_->run(300);
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
     EXPECT_NEAR(body.velocity().y, 0.0f, 0.05f);
     EXPECT_TRUE(body.sleeping());
@@ -232,15 +230,15 @@ TEST_F(PhysicsTest, BodiesFallLandAndWriteTheirTransforms) {
     // An impulse of 2 N s on 1 kg is 2 m/s at once; moving the transform teleports the body.
     still.add_force({2, 0, 0}, ForceMode::Impulse);
     EXPECT_NEAR(still.velocity().x, 2.0f, 1e-5f);
-    world_.run(3);
+    world_->run(3);
     EXPECT_GT(floater.transform().position().x, 5.0f);
     floater.transform().set_position({-5, 5, 0});
     still.set_velocity({0, 0, 0});
-    world_.run(3);
+    world_->run(3);
     expect_near(floater.transform().position(), {-5, 5, 0}, 1e-5f);
 
     // A continuous force acts for one fixed step: 1 N on 1 kg for 0.02 s.
-    PhysicsScene& physics = world_.services().get<PhysicsScene>();
+    PhysicsScene& physics = world_->services().get<PhysicsScene>();
     still.add_force({0, 0, 1}, ForceMode::Force);
     physics.step(0.02f);
     physics.step(0.02f);
@@ -260,10 +258,10 @@ TEST_F(PhysicsTest, AKinematicBodyFollowsItsTransformAndPushes) {
     k.set_kinematic(true);
     GameObject& crate = box("Crate", {0, 0.5f, 0});
     crate.add_component<RigidBody>();
-    world_.run(10);
+    world_->run(10);
     for (int i = 0; i < 60; ++i) {
         pusher.transform().set_position(pusher.transform().position() + Vector3{0.05f, 0, 0});
-        world_.step();
+        world_->step();
     }
     EXPECT_NEAR(pusher.transform().position().x, 0.0f, 1e-4f);
     EXPECT_GT(crate.transform().position().x, 0.5f);

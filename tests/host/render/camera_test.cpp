@@ -20,16 +20,15 @@
 namespace korvex::test {
 namespace {
 
-class CameraTest : public testing::Test {
+class CameraTest : public BehaviourWorld {
 protected:
-    CameraTest() : world_(host_registry(), WorldSettings{.screen_width = 800, .screen_height = 400}) {}
+    CameraTest() : BehaviourWorld(host_registry(), WorldSettings{.screen_width = 800, .screen_height = 400}) {}
     Camera& camera(const std::string& name, bool main = false) {
-        GameObject& g = world_.scene().create(name);
+        GameObject& g = world_->scene().create(name);
         auto& c = g.add_component<Camera>();
         c.is_main = main;
         return c;
     }
-    World world_;
 };
 
 TEST_F(CameraTest, TheViewportBecomesAPixelRectangleClippedToTheScreen) {
@@ -91,21 +90,21 @@ TEST_F(CameraTest, ScreenRaysStartOnTheNearPlaneAndSpanTheFieldOfView) {
 }
 
 TEST_F(CameraTest, TheMainCameraIsTheFirstLiveOneMarkedMain) {
-    EXPECT_EQ(Camera::main(world_.services()), nullptr);
+    EXPECT_EQ(Camera::main(world_->services()), nullptr);
     camera("Plain");
-    EXPECT_EQ(Camera::main(world_.services()), nullptr);
+    EXPECT_EQ(Camera::main(world_->services()), nullptr);
     Camera& first = camera("First", true);
     Camera& second = camera("Second", true);
-    EXPECT_EQ(Camera::main(world_.services()), &first);
+    EXPECT_EQ(Camera::main(world_->services()), &first);
     first.game_object().set_active(false);
-    EXPECT_EQ(Camera::main(world_.services()), &second);
+    EXPECT_EQ(Camera::main(world_->services()), &second);
     first.game_object().set_active(true);  // live again, after the second
-    EXPECT_EQ(Camera::main(world_.services()), &second);
+    EXPECT_EQ(Camera::main(world_->services()), &second);
     second.set_enabled(false);
-    EXPECT_EQ(Camera::main(world_.services()), &first);
-    world_.scene().destroy(first.game_object());
-    world_.step();
-    EXPECT_EQ(Camera::main(world_.services()), nullptr);
+    EXPECT_EQ(Camera::main(world_->services()), &first);
+    world_->scene().destroy(first.game_object());
+    world_->step();
+    EXPECT_EQ(Camera::main(world_->services()), nullptr);
 }
 
 TEST(ScreenSettings, TheSceneSetsTheScreenWithinRange) {

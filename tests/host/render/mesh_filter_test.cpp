@@ -52,17 +52,16 @@ void register_filter_tests(Registry& r) {
 }
 const Registry& registry() { return test::suite_registry<register_filter_tests>(); }
 
-class RenderComponents : public testing::Test {
+class RenderComponents : public test::BehaviourWorld {
 protected:
-    RenderComponents() : world_(registry()) {}
-    World world_;
+    RenderComponents() : BehaviourWorld(registry()) {}
 };
 
 TEST_F(RenderComponents, AnOwnMeshIsACopyMadeOnFirstUse) {
     MeshRef cube = make_primitive_mesh("cube");
-    world_.scene().add_asset(cube);
-    auto& a = world_.scene().create("A").add_component<MeshFilter>();
-    auto& b = world_.scene().create("B").add_component<MeshFilter>();
+    world_->scene().add_asset(cube);
+    auto& a = world_->scene().create("A").add_component<MeshFilter>();
+    auto& b = world_->scene().create("B").add_component<MeshFilter>();
     a.set_shared_mesh(cube);
     b.set_shared_mesh(cube);
 
@@ -73,16 +72,16 @@ TEST_F(RenderComponents, AnOwnMeshIsACopyMadeOnFirstUse) {
     EXPECT_EQ(a.shared_mesh(), own);
     EXPECT_EQ(b.shared_mesh(), cube);
     EXPECT_EQ(cube->vertices, make_primitive_mesh("cube")->vertices);
-    EXPECT_EQ(world_.scene().find_asset("cube (Instance)"), own);
+    EXPECT_EQ(world_->scene().find_asset("cube (Instance)"), own);
 
     auto given = std::make_shared<Mesh>("Given");
     b.set_mesh(given);
     EXPECT_EQ(b.mesh(), given);  // given as its own: no copy
-    EXPECT_EQ(world_.scene().find_asset("Given (Instance)"), nullptr);
+    EXPECT_EQ(world_->scene().find_asset("Given (Instance)"), nullptr);
 }
 
 TEST_F(RenderComponents, LinePositionsKeepTheirPlacesAcrossACountChange) {
-    auto& line = world_.scene().create("L").add_component<LineRenderer>();
+    auto& line = world_->scene().create("L").add_component<LineRenderer>();
     EXPECT_EQ(line.positions(), (std::vector<Vector3>{{0, 0, 0}, {0, 0, 1}}));
     EXPECT_TRUE(line.use_world_space());
     EXPECT_EQ(line.start_color(), Color(1, 1, 1, 1));
@@ -100,14 +99,14 @@ TEST_F(RenderComponents, LinePositionsKeepTheirPlacesAcrossACountChange) {
 }
 
 TEST_F(RenderComponents, AddingAComponentAddsWhatItRequiresOnce) {
-    GameObject& bare = world_.scene().create("Bare");
+    GameObject& bare = world_->scene().create("Bare");
     bare.add_component<NeedsFilter>();
     ASSERT_EQ(bare.components().size(), 3u);
     EXPECT_EQ(bare.components()[0]->class_name(), "MeshFilter");
     EXPECT_EQ(bare.components()[1]->class_name(), "Renderer");
     EXPECT_EQ(bare.components()[2]->class_name(), "NeedsFilter");
 
-    GameObject& half = world_.scene().create("Half");
+    GameObject& half = world_->scene().create("Half");
     half.add_component<MeshFilter>();
     half.add_component("NeedsFilter");
     half.add_component("NeedsFilter");
@@ -116,11 +115,11 @@ TEST_F(RenderComponents, AddingAComponentAddsWhatItRequiresOnce) {
     EXPECT_EQ(classes, (std::vector<std::string_view>{"MeshFilter", "Renderer", "NeedsFilter", "NeedsFilter"}));
 
     // A clone copies the components as they are, adding nothing.
-    GameObject& copy = world_.scene().clone(bare);
+    GameObject& copy = world_->scene().clone(bare);
     EXPECT_EQ(copy.components().size(), 3u);
 
     // Requirements that come round in a circle end there.
-    GameObject& ping = world_.scene().create("Ping");
+    GameObject& ping = world_->scene().create("Ping");
     ping.add_component("Ping");
     ASSERT_EQ(ping.components().size(), 2u);
     EXPECT_EQ(ping.components()[0]->class_name(), "Pong");

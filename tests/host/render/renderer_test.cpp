@@ -13,23 +13,22 @@
 namespace korvex {
 namespace {
 
-class RendererTest : public testing::Test {
+class RendererTest : public test::BehaviourWorld {
 protected:
-    RendererTest() : world_(registry()) {
+    RendererTest() : BehaviourWorld(registry()) {
         for (const char* name : {"Stone", "Moss"}) {
             auto m = std::make_shared<Material>(name);
             m->colors["_Color"] = {0.2f, 0.4f, 0.6f, 1};
-            world_.scene().add_asset(m);
+            world_->scene().add_asset(m);
             shared_.push_back(m);
         }
-        a_ = &world_.scene().create("A").add_component<Renderer>();
-        b_ = &world_.scene().create("B").add_component<Renderer>();
+        a_ = &world_->scene().create("A").add_component<Renderer>();
+        b_ = &world_->scene().create("B").add_component<Renderer>();
         a_->set_shared_materials(shared_);
         b_->set_shared_materials(shared_);
     }
     static const Registry& registry() { return test::host_registry(); }
 
-    World world_;
     std::vector<MaterialRef> shared_;
     Renderer* a_ = nullptr;
     Renderer* b_ = nullptr;
@@ -47,7 +46,7 @@ TEST_F(RendererTest, OwnMaterialIsCopiedOnFirstUseAndChangesThisObjectOnly) {
     EXPECT_EQ(shared_[0]->colors.at("_Color"), Color(0.2f, 0.4f, 0.6f, 1));
     EXPECT_EQ(b_->shared_material(), shared_[0]);
     // The copy is a scene asset, so the dump lists it.
-    EXPECT_EQ(world_.scene().assets().back(), own);
+    EXPECT_EQ(world_->scene().assets().back(), own);
 }
 
 TEST_F(RendererTest, TheListIsACopyUntilItIsWrittenBackWhole) {
@@ -66,7 +65,7 @@ TEST_F(RendererTest, TheListIsACopyUntilItIsWrittenBackWhole) {
 
 TEST_F(RendererTest, ACloneStartsFromTheSameListAndMakesItsOwnCopies) {
     const MaterialRef own = a_->material();
-    GameObject& copy = world_.scene().clone(a_->game_object());
+    GameObject& copy = world_->scene().clone(a_->game_object());
     Renderer* c = copy.get_component<Renderer>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->shared_materials(), a_->shared_materials());

@@ -53,21 +53,20 @@ void register_talkers(Registry& r) {
     r.add_component<Mute>("Test", "Publishes Say without an argument.");
 }
 
-class MethodsTest : public testing::Test {
+class MethodsTest : public test::BehaviourWorld {
 protected:
-    MethodsTest() : world_(registry()) {
-        world_.log().add_sink(log_);
+    MethodsTest() : BehaviourWorld(registry()) {
+        world_->log().add_sink(log_);
         g_calls = &calls_;
     }
     ~MethodsTest() override { g_calls = nullptr; }
     static const Registry& registry() { return test::suite_registry<register_talkers>(); }
     GameObject& talkers(std::initializer_list<const char*> tags) {
-        GameObject& g = world_.scene().create("Box");
+        GameObject& g = world_->scene().create("Box");
         for (const char* t : tags) g.add_component<Talker>().tag = Text::from_utf8(t);
         return g;
     }
 
-    World world_;
     std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
     std::vector<std::string> calls_;
 };
@@ -125,9 +124,9 @@ TEST_F(MethodsTest, CallMethodReachesTheObjectsComponentsFromAState) {
         {"class": "CallMethod", "params": {"gameObject": "Box", "methodName": "Say", "argument": "hi"}},
         {"class": "CallMethod", "params": {"gameObject": "Box", "methodName": "Say"}},
         {"class": "CallMethod", "params": {"methodName": "Ping"}}]}]}]}]})";
-    const LoadResult loaded = load_scene_text(text, "methods.json", world_);
+    const LoadResult loaded = load_scene_text(text, "methods.json", *world_);
     ASSERT_TRUE(loaded.ok()) << loaded.errors.front().to_string();
-    world_.step();
+    world_->step();
     EXPECT_EQ(calls_, (std::vector<std::string>{"box:Ping", "box:Say hi"}));
     EXPECT_TRUE(log_->contains(LogLevel::Error,
                                "[Caller.M] Call / CallMethod: method \"Say\" of Talker on \"Box\" "

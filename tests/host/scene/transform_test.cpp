@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/behaviour_world.h"
 #include "korvex/host/register_host.h"
 #include "korvex/host/world.h"
 #include "host/expect_near.h"
@@ -9,17 +10,15 @@ namespace {
 
 using test::expect_near;
 
-class TransformTest : public testing::Test {
+class TransformTest : public test::BehaviourWorld {
 protected:
-    TransformTest() { register_host(registry_); }
-    Registry registry_;
-    World world_{registry_};
+    TransformTest() : BehaviourWorld(test::host_registry()) {}
 };
 
 TEST_F(TransformTest, LocalToWorldThroughAParentChain) {
-    Transform& root = world_.scene().create("Root").transform();
-    Transform& arm = world_.scene().create("Arm", &root).transform();
-    Transform& hand = world_.scene().create("Hand", &arm).transform();
+    Transform& root = world_->scene().create("Root").transform();
+    Transform& arm = world_->scene().create("Arm", &root).transform();
+    Transform& hand = world_->scene().create("Hand", &arm).transform();
     root.set_local_position({10, 0, 0});
     root.set_local_rotation(Quaternion::angle_axis(90, Vector3::up()));
     root.set_local_scale({2, 2, 2});
@@ -37,10 +36,10 @@ TEST_F(TransformTest, LocalToWorldThroughAParentChain) {
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValues) {
-    Transform& parent = world_.scene().create("Parent").transform();
+    Transform& parent = world_->scene().create("Parent").transform();
     parent.set_local_position({5, 0, 0});
     parent.set_local_rotation(Quaternion::angle_axis(90, Vector3::up()));
-    Transform& child = world_.scene().create("Child").transform();
+    Transform& child = world_->scene().create("Child").transform();
     child.set_local_position({1, 2, 3});
 
     ASSERT_TRUE(child.set_parent(&parent, true));
