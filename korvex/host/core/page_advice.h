@@ -1,18 +1,20 @@
 #pragma once
-// Large buffers straight from the system. Touching fresh memory is costly: each page is faulted in
-// and zeroed on its first write, which for a scene of hundreds of megabytes is a good part of its
-// load time. A buffer of whole large pages takes one fault per 2 MiB instead of one per 4 KiB.
+// Large buffers straight from the system, for storage that is filled once and let go whole (the
+// scene document's blocks): no allocator bookkeeping, and the memory goes back to the system as
+// soon as the buffer is freed.
 //
-//     std::byte* block = allocate_pages(bytes);  // zeroed, aligned to 2 MiB when large
+//     std::byte* block = allocate_pages(bytes);  // zeroed
 //     ...
 //     free_pages(block, bytes);
+//
+// Large pages are not asked for: where memory is short, the system's compaction for them made
+// loading a large scene slower, not faster.
 
 #include <cstddef>
 
 namespace korvex {
 
-/// `bytes` of zeroed memory; large pages are asked for where the system has them. Throws
-/// std::bad_alloc when the system refuses.
+/// `bytes` of zeroed memory. Throws std::bad_alloc when the system refuses.
 std::byte* allocate_pages(std::size_t bytes);
 /// Gives back a buffer of allocate_pages with the size it was asked for.
 void free_pages(std::byte* data, std::size_t bytes) noexcept;

@@ -153,7 +153,7 @@ const std::size_t JsonDocument::kParsePadding = simdjson::SIMDJSON_PADDING;
 /// Bump storage for values, members and strings; everything in it is trivially destructible.
 struct JsonDocument::Storage {
     /// Blocks start at kBlock and double up to kLargestBlock, so that a small document takes
-    /// little and a large one few blocks of large pages.
+    /// little and a large one few blocks.
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
     static constexpr std::size_t kLargestBlock = std::size_t{64} << 20;
     struct Block {
