@@ -20,8 +20,8 @@ std::optional<std::string> problem(const std::string& text, std::uint64_t& bytes
 
 void add_max_memory_option(CLI::App& cmd, std::optional<std::string>& text) {
     cmd.add_option("--max-memory", text,
-                   "The world's memory budget, e.g. 2G or 512M: arrays, clones, meshes, particles and physics "
-                   "contacts past it are refused with an error (default 4G, at least 64M)")
+                   "The world's memory budget, e.g. 2G or 512M: a scene's parsed document, arrays, clones, meshes, "
+                   "particles and physics contacts past it are refused with an error (default 4G, at least 64M)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 std::uint64_t bytes = 0;
