@@ -214,7 +214,10 @@ struct InputFile {
 struct Output {
     OutputFile file;
     std::string where;
-    std::string problem;  ///< why it cannot be opened, empty when it is open
+    std::string problem;        ///< why it cannot be opened, empty when it is open
+    std::uint64_t written = 0;  ///< bytes handed to the stream
+    std::uint64_t started = 0;  ///< bytes whose writeback has been started
+    static constexpr std::uint64_t kWriteback = std::uint64_t{4} << 20;
 
     explicit Output(const std::string& path) : where(path == "-" ? "standard output" : "\"" + path + "\"") {
         problem = file.open(path);
@@ -225,7 +228,18 @@ struct Output {
         return !file.replaces() && ::fstat(::fileno(file.get()), &st) == 0 && st.st_dev == in.st_dev &&
                st.st_ino == in.st_ino;
     }
-    void write(std::span<const std::uint8_t> bytes) { std::fwrite(bytes.data(), 1, bytes.size(), file.get()); }
+    void write(std::span<const std::uint8_t> bytes) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+        written += bytes.size();
+        // A file that replaces OUT is synced to disk before the rename: its pages are sent to the
+        // disk as they come, while decoding goes on, so that the sync at the end waits for the
+        // last few megabytes only instead of the whole output.
+        if (file.replaces() && written - started >= kWriteback) {
+            ::sync_file_range(::fileno(file.get()), static_cast<off_t>(started), static_cast<off_t>(written - started),
+                              SYNC_FILE_RANGE_WRITE);
+            started = written;
+        }
+    }
     void commit() {
         if (const std::string e = file.commit(); !e.empty()) throw WriteFailure("cannot write " + where + ": " + e);
     }

@@ -123,9 +123,11 @@ struct Runner {
     bool registered = false;
 
     Runner() {
-        // The classes are registered once a command is to run: not for --help, --version or a
-        // command line that is refused.
-        app.parse_complete_callback([this] { register_classes(); });
+        // The classes are registered once a command is to run: not for --help, --version, a
+        // command line that is refused, or `lzf`, which converts files and uses no class.
+        app.parse_complete_callback([this] {
+            if (!app.got_subcommand("lzf")) register_classes();
+        });
         app.require_subcommand(1);
         app.set_version_flag("-V,--version", version_text(), "Print the version, commit and build type, and exit");
         // Logging options may come before or after the command's own.

@@ -91,6 +91,26 @@ TEST_F(LzfCommand, FilesLongerThanAPieceGiveTheBytesOfPipes) {
     EXPECT_EQ(read("out.bin"), "kept");
 }
 
+TEST_F(LzfCommand, OutputsOfManyMegabytesAreWrittenWholeBothWays) {
+    // Files that replace OUT are sent to the disk a few megabytes at a time as they are written:
+    // data and a stream of several such stretches and a part of one come out whole.
+    std::mt19937 rng(11);
+    std::string data;
+    while (data.size() < (11u << 20) + 12345) {
+        const std::size_t n = 1 + rng() % 9000;
+        if (rng() % 2)
+            for (std::size_t i = 0; i < n; ++i) data.push_back(static_cast<char>(rng()));
+        else data.append(n, static_cast<char>('a' + rng() % 3));
+    }
+    write("many.bin", data);
+    ASSERT_EQ(sh("$K lzf compress many.bin many.lzf && $K lzf decompress many.lzf many.out"), 0) << err_;
+    EXPECT_GT(read("many.lzf").size(), 5u << 20);
+    EXPECT_TRUE(read("many.out") == data);
+    ASSERT_EQ(sh("$K lzf compress < many.bin > piped.lzf && $K lzf decompress < many.lzf > piped.out"), 0) << err_;
+    EXPECT_TRUE(read("piped.lzf") == read("many.lzf"));
+    EXPECT_TRUE(read("piped.out") == data);
+}
+
 TEST_F(LzfCommand, StandardOutputAppendedToTheInputIsWrittenAfterTheWholeInput) {
     // A named output that is the input is refused; standard output is not checked, so appending to
     // the input through it must not read what is written: an input longer than a piece, read in
