@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "korvex/host/core/mapped_file_guard.h"
 #include "korvex/host/scene_file/json_document.h"
 #include "korvex/host/scene_file/load_context.h"
 #include "korvex/host/scene_file/value_lines.h"
@@ -118,12 +120,11 @@ public:
     explicit SourceText(std::string&& text) : kept_(std::move(text)), text_(kept_) {}
     SourceText(const SourceText&) = delete;
     SourceText& operator=(const SourceText&) = delete;
-    ~SourceText() {
-        if (map_) ::munmap(map_, map_size_);
-    }
+    ~SourceText() { unmap(); }
 
     /// Maps the regular file open as `fd`, of `size` bytes, with JsonDocument::kParsePadding
-    /// readable bytes past its end; false (errno set) when the system refuses.
+    /// readable bytes past its end, guarded against the file being cut short meanwhile; false when
+    /// it cannot be mapped and guarded, and the file is to be read instead.
     bool map(int fd, std::size_t size) {
         const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         map_size_ = (size + JsonDocument::kParsePadding + page - 1) / page * page;
@@ -132,10 +133,21 @@ public:
         void* area = ::mmap(nullptr, map_size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (area == MAP_FAILED) return false;
         map_ = area;
-        if (size && ::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) return false;
+        if (size && ::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+            unmap();
+            return false;
+        }
+        guard_.emplace(area, map_size_);
+        if (!guard_->active()) {
+            unmap();
+            return false;
+        }
         text_ = std::string_view(static_cast<const char*>(area), size);
         return true;
     }
+    /// Whether the mapped file was cut short by another program while it was mapped: the pages it
+    /// lost read as zeros.
+    bool cut() const { return guard_ && guard_->cut(); }
     std::string_view get() const { return text_; }
     /// Whether the text can be parsed where it is.
     bool padded() const { return map_ || kept_.capacity() - kept_.size() >= JsonDocument::kParsePadding; }
@@ -148,10 +160,16 @@ public:
     std::size_t kept_bytes() const { return map_ ? 0 : text_.size(); }
 
 private:
+    void unmap() {
+        guard_.reset();
+        if (map_) ::munmap(map_, map_size_);
+        map_ = nullptr;
+    }
     std::string kept_;
     std::string_view text_;
     void* map_ = nullptr;
     std::size_t map_size_ = 0;
+    std::optional<MappedFileGuard> guard_;
 };
 
 /// The whole check, on a scratch world that is left empty again (or, with `keep_scratch`, left
@@ -217,10 +235,8 @@ std::optional<std::string> read_source(const std::filesystem::path& file, Diagno
         // A regular file is refused before any reading when its text alone is past the limit.
         if (static_cast<std::uint64_t>(st.st_size) > most) return fail(more_than_limit(limit));
         const auto size = static_cast<std::size_t>(st.st_size);
-        if (map_into) {
-            if (!map_into->map(fd, size)) return fail("cannot read file: " + system_message(errno));
-            return text;
-        }
+        // Read instead when the system refuses the mapping.
+        if (map_into && map_into->map(fd, size)) return text;
         // Read at its size in place (then checked for an end, in case it grew meanwhile), with
         // room for the parser to read past the end, so that it parses the text in place.
         text.reserve(size + JsonDocument::kParsePadding);
@@ -302,8 +318,17 @@ bool parse_file(const std::filesystem::path& file, const std::string& label, Jso
         text.reset();
         text.emplace(std::move(*read));
     }
+    const std::size_t errors_before = errors.size();
     const bool parsed = doc.parse(text->get(), label, errors, text->padded());
     text->release();
+    if (text->cut()) {
+        // What the parser made of the zeros says nothing of the file.
+        errors.resize(errors_before);
+        errors.push_back(Diagnostic{label, "", 0, 0,
+                                    "was cut short by another program while it was read; write a new scene beside "
+                                    "it and rename it over instead"});
+        return false;
+    }
     if (parsed && text->kept_bytes() + doc.bytes() > limit) {
         errors.push_back(Diagnostic{
             label, "", 0, 0,
