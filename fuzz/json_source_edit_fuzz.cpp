@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     json expected = edit->document();
     std::vector<json::json_pointer> pointers;
     collect(expected, json::json_pointer(), pointers);
-    // Edit the deepest values only, so that no edit lies inside another; add to every object.
+    // Edit the deepest values only, so that no edit lies inside another; add a new member to every
+    // object.
     std::size_t n = 0;
     for (const auto& p : pointers) {
         const json& v = expected[p];
@@ -41,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             edit->set(p, json(n));
             expected[p] = n++;
         } else if (v.is_object()) {
-            const auto added = p / ("added~/" + std::to_string(n));
+            // A key the object does not have yet (the text may hold one of the same form).
+            std::string key = "added~/" + std::to_string(n);
+            while (v.contains(key)) key += '+';
+            const auto added = p / key;
             edit->set(added, json::array({n}));
             expected[added] = json::array({n});
             ++n;
