@@ -69,15 +69,15 @@ def main():
 
         # The physics world from the installed module: a scene with colliders and queries passes,
         # under korvex test too (whose runs start from a server that loaded the module); without
-        # the module, its hooks fail naming it.
+        # the module, the run stops at once with one message naming it.
         for cmd in ([str(korvex), 'run', str(PHYSICS_SCENE), '--check'], [str(korvex), 'test', str(PHYSICS_SCENE)]):
             r = subprocess.run(cmd, capture_output=True, text=True)
             check(r.returncode == 0, f'{cmd[1]} of a physics scene with the installed module: {r.returncode} {r.stderr[-2000:]}')
         gone = physics[0].with_suffix('.gone')
         shutil.move(physics[0], gone)
         r = subprocess.run([str(korvex), 'run', str(PHYSICS_SCENE), '--check'], capture_output=True, text=True)
-        check(r.returncode != 0 and 'the physics world needs ' + str(physics[0]) in r.stderr,
-              f'a missing physics module is named: {r.returncode} {r.stderr[-2000:]}')
+        check(r.returncode == 2 and r.stderr.count('the physics world needs ' + str(physics[0])) == 1,
+              f'a missing physics module is named once, and the run stops: {r.returncode} {r.stderr[-2000:]}')
 
 
 main()
